@@ -2,8 +2,8 @@
 
 #include "archive/ClassRegistry.h"
 #include "archive/DataStreamCodec.h"
+#include "nimbet_core/Logging.h"
 
-#include <QtCore/QDebug>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
@@ -312,7 +312,7 @@ BinaryOutStream::~BinaryOutStream()
     try {
         close();
     } catch (const std::exception&) {
-        qDebug("BinaryOutStream: the file was not written completely");
+        _gDebugPrint("BinaryOutStream: the file was not written completely");
     }
 }
 
@@ -343,7 +343,7 @@ void BinaryOutStream::close()
     m_stream.setDevice(nullptr);
     if (!m_file.flush()) {
         // A failed flush loses the end of the file: report it rather than pass it as written.
-        qDebug("BinaryOutStream file flush failed");
+        _gDebugPrint("BinaryOutStream file flush failed");
         m_file.close();
         fail("Error writing to file");
     }

@@ -26,7 +26,7 @@ class QSize;
 class QSizeF;
 class QTime;
 class QUuid;
-class SystemDateTime;
+struct SystemDateTime;
 
 // The stream version this program writes.
 inline constexpr quint16 CurrentStreamVersion = 780;

@@ -1,5 +1,6 @@
 #include "archive/BinaryStream.h"
 #include "archive/Directory.h"
+#include "nimbet_core/SystemDateTime.h"
 
 #include "StreamTestHelpers.h"
 #include "TestClasses.h"
@@ -100,6 +101,11 @@ TEST_F(BinaryStream, ValueEncodings)
         {"int variant", [](OutStream& o) { o << QVariant(5); }, "00 00 00 02 00 00 00 00 05"},
         {"clipboard code", [](OutStream& o) { o.openTag(0x8001, true); o.closeTag(0x8001); }, "80 01"},
         {"empty bit set", [](OutStream& o) { o << boost::dynamic_bitset<unsigned long>(); }, "00 18 00 00 00 00"},
+        {"local date and time", [](OutStream& o) {
+             SystemDateTime t;
+             t.second = 1; t.minute = 2; t.hour = 3; t.weekday = 4; t.day = 5; t.month = 6; t.year = 26;
+             o << t << SystemDateTime();
+         }, "00 23 01 02 03 04 05 06 1A  00 23 FF FF FF 07 FF FF FF"},
         {"nine bits", [](OutStream& o) {
              boost::dynamic_bitset<unsigned long> bits(9);
              bits.set(0).set(3).set(8);
@@ -116,6 +122,7 @@ TEST_F(BinaryStream, EveryValueTypeRoundTrips)
 {
     boost::dynamic_bitset<unsigned long> bits(130);
     bits.set(0).set(64).set(129);
+    const SystemDateTime someTime = SystemDateTime::fromTimeT(1700000000);
     const QDateTime local(QDate(2026, 3, 29), QTime(2, 30, 15, 250), Qt::LocalTime);
     const QDateTime offset(QDate(1999, 12, 31), QTime(23, 59, 59, 999), Qt::OffsetFromUTC, -3 * 3600 - 1800);
     const QDateTime zoned(QDate(2026, 7, 1), QTime(12, 0), QTimeZone("Europe/Berlin"));
@@ -139,7 +146,7 @@ TEST_F(BinaryStream, EveryValueTypeRoundTrips)
                    QStringLiteral("{12345678-9abc-def0-1234-56789abcdef0}"))
             << local << offset << zoned << QDate(1, 1, 1) << QTime(23, 59, 59, 999) << QRect(-5, -6, 7, 8)
             << QRectF(0.5, 1.5, 2.5, 3.5) << QSize(-1, -1) << QSizeF(1e-9, 2) << QStringList{QStringLiteral("é"), QString()}
-            << long(-1) << std::numeric_limits<unsigned long>::max() << bits;
+            << long(-1) << std::numeric_limits<unsigned long>::max() << bits << someTime;
         for (const QVariant& v : variants)
             out << v;
         out.close();
@@ -150,8 +157,9 @@ TEST_F(BinaryStream, EveryValueTypeRoundTrips)
     float f; double d; bool b; QString s1, s2; QPoint p; QPointF pf; QByteArray ba; QUuid uuid;
     QDateTime dt1, dt2, dt3; QDate date; QTime time; QRect r; QRectF rf; QSize sz; QSizeF szf;
     QStringList list; long l; unsigned long ul; boost::dynamic_bitset<unsigned long> bitsIn;
+    SystemDateTime sdt;
     in >> i64 >> i32 >> i16 >> i8 >> u64 >> u32 >> u16 >> u8 >> f >> d >> b >> s1 >> s2 >> p >> pf
-        >> ba >> uuid >> dt1 >> dt2 >> dt3 >> date >> time >> r >> rf >> sz >> szf >> list >> l >> ul >> bitsIn;
+        >> ba >> uuid >> dt1 >> dt2 >> dt3 >> date >> time >> r >> rf >> sz >> szf >> list >> l >> ul >> bitsIn >> sdt;
     EXPECT_EQ(i64, std::numeric_limits<qint64>::min());
     EXPECT_EQ(i32, -7);
     EXPECT_EQ(i16, -300);
@@ -185,6 +193,8 @@ TEST_F(BinaryStream, EveryValueTypeRoundTrips)
     EXPECT_EQ(l, -1);
     EXPECT_EQ(ul, std::numeric_limits<unsigned long>::max());
     EXPECT_EQ(bitsIn, bits);
+    EXPECT_EQ(sdt, someTime);
+    EXPECT_EQ(sdt.weekday, someTime.weekday);
     for (const QVariant& expected : variants) {
         QVariant v;
         in >> v;
