@@ -8,7 +8,6 @@
 #include "archive/ClassRegistry.h"
 #include "archive/Database.h"
 #include "archive/Stream.h"
-#include "archive/TextStream.h"
 
 #include "nimbet_core/ProgressHandler.h"
 
@@ -84,20 +83,14 @@ public:
             m_binary = s.get();
             m_stream = std::move(s);
         } else {
-            auto s = std::make_unique<TextOutStream>(version);
-            s->open(m_file.tempPath(), header);
-            m_text = s.get();
-            m_stream = std::move(s);
+            throw std::runtime_error("XML stream form not available");
         }
     }
     OutStream& stream() { return *m_stream; }
     // Closes the stream (reporting its write errors) and puts the file in place.
     void finish()
     {
-        if (m_binary)
-            m_binary->close();
-        else
-            m_text->close();
+        m_binary->close();
         m_file.commit();
     }
 
@@ -105,7 +98,6 @@ private:
     ReplacingFile m_file;
     std::unique_ptr<OutStream> m_stream;
     BinaryOutStream* m_binary = nullptr;
-    TextOutStream* m_text = nullptr;
 };
 
 std::unique_ptr<InStream> openIn(const QString& path, bool binary, quint16 version, QByteArray* header)
@@ -115,9 +107,10 @@ std::unique_ptr<InStream> openIn(const QString& path, bool binary, quint16 versi
         s->open(path, version, header);
         return s;
     }
-    auto s = std::make_unique<TextInStream>();
-    s->open(path, version, header);
-    return s;
+    Q_UNUSED(path);
+    Q_UNUSED(version);
+    Q_UNUSED(header);
+    throw std::runtime_error("XML stream form not available");
 }
 
 QString chunkName(quint64 first, quint32 chunkSize)
@@ -145,7 +138,7 @@ bool parseNumber(const QString& text, quint32& value)
 
 } // namespace
 
-// The file side of a database, with access to its arrays' slots and the load bookkeeping.
+// The file side of a database, with access to its arrays' slotTotal and the load bookkeeping.
 class DatabaseFiles {
 public:
     static void writeArrayRecord(Database& db, OutStream& out, ObjectArray& a, quint32 first, quint32 last)
@@ -174,7 +167,7 @@ public:
         out.closeTag(CODE_ARRAY);
     }
 
-    // Reads one array record whose slots lie in [base, base + limit).
+    // Reads one array record whose slotTotal lie in [base, base + limit).
     static void readArrayRecord(Database& db, InStream& in, ObjectArray& a, quint16 expectedVersion, quint64 base,
                                 quint64 limit)
     {
@@ -183,7 +176,7 @@ public:
         quint32 count = 0;
         in >> count;
         if (count > limit)
-            throw std::runtime_error("Array record holds too many slots");
+            throw std::runtime_error("Array record holds too many slotTotal");
         const quint64 highest = a.idAllocator().highestId();
         qint64 previous = -1;
         for (quint32 k = 0; k < count; ++k) {
@@ -390,13 +383,13 @@ public:
         const bool binary = a.isBinary();
         const QString ext = binary ? db.m_binaryExtension : db.m_textExtension;
         const quint32 chunk = a.chunkSize();
-        const quint32 slots = a.slotCount();
+        const quint32 slotTotal = a.slotCount();
         if (chunk > 0) {
             const QString sub = folder + QLatin1Char('/') + a.folderName();
             if (!QDir().mkpath(sub) || !QFileInfo(sub).isDir())
                 throw std::runtime_error("Unable to make folder");
-            for (quint64 h = 0; h < slots; h += chunk) {
-                const quint32 last = static_cast<quint32>(std::min<quint64>(h + chunk, slots));
+            for (quint64 h = 0; h < slotTotal; h += chunk) {
+                const quint32 last = static_cast<quint32>(std::min<quint64>(h + chunk, slotTotal));
                 if (!force && !a.anyDirtyIn(static_cast<quint32>(h), last))
                     continue;
                 OutFile out(sub + QLatin1Char('/') + chunkName(h, chunk) + QLatin1Char('.') + ext, binary, version,
@@ -406,7 +399,7 @@ public:
             }
         } else {
             OutFile out(folder + QLatin1Char('/') + a.folderName() + QLatin1Char('.') + ext, binary, version, nullptr);
-            writeArrayRecord(db, out.stream(), a, 0, slots);
+            writeArrayRecord(db, out.stream(), a, 0, slotTotal);
             out.finish();
         }
         if (!force)

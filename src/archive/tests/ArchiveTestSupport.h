@@ -5,6 +5,7 @@
 #include "archive/ArchiveAccess.h"
 #include "archive/ArchiveException.h"
 #include "archive/ObjectBase.h"
+#include "archive/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,16 @@
 
 namespace ArchiveTest {
 
-// A small archive object: one number and one text.
+// A small archive object: one number and one text (registered by ArchiveTestSupport.cpp).
 class Record : public Archive::ObjectBase {
 public:
+    static constexpr int Code = 0x7A00;
     Record() = default;
     explicit Record(qint32 v, QString t = {}) : value(v), text(std::move(t)) {}
     Record* clone() const override { return new Record(*this); }
+    quint32 typeId() const override { return Code; }
+    void read(InStream& in) override { in >> value >> text; }
+    void write(OutStream& out) const override { out << value << text; }
     qint32 value = 0;
     QString text;
 };

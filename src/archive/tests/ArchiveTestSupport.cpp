@@ -1,0 +1,7 @@
+#include "ArchiveTestSupport.h"
+
+namespace ArchiveTest {
+
+static const ClassRegistrar recordRegistrar{Record::Code, "ArchiveTestRecord", &ClassRegistrar::make<Record>};
+
+} // namespace ArchiveTest
