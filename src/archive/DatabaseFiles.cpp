@@ -202,6 +202,7 @@ public:
                 in.closeTag(code);
             }
             in.setContextValue(0, QVariant());
+            in.checkRead(); // a record cut short reads as zeros; refuse it here
             if (object) {
                 a.loadObject(id, std::move(object), sequence, stamp, in.version() != expectedVersion);
             } else {
@@ -212,6 +213,7 @@ public:
             in.closeTag(CODE_SLOT);
         }
         in.closeTag(CODE_ARRAY);
+        in.checkRead();
         in.setContextValue(1, QVariant());
     }
 
