@@ -15,7 +15,9 @@
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
+#include <QtCore/QProcess>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
 
 #include <sys/stat.h>
 
@@ -65,10 +67,10 @@ bool removeTree(const QString& path, bool keepTopFolder)
     case Kind::Missing:
         return false;
     case Kind::Link:
+        // Emptying the folder behind a link would reach outside the tree.
+        return keepTopFolder ? false : removeEntry(path);
     case Kind::File:
     case Kind::Other:
-        if (keepTopFolder && kindOf(path) == Kind::Link)
-            return false;  // emptying a linked folder would reach outside the tree
         return removeEntry(path);
     case Kind::Folder:
         break;
@@ -239,6 +241,16 @@ QString fileErrorText(int fileError)
     return QCoreApplication::translate("FileUtils", "Unknown error");
 }
 
+QDBusMessage fileManagerShowItemsCall(const QString& path)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
+    return call;
+}
+
 void revealInFinder(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -247,12 +259,13 @@ void revealInFinder(const QString& path)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()
         && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")).value()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
-        if (bus.send(call))
+        if (bus.send(fileManagerShowItemsCall(absolute)))
             return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(absolute).absolutePath()));
+    const QString folder = QFileInfo(absolute).absolutePath();
+    // Opening a URL through the desktop services needs a GUI application object.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    else
+        QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
 }

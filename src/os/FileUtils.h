@@ -7,6 +7,8 @@
 #include <QtCore/QChar>
 #include <QtCore/QString>
 
+class QDBusMessage;
+
 // Deletes a file, a link or a folder tree. With keepTopFolder the emptied folder stays.
 // A relative or empty path is refused. A missing path gives false. Stops at the first entry
 // that cannot be removed and leaves the rest.
@@ -45,3 +47,7 @@ QString fileErrorText(int fileError);
 // Shows the file in the desktop's file manager (selected when the file manager supports it,
 // otherwise its folder is opened). Never runs a shell; does not wait.
 void revealInFinder(const QString& path);
+
+// The freedesktop file-manager call that selects the file: one argument list holding the
+// file's URL, and an empty start-up id.
+QDBusMessage fileManagerShowItemsCall(const QString& path);

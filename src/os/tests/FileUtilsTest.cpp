@@ -271,3 +271,25 @@ TEST(FileUtils, FileErrorTexts)
 }
 
 } // namespace
+
+#include <QtDBus/QDBusMessage>
+#include <QtCore/QUrl>
+
+namespace {
+
+TEST(FileUtils, RevealPassesThePathAsOneUrlArgument)
+{
+    const QString path = QStringLiteral("/tmp/a \"quoted\" name'; rm -rf x.txt");
+    const QDBusMessage call = fileManagerShowItemsCall(path);
+    EXPECT_EQ(call.service(), "org.freedesktop.FileManager1");
+    EXPECT_EQ(call.member(), "ShowItems");
+    const QList<QVariant> args = call.arguments();
+    ASSERT_EQ(args.size(), 2);
+    const QStringList items = args[0].toStringList();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(QUrl(items[0]).toLocalFile(), path);
+    EXPECT_FALSE(items[0].contains('"'));
+    EXPECT_EQ(args[1].toString(), QString());
+}
+
+} // namespace
