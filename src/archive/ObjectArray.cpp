@@ -466,8 +466,11 @@ void ObjectArray::emitChanges(ArrayChangeSet taken)
         return;
     const int db = databaseId();
     auto shared = std::make_shared<const ArrayChangeSet>(std::move(taken));
-    for (const ArrayObjectChange& change : *shared)
-        m_objectTransponders.broadcast(ObjectChangeSignal(db, m_id, change));
+    // Without object transponders no per-object signal needs to be built (large commits, such as
+    // an import, would otherwise spend their time on signals nobody receives).
+    if (m_objectTransponders.size() != 0)
+        for (const ArrayObjectChange& change : *shared)
+            m_objectTransponders.broadcast(ObjectChangeSignal(db, m_id, change));
     m_arrayTransponders.broadcast(ArrayChangeSignal(db, m_id, shared));
 }
 
