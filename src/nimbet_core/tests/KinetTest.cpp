@@ -10,6 +10,7 @@
 #include <climits>
 #include <future>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace {
@@ -215,6 +216,37 @@ TEST(KinetDecode, PortLists)
     EXPECT_EQ(r[0].ports, (std::map<uint8_t, uint8_t>{{1, 10}, {2, 20}})) << "only whole entries are read";
 
     EXPECT_TRUE(decodeReply(header(1, 0x000B)).empty()) << "shorter than 13 bytes";
+}
+
+TEST(KinetDecode, ArbitraryDatagramsAreReadOnlyWithinTheirLength)
+{
+    // Each datagram lies in a buffer of exactly its length, so the sanitizer reports any read
+    // past its end. The generator is seeded: every run checks the same datagrams.
+    std::mt19937 random(6038);
+    const uint16_t types[] = {0x0002, 0x000F, 0x000B, 0x0202, 0x0206, 0x0208, 0x0001, 0x1234};
+    size_t records = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const size_t length = random() % 80;
+        std::vector<uint8_t> datagram(length);
+        for (uint8_t& b : datagram)
+            b = uint8_t(random());
+        if (length >= 8) {
+            std::memcpy(datagram.data(), KiNET::Magic, 4);
+            const uint16_t type = types[random() % std::size(types)];
+            datagram[6] = uint8_t(type);
+            datagram[7] = uint8_t(type >> 8);
+        }
+        KinetDiscoveryRecord supply;
+        if (KiNET::decodeAnnouncement(datagram.data(), datagram.size(), supply)) {
+            EXPECT_LE(size_t(supply.description.size() + supply.name.size()), length);
+            ++records;
+        }
+        KiNET::decodePortReply(datagram.data(), datagram.size(), SupplyAddress, [&](KinetDiscoveryRecord& r) {
+            EXPECT_LE(r.number, 255u);
+            ++records;
+        });
+    }
+    EXPECT_GT(records, 0u);
 }
 
 // --- Discovery against a fake supply -------------------------------------------------------------
