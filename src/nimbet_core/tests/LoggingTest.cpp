@@ -318,11 +318,16 @@ TEST(Logging, TwoLogFilesBothReceiveEveryMessage)
         LogFile a(dir.filePath("a.log"), false);
         LogFile b(dir.filePath("b.log"), false);
         Logging::_gLog(Logging::Notice, "shared %d", 1);
+        Logging::_gLog(Logging::Notice, QStringLiteral("caf\u00e9 \u2192 ok"));
     }
     for (const char* name : {"a.log", "b.log"}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(f.readAll().endsWith(" - shared 1\n")) << name;
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 3) << name;
+        EXPECT_TRUE(lines[0].endsWith(" - shared 1")) << name;
+        // UTF-8 text reaches the file unchanged.
+        EXPECT_TRUE(lines[1].endsWith(" - caf\xc3\xa9 \xe2\x86\x92 ok")) << name << lines[1].constData();
     }
 }
 

@@ -207,3 +207,18 @@ TEST(FolderWatcher, IgnorePatternsMatchFromTheSecondCharacter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FolderWatcher, PathSetsCanCrossThreads)
+{
+    FolderWatcher watcher;
+    const QMetaType type = QMetaType::fromName("std::set<QString>");
+    ASSERT_TRUE(type.isValid());
+    const PathSet a{"/x", "/y"};
+    const PathSet b{"/x", "/z"};
+    EXPECT_TRUE(QVariant::fromValue(a) == QVariant::fromValue(PathSet{"/y", "/x"}));
+    EXPECT_EQ(QVariant::compare(QVariant::fromValue(a), QVariant::fromValue(b)), QPartialOrdering::Less);
+}
+
+} // namespace
