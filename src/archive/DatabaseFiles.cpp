@@ -8,6 +8,7 @@
 #include "archive/ClassRegistry.h"
 #include "archive/Database.h"
 #include "archive/Stream.h"
+#include "archive/TextStream.h"
 
 #include "nimbet_core/ProgressHandler.h"
 
@@ -83,14 +84,20 @@ public:
             m_binary = s.get();
             m_stream = std::move(s);
         } else {
-            throw std::runtime_error("XML stream form not available");
+            auto s = std::make_unique<TextOutStream>(version);
+            s->open(m_file.tempPath(), header);
+            m_text = s.get();
+            m_stream = std::move(s);
         }
     }
     OutStream& stream() { return *m_stream; }
     // Closes the stream (reporting its write errors) and puts the file in place.
     void finish()
     {
-        m_binary->close();
+        if (m_binary)
+            m_binary->close();
+        else
+            m_text->close();
         m_file.commit();
     }
 
@@ -98,6 +105,7 @@ private:
     ReplacingFile m_file;
     std::unique_ptr<OutStream> m_stream;
     BinaryOutStream* m_binary = nullptr;
+    TextOutStream* m_text = nullptr;
 };
 
 std::unique_ptr<InStream> openIn(const QString& path, bool binary, quint16 version, QByteArray* header)
@@ -107,10 +115,9 @@ std::unique_ptr<InStream> openIn(const QString& path, bool binary, quint16 versi
         s->open(path, version, header);
         return s;
     }
-    Q_UNUSED(path);
-    Q_UNUSED(version);
-    Q_UNUSED(header);
-    throw std::runtime_error("XML stream form not available");
+    auto s = std::make_unique<TextInStream>();
+    s->open(path, version, header);
+    return s;
 }
 
 QString chunkName(quint64 first, quint32 chunkSize)

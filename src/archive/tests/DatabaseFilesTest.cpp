@@ -698,3 +698,45 @@ TEST_F(Autosave, OtherTimersAndNoAutosaveConfigurations)
     addRecord(quiet, 16, 1);
     EXPECT_EQ(none.running(), 0u);
 }
+
+TEST_F(DatabaseFiles, ArraysFoundAsXmlAreSavedAsXmlAndArraysWithoutFilesAsBinary)
+{
+    startNew(db);
+    fill(db);
+    const QString xml = dir.filePath(QStringLiteral("xml"));
+    saveDatabaseCopy(xml, 780, 2, 2, nullptr, db);
+    EXPECT_TRUE(QFileInfo(xml + QStringLiteral("/schedule.moltt")).isFile());
+    EXPECT_TRUE(QFileInfo(xml + QStringLiteral("/fixture/200-299.moltt")).isFile());
+    EXPECT_TRUE(findArray(52, db)->isBinary()); // the copy left the database's own forms alone
+    QFile::remove(xml + QStringLiteral("/misc.moltt"));
+
+    const int loaded = reopen(xml);
+    EXPECT_EQ(valueOf(getObject(52, 0, loaded)), 52);
+    EXPECT_EQ(valueOf(getObject(2, 250, loaded)), 250);
+    EXPECT_FALSE(findArray(52, loaded)->isBinary());
+    EXPECT_EQ(findArray(52, loaded)->storageWord() & (STORAGE_BINARY | STORAGE_TEXT), STORAGE_TEXT);
+    setRecord(loaded, 52, 0, 53);
+    addRecord(loaded, 0, 1);
+    saveDatabase(loaded);
+    EXPECT_FALSE(QFileInfo::exists(xml + QStringLiteral("/schedule.molt")));
+    EXPECT_TRUE(QFileInfo(xml + QStringLiteral("/misc.molt")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(xml + QStringLiteral("/misc.moltt")));
+    const int again = reopen(xml);
+    EXPECT_EQ(valueOf(getObject(52, 0, again)), 53);
+    EXPECT_EQ(objectCount(0, again), 1u);
+}
+
+TEST_F(DatabaseFiles, SingleXmlFileLoadsThroughTheTextForm)
+{
+    startNew(db);
+    fill(db);
+    const QString file = dir.filePath(QStringLiteral("whole.moltt"));
+    saveDatabaseCopy(file, 780, 2, 1, nullptr, db);
+    EXPECT_TRUE(readAll(file).startsWith("<?xml"));
+    QByteArray header;
+    const int loaded = reopen(file, 780, &header);
+    EXPECT_EQ(header, QByteArray("build 1"));
+    EXPECT_FALSE(database(loaded).usesBinaryStreams());
+    EXPECT_EQ(valueOf(getObject(16, 2, loaded)), 2);
+    EXPECT_EQ(valueOf(getObject(2, 5, loaded)), 5);
+}
