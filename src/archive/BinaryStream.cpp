@@ -263,9 +263,13 @@ void BinaryInStream::openTag(int code)
                                      .arg(DirectoryTransponderBase::className(code))
                                      .toLatin1()
                                      .toStdString());
+    enterRecord();
 }
 
-void BinaryInStream::closeTag(int) {}
+void BinaryInStream::closeTag(int)
+{
+    leaveRecord();
+}
 
 void BinaryInStream::readRawData(char* data, qint64 length)
 {

@@ -9,6 +9,13 @@
 InStream::~InStream() = default;
 OutStream::~OutStream() = default;
 
+void InStream::enterRecord()
+{
+    if (m_recordDepth >= MaxRecordDepth)
+        throw std::runtime_error("Records nested too deeply");
+    ++m_recordDepth;
+}
+
 void InStream::setContextValue(int index, const QVariant& value)
 {
     if (index < 0)

@@ -104,11 +104,24 @@ public:
     // An invalid variant when the index is past the end.
     QVariant contextValue(int index) const;
 
+    // Records nested deeper than this fail to open ("Records nested too deeply"): damaged data
+    // cannot drive the readers of nested objects into unbounded recursion.
+    static constexpr int MaxRecordDepth = 256;
+
 protected:
+    // Called by the forms when a record is entered and left.
+    void enterRecord();
+    void leaveRecord()
+    {
+        if (m_recordDepth > 0)
+            --m_recordDepth;
+    }
+
     quint16 m_version = 0xFFFF;
 
 private:
     QList<QVariant> m_contextValues;
+    int m_recordDepth = 0;
 };
 
 class OutStream {

@@ -298,6 +298,7 @@ void TextInStream::openTag(int code)
     const QString expected = nameOf(code);
     if (name != expected)
         fail(QStringLiteral("Tag mismatch when trying to read opening tag %1").arg(expected));
+    enterRecord();
 }
 
 void TextInStream::closeTag(int code)
@@ -317,6 +318,7 @@ void TextInStream::closeTag(int code)
     const QString expected = nameOf(code);
     if (kept.size() != expected.size() + 1 || kept.at(0) != QLatin1Char('/') || kept.mid(1) != expected)
         fail(QStringLiteral("Tag mismatch when trying to read opening tag %1").arg(expected));
+    leaveRecord();
 }
 
 int TextInStream::peekTag()

@@ -465,3 +465,28 @@ TEST_F(BinaryStream, ContextValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BinaryStream, NestingIsBounded)
+{
+    for (const int depth : {InStream::MaxRecordDepth - 1, InStream::MaxRecordDepth + 50}) {
+        SCOPED_TRACE(depth);
+        QByteArray body;
+        for (int i = 0; i < depth; ++i)
+            body += hexBytes("02 5A");
+        body += hexBytes("00 12");
+        BinaryInStream in;
+        in.open(file(hexBytes(Header) + body), 780);
+        ArchiveTest::Holder holder;
+        const std::string text = failureText([&] {
+            // The outermost holder's record is opened here, as its owner would.
+            in.openTag(ArchiveTest::Holder::Code);
+            holder.read(in);
+            in.closeTag(ArchiveTest::Holder::Code);
+        });
+        EXPECT_EQ(text, depth < InStream::MaxRecordDepth ? "no exception" : "Records nested too deeply");
+    }
+}
+
+} // namespace
