@@ -37,3 +37,8 @@ if(ORCHELIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+if(ORCHELIN_FUZZ)
+  # Every library of the fuzz build carries coverage counters, so that libFuzzer sees into them.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
