@@ -1,6 +1,9 @@
 #include "dali/DaliActionData.h"
 
 #include "archive/BinaryStream.h"
+#include "archive/TextStream.h"
+#include "nimbet_core/Midi.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/Golden.h"
 
 #include <QtCore/QBuffer>
@@ -264,6 +267,44 @@ TEST(DaliActionData, AccessorsComparisonAndCopy)
     DaliActionData fresh;
     EXPECT_EQ(fresh.interface, -1);
     EXPECT_EQ(std::vector<int>(fresh.payload + 1, fresh.payload + 8), std::vector<int>(7, 0));
+}
+
+TEST(DaliActionData, RoundTripsThroughXmlForm)
+{
+    std::vector<DaliActionData> records(6);
+    records[0].kind = Dali::RecallScene;
+    records[0].payload[0] = 12;
+    records[0].interface = 1234;
+    records[1].setXyColour(0xFFFF, 1, 2, 3, 4, 5);
+    records[2].setColourTemperature(9, 2700, 1);
+    records[3].setColourTemperature(9, 250, 0);
+    records[4].setRgbwaColour(6, 5, 4, 3, 2, 1);
+    records[4].setCurve(Dali::LinearCurve);
+    records[5].kind = Dali::Timing;
+    records[5].fade = 0;
+    MidiMessage sysex;
+    makeTimeCodeFullFrame(sysex, 3, 2, 1, 2, 3, 4);
+
+    TestSupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("dali.moltt"));
+    {
+        TextOutStream out(780);
+        out.open(path);
+        for (const DaliActionData& d : records)
+            d.write(out);
+        sysex.write(out);
+        out.close();
+    }
+    TextInStream in;
+    in.open(path, 780);
+    for (const DaliActionData& d : records) {
+        DaliActionData back;
+        back.read(in);
+        EXPECT_EQ(back, d);
+    }
+    MidiMessage midiBack;
+    midiBack.read(in);
+    EXPECT_EQ(midiBack, sysex);
 }
 
 TEST(DaliActionData, ShortDataFails)
