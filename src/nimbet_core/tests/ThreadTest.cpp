@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -66,6 +70,23 @@ TEST(Thread, RunsAtEveryPriorityAndWaits)
         EXPECT_TRUE(pthread_equal(gate.ranOn, handle)) << priority;
         EXPECT_EQ(thread.nativeHandle(), pthread_t(0));
         thread.wait();  // a second wait returns at once
+    }
+}
+
+// Under time-sharing scheduling the priority is carried by the thread's nice value.
+TEST(Thread, LowPrioritiesRunAtHigherNiceValues)
+{
+    errno = 0;
+    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    ASSERT_EQ(errno, 0);
+    for (int priority = 0; priority <= 3; ++priority) {
+        int seen = -100;
+        Thread thread;
+        thread.start([](void* data) {
+            *static_cast<int*>(data) = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+        }, &seen, "nice", priority);
+        thread.wait();
+        EXPECT_EQ(seen, std::min(19, base + Thread::niceValueForPriority(priority))) << priority;
     }
 }
 
