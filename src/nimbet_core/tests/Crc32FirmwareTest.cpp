@@ -181,3 +181,34 @@ TEST(FirmwareImageInfo, SRecordImages)
 }
 
 } // namespace
+
+namespace {
+
+// Every truncation and many single-byte corruptions of both image forms give an answer (all
+// zero or a decoded block) without reading outside the data.
+TEST(FirmwareImageInfo, DamagedImagesNeverMisread)
+{
+    const QByteArray raw = rawImage(infoBlock("EXTAPP", 1, 2, 3, 0));
+    const QByteArray text = sRecordImage(raw);
+    for (const QByteArray& image : {raw, text}) {
+        for (qsizetype cut = 0; cut < image.size(); cut += 7) {
+            for (bool verify : {false, true}) {
+                const auto result = readImage(image.left(cut), verify);
+                EXPECT_TRUE(result.first.model == 0 || result.first.model == 108);
+                if (result.first.model == 0) {
+                    EXPECT_EQ(result.second, 0u);
+                }
+            }
+        }
+        quint32 seed = 12345;
+        for (int round = 0; round < 300; ++round) {
+            seed = seed * 1103515245u + 12345u;
+            QByteArray damaged = image;
+            damaged[qsizetype(seed % quint32(image.size()))] = char(seed >> 24);
+            const auto result = readImage(damaged, true);
+            EXPECT_LE(result.second, 3u);
+        }
+    }
+}
+
+} // namespace

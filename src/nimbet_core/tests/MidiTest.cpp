@@ -228,3 +228,30 @@ TEST(MidiShowControl, BuildAndParse)
 }
 
 } // namespace
+
+namespace {
+
+// Show control parsing of arbitrary data stays inside the message and always ends.
+TEST(MidiShowControl, ArbitraryDataIsSafe)
+{
+    quint32 seed = 99;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<quint8> data = {0x7F, 0x01, 0x02, 0x01, quint8(round % 2 ? 0x01 : 0x0B)};
+        seed = seed * 1664525u + 1013904223u;
+        const int extra = int(seed % 24);
+        for (int i = 0; i < extra; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const quint8 pick[] = {'0', '5', '9', '.', 0x00, 0x80, 0xFF, 'a', quint8(seed >> 24)};
+            data.push_back(pick[(seed >> 8) % 9]);
+        }
+        MidiMessage m;
+        m.set(Midi::System, 0, data.data(), data.size());
+        quint8 device = 0, format = 0, command = 0;
+        MidiCueField number, list;
+        if (parseShowControlMessage(m, device, format, command, number, list)) {
+            EXPECT_TRUE(number.number == kCapturedCue || (number.number & 0xFFFF) <= 9999);
+        }
+    }
+}
+
+} // namespace
