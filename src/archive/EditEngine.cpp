@@ -248,7 +248,8 @@ void Database::abortEdit()
             a->dropPendingView();
     bool failed = false;
     for (const auto& [key, record] : *edit) {
-        if (record.kind != EDIT_ADD && record.kind != EDIT_CANCELLED_ADD)
+        // Restores claimed their ids as adds do; both give them back.
+        if (record.kind != EDIT_ADD && record.kind != EDIT_CANCELLED_ADD && record.kind != EDIT_RESTORE)
             continue;
         ObjectArray* a = array(key.arrayId);
         try {
@@ -298,7 +299,7 @@ bool Database::applyRecords(PendingEdit& edit, quint32 commitTime)
     }
     if (testsFailed) {
         for (const auto& [key, record] : edit)
-            if (record.kind == EDIT_ADD)
+            if (record.kind == EDIT_ADD || record.kind == EDIT_RESTORE)
                 existingArray(key.arrayId).releaseId(key.objectId);
         fail(1, INVALID_OBJECT, 0xFFFFFFFFu);
     }

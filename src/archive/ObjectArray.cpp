@@ -151,10 +151,10 @@ ObjectArray::ObjectArray(ArrayId id, qint32 capacity)
 {
 }
 
-ObjectArray::~ObjectArray()
-{
-    threadViews().erase(m_serial);
-}
+// Pending views left by threads are keyed by a serial that is never reused, so they cannot be
+// mistaken for another array's; they go with their thread. (The destructor does not touch the
+// calling thread's views: it may run after they were destroyed, at process exit.)
+ObjectArray::~ObjectArray() = default;
 
 int ObjectArray::databaseId() const
 {

@@ -5,6 +5,8 @@
 
 #include "archive/Transponders.h"
 
+#include <QtCore/QThread>
+
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -183,4 +185,31 @@ TEST_F(Concurrency, EditsOfSeveralThreadsWithReadsSavesAndResetsKeepTheLockOrder
     resetter.join();
     EXPECT_EQ(objectCount(16, second), 0u);
     EXPECT_GT(objectCount(16, db), 0u);
+}
+
+TEST_F(Concurrency, ResetDuringADeliveryWaitsForTheHandlersReads)
+{
+    // A handler reads while its thread holds the notification lock. A reset on another thread
+    // that already holds the edit and save locks must not hold the read lock while it waits for
+    // the notification lock, or the two would wait for each other for ever.
+    addRecord(db, 16, 1, 0);
+    ArrayTransponder watcher(16, db);
+    std::atomic<Qt::HANDLE> resetThread{nullptr};
+    std::latch delivering(1);
+    qint32 readInHandler = -1;
+    watcher.callback = [&](const ArrayChangeSignal&) {
+        delivering.count_down();
+        while (resetThread.load() == nullptr || database(db).saveLock().holder() != resetThread.load())
+            std::this_thread::yield();
+        readInHandler = valueOf(getObject(16, 0, db));
+    };
+    std::thread resetter([&] {
+        delivering.wait();
+        resetThread.store(QThread::currentThreadId());
+        resetDatabase(db);
+    });
+    setRecord(db, 16, 0, 2);
+    resetter.join();
+    EXPECT_EQ(readInHandler, 2);
+    EXPECT_EQ(objectCount(16, db), 0u);
 }

@@ -405,3 +405,44 @@ TEST_F(EditEngine, IterationThroughArrayHandles)
     t.commit();
     EXPECT_EQ(valueOf(getObject(16, 0, db)), 100);
 }
+
+TEST_F(EditEngine, HeavilyEditedObjectsAndOftenReusedIdsStillCommit)
+{
+    ObjectArray& a = *findArray(16, db);
+    // An object whose change count is at its top, and an empty slot in generation 255.
+    {
+        std::lock_guard g(database(db).editLock());
+        a.loadObject(1, std::make_shared<Record>(1), 0x01FFFFFFu, 0, false);
+        a.loadEmptySlot(2, 0xFF000010u, 0);
+    }
+    setRecord(db, 16, 1, 2);
+    EXPECT_EQ(getObject(16, 1, db).sequenceNumber(), 0x01000000u);
+    EXPECT_EQ(valueOf(getObject(16, 1, db)), 2);
+    addRecord(db, 16, 3, 2);
+    EXPECT_EQ(getObject(16, 2, db).sequenceNumber(), 0x00000011u);
+    EXPECT_EQ(valueOf(getObject(16, 2, db)), 3);
+}
+
+TEST_F(EditEngine, RolledBackOrFailedRestoresGiveTheirIdsBack)
+{
+    const ObjectId id = addRecord(db, 16, 1);
+    const ConstObjectPtr<> removed = getObject(16, id, db);
+    {
+        EditTransaction t(db);
+        removeObject(16, removed, db);
+        t.commit();
+    }
+    ASSERT_TRUE(findArray(16, db)->idAllocator().isReleased(id));
+    {
+        EditTransaction t(db);
+        restoreObject(16, removed, removed.sequenceNumber(), db);
+        EXPECT_FALSE(findArray(16, db)->idAllocator().isReleased(id));
+    }
+    EXPECT_TRUE(findArray(16, db)->idAllocator().isReleased(id));
+    {
+        EditTransaction t(db);
+        restoreObject(16, removed, removed.sequenceNumber() + 5, db); // fails its test at commit
+        EXPECT_EQ(codeOf([&] { t.commit(); }), 1);
+    }
+    EXPECT_TRUE(findArray(16, db)->idAllocator().isReleased(id));
+}
