@@ -157,26 +157,52 @@ void Database::tearDown()
 
 QUuid Database::uuid() const
 {
-    std::lock_guard g(const_cast<DatabaseLock&>(m_saveLock));
+    std::lock_guard g(m_fieldsMutex);
     return m_uuid;
 }
 
 QUuid Database::secondUuid() const
 {
-    std::lock_guard g(const_cast<DatabaseLock&>(m_saveLock));
+    std::lock_guard g(m_fieldsMutex);
     return m_secondUuid;
 }
 
 QString Database::path() const
 {
-    std::lock_guard g(const_cast<DatabaseLock&>(m_saveLock));
+    std::lock_guard g(m_fieldsMutex);
     return m_path;
 }
 
 QByteArray Database::applicationHeader() const
 {
-    std::lock_guard g(const_cast<DatabaseLock&>(m_saveLock));
+    std::lock_guard g(m_fieldsMutex);
     return m_applicationHeader;
+}
+
+void Database::setIdentity(const QUuid& uuid, const QUuid& second)
+{
+    std::lock_guard g(m_fieldsMutex);
+    m_uuid = uuid;
+    m_secondUuid = second;
+}
+
+void Database::setFirstUuid(const QUuid& uuid)
+{
+    std::lock_guard g(m_fieldsMutex);
+    m_uuid = uuid;
+}
+
+void Database::setSecondUuid(const QUuid& second)
+{
+    std::lock_guard g(m_fieldsMutex);
+    m_secondUuid = second;
+}
+
+void Database::setPathAndHeader(const QString& path, const QByteArray& header)
+{
+    std::lock_guard g(m_fieldsMutex);
+    m_path = path;
+    m_applicationHeader = header;
 }
 
 void Database::markModified()
@@ -188,7 +214,7 @@ void Database::markModified()
 void Database::setUuid(const QUuid& uuid)
 {
     std::lock_guard g(m_saveLock);
-    m_uuid = uuid;
+    setFirstUuid(uuid);
     markModified();
 }
 
@@ -198,8 +224,11 @@ void Database::reset()
     std::lock_guard s(m_saveLock);
     std::lock_guard n(m_notificationLock);
     std::lock_guard r(m_readLock);
-    m_path.clear();
-    m_uuid = QUuid();
+    {
+        std::lock_guard g(m_fieldsMutex);
+        m_path.clear();
+        m_uuid = QUuid();
+    }
     for (ArrayId id : m_arrayOrder)
         if (ObjectArray* a = array(id))
             a->clear();

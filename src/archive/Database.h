@@ -225,6 +225,11 @@ private:
     [[noreturn]] void fail(int code, ObjectId objectId, ArrayId arrayId) const;
     bool applyRecords(PendingEdit& edit, quint32 commitTime);
     void markModified();
+    // Writers of the identity fields (callers hold the save lock).
+    void setIdentity(const QUuid& uuid, const QUuid& second);
+    void setFirstUuid(const QUuid& uuid);
+    void setSecondUuid(const QUuid& second);
+    void setPathAndHeader(const QString& path, const QByteArray& header);
     quint32 nowSeconds() const;
     qint64 nowMicroseconds() const;
     int startTimerOn(int intervalMs);
@@ -240,6 +245,9 @@ private:
     QString m_textExtension;
     QString m_headerFileName;
     quint16 m_streamVersion = 0;
+    // The identity fields change only under the save lock; their getters read them under this
+    // leaf lock, so that change handlers (holding the notification lock) may call them.
+    mutable std::mutex m_fieldsMutex;
     QUuid m_uuid;
     QUuid m_secondUuid;
     qint32 m_autoSaveInterval = INT_MAX;

@@ -317,15 +317,16 @@ public:
         auto in = openIn(request.path, binary, request.expectedVersion, &request.applicationHeader);
         request.versionFound = in->version();
         int outer = CODE_DATABASE;
+        QUuid uuid, second;
         if (in->peekTag() == CODE_OLD_DATABASE) {
             outer = CODE_OLD_DATABASE;
             in->openTag(outer);
-            *in >> db.m_uuid;
-            db.m_secondUuid = QUuid();
+            *in >> uuid;
         } else {
             in->openTag(outer);
-            *in >> db.m_uuid >> db.m_secondUuid;
+            *in >> uuid >> second;
         }
+        db.setIdentity(uuid, second);
         in->setContextValue(2, request.context);
         db.m_singleFile = true;
         quint32 done = 0;
@@ -362,14 +363,13 @@ public:
         if (ds.status() != QDataStream::Ok || uuid.isNull())
             throw archive_exception(5, INVALID_OBJECT, 0xFFFFFFFFu, db.m_databaseId);
         request.applicationHeader = applicationHeader;
-        db.m_uuid = uuid;
         QUuid second;
         if (!ds.atEnd()) {
             ds >> second;
             if (ds.status() != QDataStream::Ok)
                 second = QUuid();
         }
-        db.m_secondUuid = second;
+        db.setIdentity(uuid, second);
         header.close();
         db.m_singleFile = false;
         quint32 done = 0;
@@ -468,8 +468,7 @@ void Database::load(DatabaseLoadRequest& request)
     std::lock_guard s(m_saveLock);
     std::lock_guard n(m_notificationLock);
     std::lock_guard r(m_readLock);
-    m_path = request.path;
-    m_applicationHeader = request.applicationHeader;
+    setPathAndHeader(request.path, request.applicationHeader);
     if (request.openExisting) {
         if (!QFileInfo::exists(request.path))
             fail(5, INVALID_OBJECT, 0xFFFFFFFFu);
@@ -494,7 +493,7 @@ void Database::load(DatabaseLoadRequest& request)
     } else {
         if (QFileInfo::exists(request.path))
             fail(5, INVALID_OBJECT, 0xFFFFFFFFu);
-        m_uuid = QUuid::createUuid();
+        setFirstUuid(QUuid::createUuid());
         markModified();
     }
     if (request.callbacks)
@@ -512,7 +511,7 @@ void Database::save(int flags)
     if (m_callbacks.saving)
         m_callbacks.saving(m_databaseId, true);
     if (flags & SAVE_NEW_SECOND_UUID)
-        m_secondUuid = QUuid::createUuid();
+        setSecondUuid(QUuid::createUuid());
     try {
         if (m_singleFile) {
             DatabaseFiles::writeSingleFile(*this, m_path, m_binaryStreams, m_streamVersion, m_uuid, m_secondUuid, force);
@@ -583,9 +582,9 @@ void Database::saveAs(const QString& path, quint16 streamVersion, int format, in
     std::lock_guard g(m_saveLock);
     if (m_callbacks.saving)
         m_callbacks.saving(m_databaseId, true);
-    m_uuid = saveCopy(path, streamVersion, format, layout, uuid);
-    m_secondUuid = QUuid::createUuid();
-    m_path = path;
+    const QUuid written = saveCopy(path, streamVersion, format, layout, uuid);
+    setIdentity(written, QUuid::createUuid());
+    setPathAndHeader(path, m_applicationHeader);
     if (format != 0)
         m_binaryStreams = format == 1;
     if (layout != 0)

@@ -331,12 +331,15 @@ TEST_F(EditEngine, HandlerMayReadButNotEditTheSameDatabase)
     const ObjectId id = addRecord(db, 16, 1);
     const int other = makeDatabase();
     ObjectTransponder watcher(16, id, db);
+    const quint64 violations = lockOrderViolations();
     int seenValue = 0, editCode = 0, beginCode = 0;
     bool editingInHandler = true, calling = false;
     watcher.callback = [&](const ObjectChangeSignal&) {
         calling = isCallingTransponders(db);
         editingInHandler = isEditing(db);
         seenValue = valueOf(getObjectInContext(16, id, db));
+        databaseUuid(db); // identity reads take no database lock
+        database(db).path();
         editCode = codeOf([&] { editObject(16, id, db); });
         beginCode = codeOf([&] { EditTransaction t(db); });
         addRecord(other, 16, 42); // another database may be edited
@@ -352,6 +355,7 @@ TEST_F(EditEngine, HandlerMayReadButNotEditTheSameDatabase)
     EXPECT_EQ(valueOf(getObject(16, 0, other)), 42);
     EXPECT_FALSE(isCallingTransponders(db));
     EXPECT_EQ(valueOf(getObject(16, id, db)), 2);
+    EXPECT_EQ(lockOrderViolations(), violations);
 }
 
 TEST_F(EditEngine, SlowListenersAreReported)
