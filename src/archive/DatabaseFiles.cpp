@@ -250,9 +250,9 @@ public:
                 entries = dir.entryList(QStringList{QStringLiteral("*.") + db.m_textExtension}, QDir::Files, order);
                 binary = false;
             }
-            a.setBinary(binary);
             if (entries.isEmpty())
-                return;
+                return; // no files: the array keeps the form its table entry gives it
+            a.setBinary(binary);
             // The chunk size comes from the first name, "A-B" or "A"; it must give every id of
             // the array a chunk, or later saves would lose data.
             const QString firstStem = entries.first().section(QLatin1Char('.'), 0, 0);

@@ -709,10 +709,13 @@ TEST_F(DatabaseFiles, ArraysFoundAsXmlAreSavedAsXmlAndArraysWithoutFilesAsBinary
     EXPECT_TRUE(QFileInfo(xml + QStringLiteral("/fixture/200-299.moltt")).isFile());
     EXPECT_TRUE(findArray(52, db)->isBinary()); // the copy left the database's own forms alone
     QFile::remove(xml + QStringLiteral("/misc.moltt"));
+    QDir(xml + QStringLiteral("/fixture")).removeRecursively();
+    QDir(xml).mkdir(QStringLiteral("fixture")); // an empty chunk folder holds no files either
 
     const int loaded = reopen(xml);
     EXPECT_EQ(valueOf(getObject(52, 0, loaded)), 52);
-    EXPECT_EQ(valueOf(getObject(2, 250, loaded)), 250);
+    EXPECT_FALSE(getObject(2, 250, loaded));
+    EXPECT_TRUE(findArray(2, loaded)->isBinary());
     EXPECT_FALSE(findArray(52, loaded)->isBinary());
     EXPECT_EQ(findArray(52, loaded)->storageWord() & (STORAGE_BINARY | STORAGE_TEXT), STORAGE_TEXT);
     setRecord(loaded, 52, 0, 53);
