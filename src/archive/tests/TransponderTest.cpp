@@ -170,3 +170,16 @@ TEST(MergeArrayChanges, FoldsLaterCommitsIntoEarlierOnes)
     mergeArrayChanges(empty, later);
     EXPECT_EQ(empty.size(), later.size());
 }
+
+TEST_F(Transponders, QtCastsAndATransponderOutlivingItsDatabase)
+{
+    auto object = std::make_unique<ObjectTransponder>(16, 1, db);
+    auto array = std::make_unique<ArrayTransponder>(16, db);
+    EXPECT_NE(object->qt_metacast("Archive::ObjectTransponder"), nullptr);
+    EXPECT_EQ(object->qt_metacast("Transponder"), static_cast<Transponder*>(object.get()));
+    EXPECT_EQ(array->qt_metacast("Transponder"), static_cast<Transponder*>(array.get()));
+    // Owners destroy transponders first; one that is left behind leaves quietly.
+    deleteDatabase(db);
+    object.reset();
+    array.reset();
+}
