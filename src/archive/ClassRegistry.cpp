@@ -116,6 +116,15 @@ Archive::ObjectBase* DirectoryTransponderBase::createObject(int code)
     return it->second.factory();
 }
 
+Archive::ObjectBase* DirectoryTransponderBase::createObjectByName(const QString& name)
+{
+    const auto& byName = tables().byName;
+    const auto it = byName.find(name);
+    if (it == byName.end())
+        fail(QStringLiteral("Bad registry lookup, tag %1").arg(name));
+    return createObject(it->second.code);
+}
+
 bool DirectoryTransponderBase::isRegistered(int code)
 {
     return tables().byCode.count(quint32(code)) != 0;

@@ -84,12 +84,29 @@ public:
     // std::runtime_error "Bad registry lookup, string NAME" when unknown. Case-sensitive.
     static int classCode(const QString& name);
     // A new, empty object of the class registered under the code; the caller owns it.
+    // std::runtime_error "Bad registry lookup, id N" when unknown, "Trying to make an abstract
+    // object, id N" when the code has no factory.
     static Archive::ObjectBase* createObject(int code);
+    // The same for the earliest registration under a stored name; "Bad registry lookup, tag NAME"
+    // when the name is unknown.
+    static Archive::ObjectBase* createObjectByName(const QString& name);
 
     // Non-throwing forms for callers that probe.
     static bool isRegistered(int code);
     static bool hasFactory(int code);
 };
+
+namespace Archive {
+// The registry under the names the object model uses.
+inline void registerType(const ClassRegistration& entry) { DirectoryTransponderBase::registerClass(entry); }
+inline QString typeName(quint32 id) { return DirectoryTransponderBase::className(int(id)); }
+inline quint32 typeIdForName(const QString& name) { return quint32(DirectoryTransponderBase::classCode(name)); }
+inline ObjectBase* createObject(quint32 id) { return DirectoryTransponderBase::createObject(int(id)); }
+inline ObjectBase* createObjectByName(const QString& name)
+{
+    return DirectoryTransponderBase::createObjectByName(name);
+}
+} // namespace Archive
 
 // Registers one class while static objects are initialised:
 //     static const ClassRegistrar registrar{758, "ColourTag", &ClassRegistrar::make<ColourTag>};

@@ -21,8 +21,10 @@ inline constexpr ObjectId INVALID_OBJECT = 0xFFFFFFFFu;
 class ObjectBase {
 public:
     ObjectBase() = default;
-    ObjectBase(const ObjectBase&) = default;
-    ObjectBase& operator=(const ObjectBase&) = default;
+    // A copy is a new object: it has no number until a database stores it. Assignment keeps the
+    // number the target already has.
+    ObjectBase(const ObjectBase&) {}
+    ObjectBase& operator=(const ObjectBase&) { return *this; }
 
     // Replaces the object's fields with those read, branching on in.version() as needed.
     virtual void read(InStream& in);

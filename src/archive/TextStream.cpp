@@ -46,6 +46,35 @@ int codeOf(const QString& name)
     return name == PointName ? ClassCode::Point : DirectoryTransponderBase::classCode(name);
 }
 
+// The code in an id="N" attribute of a start tag's attribute text, when it names a class
+// registered under the element's name; -1 otherwise.
+int sharedNameCode(const QString& name, QStringView attributes)
+{
+    const QLatin1String key("id=\"");
+    const qsizetype at = attributes.indexOf(key);
+    if (at < 0 || (at > 0 && !attributes.at(at - 1).isSpace()))
+        return -1;
+    const qsizetype start = at + key.size();
+    const qsizetype end = attributes.indexOf(QLatin1Char('"'), start);
+    if (end < 0)
+        return -1;
+    bool ok = false;
+    const int code = attributes.mid(start, end - start).toInt(&ok);
+    if (!ok || !DirectoryTransponderBase::isRegistered(code)
+        || DirectoryTransponderBase::className(code) != name)
+        return -1;
+    return code;
+}
+
+// The attribute text of a start tag that carries a class sharing its stored name with an
+// earlier registration, so that a reader can make the right class; empty for other classes.
+QByteArray sharedNameAttribute(int code, const QString& name)
+{
+    if (code == ClassCode::Point || DirectoryTransponderBase::classCode(name) == code)
+        return {};
+    return " id=\"" + QByteArray::number(code) + '"';
+}
+
 template <class T>
 QByteArray numberText(T value)
 {
@@ -298,6 +327,9 @@ void TextInStream::openTag(int code)
     const QString expected = nameOf(code);
     if (name != expected)
         fail(QStringLiteral("Tag mismatch when trying to read opening tag %1").arg(expected));
+    const QString storedCode = attribute("id");
+    if (!storedCode.isEmpty() && storedCode != QString::number(code))
+        fail(QStringLiteral("Tag mismatch when trying to read opening tag %1").arg(expected));
     enterRecord();
 }
 
@@ -338,6 +370,13 @@ int TextInStream::peekTag()
     m_pendingTag = QLatin1Char('<') + m_text.mid(m_pos, end + 1 - m_pos);
     const QString name = m_text.mid(m_pos, end - m_pos);
     m_pos = end + 1;
+    if (m_text.at(end) == QLatin1Char(' ')) {
+        // A class whose stored name an earlier class also carries is told apart by its code.
+        const qsizetype close = m_text.indexOf(QLatin1Char('>'), m_pos);
+        const int code = sharedNameCode(name, QStringView(m_text).mid(m_pos, close < 0 ? 0 : close - m_pos));
+        if (code >= 0)
+            return code;
+    }
     return codeOf(name);
 }
 
@@ -873,7 +912,8 @@ void TextOutStream::startTag(int code, bool structured, const char* attributes)
 
 void TextOutStream::openTag(int code, bool structured)
 {
-    startTag(code, structured, nullptr);
+    const QByteArray attributes = sharedNameAttribute(code, nameOf(code));
+    startTag(code, structured, attributes.isEmpty() ? nullptr : attributes.constData());
 }
 
 void TextOutStream::closeTag(int code)

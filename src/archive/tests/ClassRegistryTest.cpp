@@ -69,9 +69,21 @@ TEST(ClassRegistry, LookupFailuresCarryTheirTexts)
         {[] { delete R::createObject(999); }, "Bad registry lookup, id 999"},
         {[] { delete R::createObject(3); }, "Trying to make an abstract object, id 3"},
         {[] { delete R::createObject(300); }, "Trying to make an abstract object, id 300"},
+        {[] { delete R::createObjectByName(QStringLiteral("Nothing")); }, "Bad registry lookup, tag Nothing"},
+        {[] { delete R::createObjectByName(QStringLiteral("AbstractThing")); },
+         "Trying to make an abstract object, id 300"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureText<std::runtime_error>(c.call), c.text);
+}
+
+TEST(ClassRegistry, MakingByNameUsesTheEarliestRegistration)
+{
+    std::unique_ptr<Archive::ObjectBase> made(Archive::createObjectByName(QStringLiteral("Group")));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->typeId(), 758u); // the test registers ColourTag's factory under 126
+    EXPECT_EQ(Archive::typeIdForName(QStringLiteral("Group")), 126u);
+    EXPECT_EQ(Archive::typeName(712), QStringLiteral("Group"));
 }
 
 TEST(ClassRegistry, DuplicateCodeIsALogicErrorAndChangesNothing)

@@ -48,6 +48,22 @@ TEST(ObjectBase, FreshObjectHasNoIdAndNoClone)
     EXPECT_TRUE(toBytes([&](OutStream& out) { object.write(out); }).isEmpty());
 }
 
+TEST(ObjectBase, CopiesHaveNoIdAndAssignmentKeepsTheTargetsId)
+{
+    ArchiveTest::ColourTag stored(0x102030);
+    stored.objectId = 7;
+    const ArchiveTest::ColourTag copy(stored);
+    EXPECT_EQ(copy.objectId, Archive::INVALID_OBJECT);
+    EXPECT_EQ(copy.colour, 0x102030u);
+    std::unique_ptr<Archive::ObjectBase> cloned(stored.clone());
+    EXPECT_EQ(cloned->objectId, Archive::INVALID_OBJECT);
+    ArchiveTest::ColourTag other;
+    other.objectId = 3;
+    other = stored;
+    EXPECT_EQ(other.objectId, 3u);
+    EXPECT_EQ(other.colour, 0x102030u);
+}
+
 TEST(ObjectTag, OrderAndEquality)
 {
     using Archive::ObjectTag;

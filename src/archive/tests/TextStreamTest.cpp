@@ -522,3 +522,46 @@ TEST_F(TextStream, WriteFailuresAreReported)
 }
 
 } // namespace
+
+namespace {
+
+// 126 and 712 share the stored name "Group" (registered by the registry tests).
+TEST_F(TextStream, ClassesSharingAStoredNameAreToldApartByCode)
+{
+    const QByteArray later = body([](OutStream& out) {
+        out.openTag(712, true);
+        out << quint32(5);
+        out.closeTag(712);
+    });
+    EXPECT_EQ(later.toStdString(), "    <Group id=\"712\">\n        <uint32>5</uint32>\n    </Group>\n");
+    const QByteArray first = body([](OutStream& out) {
+        out.openTag(126, true);
+        out.closeTag(126);
+    });
+    EXPECT_EQ(first.toStdString(), "    <Group>\n    </Group>\n");
+
+    readBody(later, [](InStream& in) {
+        EXPECT_EQ(in.peekTag(), 712);
+        in.openTag(712);
+        quint32 v = 0;
+        in >> v;
+        EXPECT_EQ(v, 5u);
+        in.closeTag(712);
+    });
+    // A reader that expects the other class of the name is refused, with or without a peek.
+    readBody(later, [](InStream& in) {
+        EXPECT_EQ(failureText([&] { in.openTag(126); }),
+                  "Tag mismatch when trying to read opening tag Group");
+    });
+    readBody(later, [](InStream& in) {
+        in.peekTag();
+        EXPECT_EQ(failureText([&] { in.openTag(126); }),
+                  "Tag mismatch when trying to read opening tag Group");
+    });
+    // Without the code (older files), and with a code that is not a class of that name, the
+    // name gives its earliest class.
+    readBody(first, [](InStream& in) { EXPECT_EQ(in.peekTag(), 126); });
+    readBody("    <Group id=\"758\">\n    </Group>\n", [](InStream& in) { EXPECT_EQ(in.peekTag(), 126); });
+}
+
+} // namespace
