@@ -36,11 +36,22 @@
 namespace Archive {
 
 // The archive type id of a registered type, for the frame of a nested record whose type is
-// known in advance. Classes and value records declare `static constexpr quint32 ArchiveTypeId`.
+// known in advance. Classes and value records declare `static constexpr quint32 ArchiveTypeId`;
+// a type defined outside the model gets a specialisation of ArchiveTypeIdOf:
+//     template <> struct Archive::ArchiveTypeIdOf<DaliActionData> { static constexpr quint32 value = 403; };
+template <class T>
+struct ArchiveTypeIdOf {};
+
+template <class T>
+    requires requires { T::ArchiveTypeId; }
+struct ArchiveTypeIdOf<T> {
+    static constexpr quint32 value = T::ArchiveTypeId;
+};
+
 template <class T>
 constexpr quint32 typeIdOf()
 {
-    return T::ArchiveTypeId;
+    return ArchiveTypeIdOf<T>::value;
 }
 
 } // namespace Archive

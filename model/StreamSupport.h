@@ -35,7 +35,7 @@ namespace Model {
 
 template <class T>
 concept ArchiveRecord = requires(T& t, const T& c, InStream& in, OutStream& out) {
-    { T::ArchiveTypeId };
+    { Archive::ArchiveTypeIdOf<T>::value };
     t.read(in);
     c.write(out);
 };
