@@ -450,3 +450,24 @@ TEST_F(EditEngine, RolledBackOrFailedRestoresGiveTheirIdsBack)
     }
     EXPECT_TRUE(findArray(16, db)->idAllocator().isReleased(id));
 }
+
+TEST_F(EditEngine, HandlerExceptionLeavesTheCommitInPlace)
+{
+    const ObjectId id = addRecord(db, 16, 1);
+    int laterDeliveries = 0;
+    {
+        ObjectTransponder thrower(16, id, db);
+        thrower.callback = [](const ObjectChangeSignal&) { throw std::runtime_error("handler failed"); };
+        ArrayTransponder later(16, db); // its signal would come after the object signals
+        later.callback = [&](const ArrayChangeSignal&) { ++laterDeliveries; };
+        EditTransaction t(db);
+        editObject(16, id, db).as<Record>()->value = 2;
+        EXPECT_THROW(t.commit(), std::runtime_error);
+    }
+    EXPECT_EQ(valueOf(getObject(16, id, db)), 2);
+    EXPECT_FALSE(isCallingTransponders(db));
+    EXPECT_FALSE(isEditing(db));
+    setRecord(db, 16, id, 3); // the database takes edits again
+    EXPECT_EQ(valueOf(getObject(16, id, db)), 3);
+    EXPECT_EQ(laterDeliveries, 0);
+}
