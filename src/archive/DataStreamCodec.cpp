@@ -84,12 +84,10 @@ int typeFromStored(quint32 stored, const QDataStream& stream)
         return stored >= QMetaType::User ? -1 : int(stored);
     if (stored >= 1024)
         return -1;
-    if (stored >= 64 && stored <= 78)
+    // Qt 6 keeps the GUI types in the same order, with the slot of a removed matrix type left
+    // empty, so the offset is the same for all of them.
+    if (stored >= 64 && stored <= 87)
         return int(QMetaType::FirstGuiType + (stored - 64));
-    if (stored == 79) // a matrix type Qt 6 no longer has
-        return -1;
-    if (stored >= 80 && stored <= 87)
-        return int(QMetaType::FirstGuiType + (stored - 65));
     if (stored >= 64)
         return -1;
     return int(stored);

@@ -352,6 +352,8 @@ TEST_F(BinaryStream, HugeCountsOverShortBodiesFail)
          [](InStream& in) { QVariant v; in >> v; in.checkRead(); }},
         {"polygon", "00 00 00 47 00 FF FF FF FF 00 00 00 01",
          [](InStream& in) { QVariant v; in >> v; in.checkRead(); }},
+        {"real polygon", "00 00 00 56 00 FF FF FF FF 3F F0 00 00 00 00 00 00",
+         [](InStream& in) { QVariant v; in >> v; in.checkRead(); }},
         {"string", "7F FF FF FE 00 41",
          [](InStream& in) { QString s; in >> s; in.checkRead(); }},
         {"bit set", "00 18 FF FF FF FF 01 02",
@@ -487,6 +489,35 @@ TEST_F(BinaryStream, NestingIsBounded)
         });
         EXPECT_EQ(text, depth < InStream::MaxRecordDepth ? "no exception" : "Records nested too deeply");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Payloads in memory keep the data stream's own default format, which numbers variant types the
+// Qt 6 way.
+TEST_F(BinaryStream, MemoryPayloadVariantsRoundTrip)
+{
+    const QVariant value(QVariantList{QColor(1, 2, 3), QVariantMap{{QStringLiteral("p"), QPolygonF({QPointF(1, 2)})}},
+                                      QDateTime(QDate(2026, 1, 1), QTime(1, 2, 3), QTimeZone("Asia/Tokyo"))});
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        BinaryOutStream out(0xFFFF);
+        out.setDevice(&buffer);
+        out << value;
+    }
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    BinaryInStream in;
+    in.setDevice(&buffer);
+    QVariant read;
+    in >> read;
+    in.checkRead();
+    EXPECT_EQ(read, value);
+    EXPECT_TRUE(buffer.atEnd());
 }
 
 } // namespace

@@ -564,4 +564,15 @@ TEST_F(TextStream, ClassesSharingAStoredNameAreToldApartByCode)
     readBody("    <Group id=\"758\">\n    </Group>\n", [](InStream& in) { EXPECT_EQ(in.peekTag(), 126); });
 }
 
+TEST_F(TextStream, NestingIsBounded)
+{
+    QByteArray body;
+    for (int i = 0; i < InStream::MaxRecordDepth + 10; ++i)
+        body += "<Holder>";
+    TextInStream in;
+    in.open(file(Head + body), 780);
+    ArchiveTest::Holder holder;
+    EXPECT_EQ(failureText([&] { holder.read(in); }), "Records nested too deeply");
+}
+
 } // namespace
