@@ -1,6 +1,7 @@
 #include "programming/ContourParameters.h"
 
 #include "archive/Stream.h"
+#include "model/ArchiveTypes.h"
 
 void ContourParameters::read(InStream& in)
 {
@@ -99,3 +100,5 @@ void ContourParameters::applyEdited(const ContourParameters& edited)
             value = edited.value;
     }
 }
+
+MODEL_REGISTER_RECORD(ContourParameters)

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveAccess.h"
 #include "archive/Stream.h"
+#include "model/ArchiveTypes.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -43,6 +44,13 @@ qint32 roundValue(double v)
 }
 
 constexpr double pi = std::numbers::pi;
+
+// The trigonometric effect shapes are stored as 65535 x the wave, truncated towards zero, which is
+// what the shapes' reference values (a quarter of the sine giving 65519) rest on.
+qint32 wave(double w)
+{
+    return qint32(std::trunc(65535.0 * w));
+}
 
 // Values of a pulse of effect shapes 10 to 12, from its centre outwards.
 constexpr std::array<qint32, 11> pulse = {65536, 60496, 47533, 31686, 17825, 8388,
@@ -271,13 +279,13 @@ FxTable FxTable::builtIn(int index)
             v = i <= 63 ? roundValue(65536.0 * i / 63.0) : roundValue(-65536.0 * (127 - i) / 63.0);
             break;
         case 4:
-            v = roundValue(65536.0 * std::sin(2.0 * pi * i / 127.0));
+            v = wave(std::sin(2.0 * pi * i / 127.0));
             break;
         case 5:
-            v = roundValue(65536.0 * std::cos(2.0 * pi * i / 127.0));
+            v = wave(std::cos(2.0 * pi * i / 127.0));
             break;
         case 6:
-            v = roundValue(65536.0 * std::sin(4.0 * pi * i / 127.0));
+            v = wave(std::sin(4.0 * pi * i / 127.0));
             break;
         case 7:
             if (i <= 21)
@@ -315,13 +323,13 @@ FxTable FxTable::builtIn(int index)
             v = i <= 64 ? 1024 * i : roundValue(65536.0 * (127 - i) / 63.0);
             break;
         case 14:
-            v = roundValue(65536.0 * std::sin(pi * i / 127.0));
+            v = wave(std::sin(pi * i / 127.0));
             break;
         case 15:
             v = roundValue(65536.0 * i / 127.0);
             break;
         case 16:
-            v = roundValue(65536.0 * (1.0 - std::cos(2.0 * pi * i / 127.0)) / 2.0);
+            v = wave((1.0 - std::cos(2.0 * pi * i / 127.0)) / 2.0);
             break;
         default:
             v = 0;
@@ -539,3 +547,7 @@ void ensureDefaultDimmerCurves(int databaseId)
 {
     ensureDefaults<DimmerCurve>(CurveArrays::DimmerCurves, DimmerCurve::BuiltInCount, databaseId);
 }
+
+MODEL_REGISTER_CLASS(CrossfadePath)
+MODEL_REGISTER_CLASS(FxTable)
+MODEL_REGISTER_CLASS(DimmerCurve)

@@ -3,6 +3,7 @@
 #include "programming/FadeTime.h"
 
 #include "archive/Stream.h"
+#include "model/ArchiveTypes.h"
 #include "nimbet_core/Logging.h"
 
 #include <algorithm>
@@ -298,3 +299,5 @@ void Lkel::write(OutStream& out) const
     out << getScale() << quint8((m_word1 >> 5) & 0x7) << quint8((m_word0 >> 44) & 0xF) << getLowNibble();
     out << m_fadeCode << m_delayCode;
 }
+
+MODEL_REGISTER_RECORD(Lkel)

@@ -25,6 +25,8 @@ enum LkelType : quint8 {
     LKEL_OTHER_12 = 12,
 };
 
+// Packed to 4-byte alignment so that an entry takes its 20 bytes in the look's vector.
+#pragma pack(push, 4)
 class Lkel {
 public:
     static constexpr quint32 ArchiveTypeId = 171;
@@ -133,3 +135,4 @@ private:
     quint16 m_fadeCode = 0;
     quint16 m_delayCode = 0;
 };
+#pragma pack(pop)
