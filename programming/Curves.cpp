@@ -3,8 +3,8 @@
 #include "archive/ArchiveAccess.h"
 #include "archive/Stream.h"
 #include "model/ArchiveTypes.h"
+#include "model/ModelNames.h"
 
-#include <QtCore/QCoreApplication>
 
 #include <cmath>
 #include <numbers>
@@ -129,39 +129,20 @@ const char* const effectShapeNames[6] = {
     QT_TRANSLATE_NOOP("Effect shape name", "Cosine"),
 };
 
-const char* const dimmerNames[DimmerCurve::BuiltInCount + 1] = {
-    QT_TRANSLATE_NOOP("Dimmer curve name", "Linear"),
-    QT_TRANSLATE_NOOP("Dimmer curve name", "NonDim"),
-    QT_TRANSLATE_NOOP("Dimmer curve name", "5% Preheat"),
-    QT_TRANSLATE_NOOP("Dimmer curve name", "10% Preheat"),
-    QT_TRANSLATE_NOOP("Dimmer curve name", "Accelerate"),
-    QT_TRANSLATE_NOOP("Dimmer curve name", "Brake"),
-    QT_TRANSLATE_NOOP("Dimmer curve name", "Damped"),
-    QT_TRANSLATE_NOOP("Dimmer curve name", "Square Law"),
-    QT_TRANSLATE_NOOP("Dimmer curve name", "Unknown"),
-};
-
 } // namespace
 
-QString crossfadePathName(int index)
+QString builtInCrossfadePathName(int index)
 {
     if (index < 0 || index >= CrossfadePath::BuiltInCount)
         return {};
     return QString::fromLatin1(crossfadeNames[index]);
 }
 
-QString effectShapeName(int index)
+QString builtInEffectShapeName(int index)
 {
     if (index < 0 || index >= 6)
         return {};
     return QString::fromLatin1(effectShapeNames[index]);
-}
-
-QString dimmerCurveName(int index)
-{
-    if (index < 0 || index >= DimmerCurve::BuiltInCount)
-        index = DimmerCurve::BuiltInCount;
-    return QCoreApplication::translate("Dimmer curve name", dimmerNames[index]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -170,7 +151,7 @@ QString dimmerCurveName(int index)
 CrossfadePath CrossfadePath::builtIn(int index)
 {
     CrossfadePath path;
-    path.name = crossfadePathName(index);
+    path.name = builtInCrossfadePathName(index);
     auto& t = path.table;
     for (int i = 0; i < Size; ++i) {
         const double x = double(i) / 127.0;
@@ -249,7 +230,7 @@ void CrossfadePath::write(OutStream& out) const
 FxTable FxTable::builtIn(int index)
 {
     FxTable shape;
-    shape.name = effectShapeName(index);
+    shape.name = builtInEffectShapeName(index);
     auto& t = shape.table;
     if (index == 17) {
         t = noiseTable();

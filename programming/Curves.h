@@ -93,12 +93,11 @@ public:
     std::array<quint8, Size> table{};
 };
 
-// The translated name of a built-in dimmer curve ("Unknown" beyond index 7).
-QString dimmerCurveName(int index);
-// The English names of the built-in crossfade paths and effect shapes (translated for display in
-// the contexts "XFade Path" and "Effect shape name").
-QString crossfadePathName(int index);
-QString effectShapeName(int index);
+// The names the built-in crossfade paths and effect shapes are created with (English; shown
+// translated in the contexts "XFade Path" and "Effect shape name"). Dimmer curves are created
+// with their translated name (dimmerCurveName of the model's names).
+QString builtInCrossfadePathName(int index);
+QString builtInEffectShapeName(int index);
 
 // Give a database the built-in objects at every index of the built-in range that holds none;
 // objects already there are left alone. They work inside the caller's open edit of that database

@@ -1,5 +1,7 @@
 #include "programming/Curves.h"
 
+#include "model/ModelNames.h"
+
 #include "ProgrammingTestSupport.h"
 
 #include <gtest/gtest.h>
