@@ -13,5 +13,7 @@ const char* commit();
 const char* buildDate();
 // "hh:mm:ss".
 const char* buildTime();
+// The source tree the build was made from: the development layout of the shipped resources.
+const char* sourceRoot();
 
 } // namespace BuildValues
