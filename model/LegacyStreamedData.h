@@ -1,16 +1,37 @@
 #pragma once
-// The collector of data met in streams of old versions while a project loads. Object readers
-// fill it (through the stream's context value 2) and the load fix-ups consume it afterwards.
-// Readers of other model types add the fields they fill here.
+// What readers of old project versions collect for the load fix-ups: data that older streams kept
+// in one object and that now belongs to others. A load puts one collector into context value 2
+// of its stream; readers take it from there and fill the fields of their kind.
 
-#include "archive/Stream.h"
+#include "model/fixtures/FixtureModel.h"
 
 #include <QtCore/QMetaType>
+#include <QtCore/QString>
 
 #include <boost/dynamic_bitset.hpp>
 
 #include <map>
+#include <tuple>
 #include <memory>
+#include <vector>
+
+#include "archive/Stream.h"
+
+// One record of the set that fixture elements of old streams carried.
+struct LegacyElementRecord {
+    quint32 first = 0xFFFFFFFFu;
+    quint32 second = 256;
+    quint16 third = 0;
+    quint16 fourth = 1;
+
+    // Ordered by the first uint32, then the first uint16, then the second uint32, then the second
+    // uint16.
+    friend bool operator<(const LegacyElementRecord& a, const LegacyElementRecord& b)
+    {
+        return std::tie(a.first, a.third, a.second, a.fourth) < std::tie(b.first, b.third, b.second, b.fourth);
+    }
+    friend bool operator==(const LegacyElementRecord&, const LegacyElementRecord&) = default;
+};
 
 struct LegacyStreamedData {
     // The context index under which a load puts its collector.
@@ -24,6 +45,17 @@ struct LegacyStreamedData {
     std::map<quint32, quint32> mediaClipResources;
     // Fixture object ids of DALI fixtures; grows as bits are set.
     boost::dynamic_bitset<unsigned long> daliFixtures;
+    // Fixture object id -> the model header the fixture carried itself.
+    std::map<quint32, FixtureModelSpec> fixtureModelSpecs;
+    // Fixture object id -> its old map of texts.
+    std::map<quint32, std::map<quint32, QString>> fixtureStrings;
+    // Fixture element object id -> the model element it carried itself.
+    std::map<quint32, FixtureModelElement> fixtureModelElements;
+    // Fixture element object id -> its old records.
+    std::map<quint32, std::vector<LegacyElementRecord>> elementRecords;
+
+    void setDaliFixture(quint32 fixtureId);
+    bool isDaliFixture(quint32 fixtureId) const;
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<LegacyStreamedData>)
@@ -32,3 +64,5 @@ Q_DECLARE_METATYPE(std::shared_ptr<LegacyStreamedData>)
 std::shared_ptr<LegacyStreamedData> legacyStreamedData(const InStream& in);
 // A context value holding a collector, for the code that starts a load.
 QVariant legacyStreamedDataValue(const std::shared_ptr<LegacyStreamedData>& data);
+// The object id a reader is reading (context value 0), 0xFFFFFFFF when none is set.
+quint32 streamObjectId(const InStream& in);
