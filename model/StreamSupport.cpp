@@ -31,33 +31,45 @@ std::unique_ptr<Archive::ObjectBase> make(quint32 id)
     return std::unique_ptr<Archive::ObjectBase>(Archive::createObject(id));
 }
 
+[[noreturn]] void refuseMember(quint32 id, const char* familyName)
+{
+    fail(QStringLiteral("Stored type %1 (%2) is not a %3").arg(id).arg(Archive::typeName(id)).arg(QLatin1String(familyName)));
+}
+
 } // namespace
 
 MadeMember makeMember(InStream& in, quint32 storedId, bool (*isOfFamily)(const Archive::ObjectBase&),
                       const char* familyName)
 {
-    const QString name = Archive::typeName(storedId);
-    const QString refusal = QStringLiteral("Stored type %1 (%2) is not a %3")
-                                .arg(storedId)
-                                .arg(name)
-                                .arg(QLatin1String(familyName));
-    // A binary stream carries the id itself. An XML element names its id only when its name
-    // is shared with an earlier registration; a bare name gives the earliest id of the name,
-    // and any id of that name may have been meant.
-    const bool nameOnly = dynamic_cast<TextInStream*>(&in) != nullptr && Archive::typeIdForName(name) == storedId;
-    if (!nameOnly) {
+    // A binary stream carries the id itself, and so does an XML element whose name an earlier
+    // registration shares (our writer adds it). A bare name stands for the earliest id of the
+    // name, which is what older programs read it as; only when that id is of another family
+    // may the element stand for a later id of the name, and then it must be the only one.
+    const bool isText = dynamic_cast<TextInStream*>(&in) != nullptr;
+    if (!isText) {
         std::unique_ptr<Archive::ObjectBase> object = make(storedId);
         if (!isOfFamily(*object))
-            fail(refusal);
+            refuseMember(storedId, familyName);
         return {storedId, std::move(object)};
     }
+    const QString name = Archive::typeName(storedId);
+    const bool nameOnly = Archive::typeIdForName(name) == storedId;
+    std::unique_ptr<Archive::ObjectBase> object;
+    try {
+        object = make(storedId);
+    } catch (const std::runtime_error&) {
+        if (!nameOnly)
+            throw;
+    }
+    if (object && isOfFamily(*object))
+        return {storedId, std::move(object)};
+    if (!nameOnly)
+        refuseMember(storedId, familyName);
 
     MadeMember found;
     int matches = 0;
     for (const TypeEntry& entry : typeEntries()) {
-        if (name != QLatin1String(entry.name))
-            continue;
-        if (entry.abstract || !isTypeBuilt(entry.id))
+        if (entry.id == storedId || name != QLatin1String(entry.name) || entry.abstract || !isTypeBuilt(entry.id))
             continue;
         std::unique_ptr<Archive::ObjectBase> candidate = make(entry.id);
         if (!isOfFamily(*candidate))
@@ -69,13 +81,7 @@ MadeMember makeMember(InStream& in, quint32 storedId, bool (*isOfFamily)(const A
         return found;
     if (matches > 1)
         fail(QStringLiteral("Stored name %1 is ambiguous for a %2").arg(name).arg(QLatin1String(familyName)));
-    if (typeEntry(storedId) == nullptr) {
-        // Not a model type (an archive structure or a test class): its own id is the only one.
-        std::unique_ptr<Archive::ObjectBase> object = make(storedId);
-        if (isOfFamily(*object))
-            return {storedId, std::move(object)};
-    }
-    fail(refusal);
+    refuseMember(storedId, familyName);
 }
 
 void failArrayLength(quint32 stored, std::size_t expected)

@@ -82,10 +82,11 @@ void readValue(InStream& in, T& value)
 void writeObject(OutStream& out, const Archive::ObjectBase* object);
 
 // Makes the object of a polymorphic member whose frame carries storedId, when that id makes an
-// object of the family the member expects (isOfFamily). In the XML form, where an element name
-// alone may stand for several ids, an element without its id resolves to the one id of that
-// name whose object is of the family. std::runtime_error "Stored type N (Name) is not a Family"
-// (or "... is ambiguous ...") before anything of the member is read.
+// object of the family the member expects (isOfFamily); std::runtime_error "Stored type N
+// (Name) is not a Family" otherwise, before anything of the member is read. In the XML form a
+// bare element name gives the earliest id of the name; when that one is of another family, the
+// one later id of the name that is of the family is taken ("Stored name Name is ambiguous for a
+// Family" when there are several).
 struct MadeMember {
     quint32 id = 0;
     std::unique_ptr<Archive::ObjectBase> object;

@@ -213,3 +213,83 @@ TEST(ContractBytes, UserObjectIdFrame)
 }
 
 } // namespace
+
+#include "model/ColourTag.h"
+#include "model/GuiFeatures.h"
+#include "model/ProjectSettings.h"
+
+namespace {
+
+using BusRecord = Model::RecordObject<TimecodeBuses::Bus>;
+
+TEST(PolymorphicMembers, AStoredIdMakesOnlyAClassOfTheExpectedFamily)
+{
+    for (const Form form : BothForms) {
+        SCOPED_TRACE(ModelTest::formName(form));
+        const ColourTag tag(0x112233);
+        const Stored good(form, CurrentStreamVersion, [&](OutStream& out) { Model::writeObject(out, &tag); });
+        good.read([](InStream& in) {
+            const auto read = Model::readObject<ColourTag>(in, "colour tag");
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->getColour(), 0x112233u);
+        });
+        const GuiFeatures features;
+        const Stored other(form, CurrentStreamVersion, [&](OutStream& out) { Model::writeObject(out, &features); });
+        EXPECT_EQ(failureText([&] { other.read([](InStream& in) { Model::readObject<ColourTag>(in, "colour tag"); }); }),
+                  "Stored type 100 (GuiFeatures) is not a colour tag");
+    }
+    const std::pair<quint16, const char*> refused[] = {
+        {12345, "Bad registry lookup, id 12345"},
+        {137, "Trying to make an abstract object, id 137"},
+        {350, "No class is built for id 350 (Vask)"},
+    };
+    for (const auto& [id, text] : refused) {
+        const Stored stored(Form::Binary, CurrentStreamVersion, [&](OutStream& out) { out << id; });
+        EXPECT_EQ(failureText([&] { stored.read([](InStream& in) { Model::readObject<ColourTag>(in, "colour tag"); }); }), text);
+    }
+}
+
+TEST(PolymorphicMembers, XmlElementsOfASharedNameReadTheirOwnClass)
+{
+    // 104 (the buses object) and 117 (one bus record) share "TimecodeBuses".
+    const BusRecord bus(TimecodeBuses::Bus{true, 3, 4});
+    const Stored written(Form::Xml, CurrentStreamVersion, [&](OutStream& out) { Model::writeObject(out, &bus); });
+    EXPECT_TRUE(written.data().startsWith("    <TimecodeBuses id=\"117\">\n")) << written.data().toStdString();
+    written.read([](InStream& in) {
+        const auto read = Model::readObject<Archive::ObjectBase>(in, "object");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->typeId(), 117u);
+    });
+
+    // A bare name (older files) is the earliest id of the name, unless that id is of another
+    // family than the member's and exactly one later id of the name fits.
+    auto bare = [](OutStream& out) {
+        out.openTag(104, true);
+        out << true << quint16(3) << quint16(4);
+        out.closeTag(104);
+    };
+    const Stored old(Form::Xml, 600, bare);
+    old.read([](InStream& in) {
+        const auto read = Model::readObject<BusRecord>(in, "timecode bus");
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->value == (TimecodeBuses::Bus{true, 3, 4}));
+    });
+    // In the binary form the id is exact: 104 is not a bus record.
+    const Stored binary(Form::Binary, 600, bare);
+    EXPECT_EQ(failureText([&] { binary.read([](InStream& in) { Model::readObject<BusRecord>(in, "timecode bus"); }); }),
+              "Stored type 104 (TimecodeBuses) is not a timecode bus");
+    // An element whose id contradicts the class the reader expects is refused.
+    const Stored wrongId(Form::Xml, CurrentStreamVersion, [](OutStream& out) {
+        out.openTag(117, true);
+        out << true << quint16(3) << quint16(4);
+        out.closeTag(117);
+    });
+    EXPECT_EQ(failureText([&] {
+                  wrongId.read([](InStream& in) {
+                      in.openTag(104);
+                  });
+              }),
+              "Tag mismatch when trying to read opening tag TimecodeBuses");
+}
+
+} // namespace
