@@ -139,6 +139,41 @@ TEST_F(ProjectResources, SharedChangedMediaIsReloadedOnce)
     EXPECT_EQ(manager().resourcePath(fresh), source("clip.mov"));
 }
 
+TEST_F(ProjectResources, ReloadedSourcesAreStoredOnlyWhenTheUserChoseThem)
+{
+    for (bool userChose : {false, true}) {
+        SCOPED_TRACE(userChose);
+        const QUuid old = storedResource("clip.mov", "old", "new");
+        edit([&] { add(PA::MediaClip, new Reference(old, source("clip.mov"), "Clip"), 0); });
+        edit([&] {
+            BrevixProjectResourceManager* m = editProjectResourceManager(db);
+            m->activateProject(folder, db);
+            EXPECT_TRUE(m->reloadChangedResources(db, userChose));
+            const QStringList notStored = m->storeResources(folder + "/resources", Media);
+            EXPECT_EQ(notStored.isEmpty(), userChose);
+        });
+        const QUuid fresh = get<Reference>(PA::MediaClip, 0)->uuid;
+        EXPECT_EQ(QFileInfo::exists(folder + "/resources/" + fresh.toString() + ".mov"), userChose);
+        edit([&] {
+            const Archive::ObjectPtr clip = Archive::editObject(PA::MediaClip, 0, db);
+            Archive::removeObject(PA::MediaClip, clip, db);
+            editProjectResourceManager(db)->clear();
+        });
+    }
+}
+
+TEST_F(ProjectResources, OneManagerPerDatabase)
+{
+    edit([&] { ensureProjectResourceManager(db); });
+    EXPECT_EQ(Archive::objectCount(PA::UsageTracker, db), 1u);
+    EXPECT_TRUE(projectResourceManager(db));
+    // A copy of the object carries the records.
+    const QUuid key = storedResource("a.png", "a", "a");
+    activate(false);
+    std::unique_ptr<Archive::ObjectBase> copy(manager().clone());
+    EXPECT_TRUE(dynamic_cast<BrevixProjectResourceManager&>(*copy).storedUuids().count(key));
+}
+
 TEST_F(ProjectResources, DeclinedAndUnchangedResourcesStay)
 {
     const QUuid same = storedResource("same.png", "pixels", "pixels");
