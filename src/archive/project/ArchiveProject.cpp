@@ -14,6 +14,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 
+#include <atomic>
+
 namespace {
 
 const int kLegacyMetaType = qRegisterMetaType<LegacyStreamedDataPtr>("std::shared_ptr<LegacyStreamedData>");
@@ -23,6 +25,21 @@ QString tr(const char* text) { return QCoreApplication::translate("QObject", tex
 QString databaseFolder(const QString& folder) { return folder + u'/' + QLatin1String(ProjectFolderNames::Database); }
 
 } // namespace
+
+namespace {
+std::atomic<LegacyStreamedDataFactory> legacyFactory{nullptr};
+} // namespace
+
+void setLegacyStreamedDataFactory(LegacyStreamedDataFactory factory)
+{
+    legacyFactory.store(factory);
+}
+
+LegacyStreamedDataPtr makeLegacyStreamedData()
+{
+    const LegacyStreamedDataFactory factory = legacyFactory.load();
+    return factory != nullptr ? factory() : std::make_shared<LegacyStreamedDataBase>();
+}
 
 LegacyStreamedDataPtr legacyStreamedData(const QVariant& contextValue)
 {
@@ -115,7 +132,7 @@ void BrevixEditorProject::prepareLoad(Archive::DatabaseLoadRequest& request, boo
 {
     if (isNew)
         return;
-    m_legacyData = std::make_shared<LegacyStreamedData>();
+    m_legacyData = makeLegacyStreamedData();
     request.context = QVariant::fromValue(m_legacyData);
 }
 

@@ -28,15 +28,25 @@ struct LegacyResourceReferences {
 };
 
 // Filled by the readers of old stream versions; each reader keeps what it sets aside under a
-// name of its own until the repair pass takes it.
-struct LegacyStreamedData {
+// name of its own until the repair pass takes it. The project model's readers keep their share
+// in the model's collector (LegacyStreamedData), derived from this one; the model supplies it
+// through setLegacyStreamedDataFactory, so that a load makes the whole collector.
+struct LegacyStreamedDataBase {
+    virtual ~LegacyStreamedDataBase() = default;
+
     LegacyResourceReferences resources;
     std::map<QString, QVariant> values;
     std::map<QString, QVariantList> lists;
 };
 
-using LegacyStreamedDataPtr = std::shared_ptr<LegacyStreamedData>;
+using LegacyStreamedDataPtr = std::shared_ptr<LegacyStreamedDataBase>;
 Q_DECLARE_METATYPE(LegacyStreamedDataPtr)
+
+using LegacyStreamedDataFactory = LegacyStreamedDataPtr (*)();
+// Replaces what a load makes to collect old data (the base collector when none is set).
+void setLegacyStreamedDataFactory(LegacyStreamedDataFactory factory);
+// A new collector for one load.
+LegacyStreamedDataPtr makeLegacyStreamedData();
 
 // The context value a reader finds at index 2 of its stream, as the shared record (empty when
 // the value holds something else).

@@ -333,7 +333,7 @@ TEST(ProjectClasses, IdentityModifiedFlagAndLegacyData)
     project.prepareLoad(request, false);
     ASSERT_TRUE(project.legacyData());
     EXPECT_EQ(legacyStreamedData(request.context), project.legacyData());
-    EXPECT_EQ(QString(request.context.metaType().name()), "std::shared_ptr<LegacyStreamedData>");
+    EXPECT_EQ(QString(request.context.metaType().name()), "std::shared_ptr<LegacyStreamedDataBase>");
     EXPECT_FALSE(legacyStreamedData(QVariant(5)));
     project.releaseLegacyData();
     EXPECT_FALSE(project.legacyData());
