@@ -17,17 +17,25 @@ bool LegacyStreamedData::isDaliFixture(quint32 fixtureId) const
     return fixtureId < daliFixtures.size() && daliFixtures.test(fixtureId);
 }
 
+namespace {
+
+// Every load of a program that holds the model collects into the model's collector.
+const bool factorySet = [] {
+    setLegacyStreamedDataFactory([]() -> LegacyStreamedDataPtr { return std::make_shared<LegacyStreamedData>(); });
+    return true;
+}();
+
+} // namespace
+
 std::shared_ptr<LegacyStreamedData> legacyStreamedData(const InStream& in)
 {
-    const QVariant value = in.contextValue(LegacyStreamedData::ContextIndex);
-    if (!value.canConvert<std::shared_ptr<LegacyStreamedData>>())
-        return nullptr;
-    return value.value<std::shared_ptr<LegacyStreamedData>>();
+    return std::dynamic_pointer_cast<LegacyStreamedData>(
+        ::legacyStreamedData(in.contextValue(LegacyStreamedData::ContextIndex)));
 }
 
 QVariant legacyStreamedDataValue(const std::shared_ptr<LegacyStreamedData>& data)
 {
-    return QVariant::fromValue(data);
+    return QVariant::fromValue(LegacyStreamedDataPtr(data));
 }
 
 quint32 streamObjectId(const InStream& in)

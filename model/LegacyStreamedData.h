@@ -1,7 +1,9 @@
 #pragma once
 // What readers of old project versions collect for the load fix-ups: data that older streams kept
 // in one object and that now belongs to others. A load puts one collector into context value 2
-// of its stream; readers take it from there and fill the fields of their kind.
+// of its stream; readers take it from there and fill the fields of their kind. The collector is
+// the archive's (LegacyStreamedDataBase, which the storage code fills itself) with the model's
+// fields added; the model makes every load create this whole collector.
 
 #include "model/fixtures/FixtureModel.h"
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "archive/Stream.h"
+#include "archive/project/LegacyData.h"
 
 // One record of the set that fixture elements of old streams carried.
 struct LegacyElementRecord {
@@ -33,7 +36,7 @@ struct LegacyElementRecord {
     friend bool operator==(const LegacyElementRecord&, const LegacyElementRecord&) = default;
 };
 
-struct LegacyStreamedData {
+struct LegacyStreamedData : LegacyStreamedDataBase {
     // The context index under which a load puts its collector.
     static constexpr int ContextIndex = 2;
 
@@ -58,11 +61,11 @@ struct LegacyStreamedData {
     bool isDaliFixture(quint32 fixtureId) const;
 };
 
-Q_DECLARE_METATYPE(std::shared_ptr<LegacyStreamedData>)
-
-// The collector of the load a stream belongs to, or null outside a project load.
+// The collector of the load a stream belongs to, or null outside a project load (or when the
+// load's collector is the archive's bare one).
 std::shared_ptr<LegacyStreamedData> legacyStreamedData(const InStream& in);
-// A context value holding a collector, for the code that starts a load.
+// A context value holding a collector (as the archive's collector pointer), for the code that
+// starts a load.
 QVariant legacyStreamedDataValue(const std::shared_ptr<LegacyStreamedData>& data);
 // The object id a reader is reading (context value 0), 0xFFFFFFFF when none is set.
 quint32 streamObjectId(const InStream& in);

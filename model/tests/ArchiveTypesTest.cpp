@@ -78,9 +78,11 @@ TEST(ArchiveTypes, EveryIdMakesItsClassOrIsRefusedClearly)
             ASSERT_TRUE(made);
             EXPECT_EQ(made->typeId(), e.id);
             EXPECT_EQ(made->objectId, Archive::INVALID_OBJECT);
+            made->objectId = 5;
             std::unique_ptr<Archive::ObjectBase> copy(made->clone());
             ASSERT_TRUE(copy);
             EXPECT_EQ(copy->typeId(), e.id);
+            EXPECT_EQ(copy->objectId, Archive::INVALID_OBJECT);
         } else {
             EXPECT_EQ(failureText([&] { delete Archive::createObject(e.id); }),
                       QStringLiteral("No class is built for id %1 (%2)").arg(e.id).arg(QLatin1String(e.name)).toStdString());

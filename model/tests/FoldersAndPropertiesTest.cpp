@@ -170,6 +170,13 @@ TEST(MediaClip, VersionGates)
         EXPECT_EQ(clip.path(), c.hasResource ? QStringLiteral("a.png") : QString());
         EXPECT_EQ(legacy->mediaClipResources.at(8), c.collected ? 44u : 1u);
     }
+    // A clip read from an old stream is written in the newest layout.
+    const Stored v61(Form::Binary, 61, cases[4].body);
+    const MediaClip old = v61.readFields<MediaClip>();
+    EXPECT_BYTES_EQ(ModelTest::emitted(CurrentStreamVersion, [&](OutStream& out) { old.write(out); }),
+                    hexBytes("01B9 00000003 00000008 0043006C00690070"
+                             "00000000 0000 0000 0000 00000000 0000"         // null QUuid
+                             "FFFFFFFF"));                                       // null path
     // Without a load's collector the old number is dropped.
     const Stored alone(Form::Binary, 40, [&](OutStream& o) { head(40)(o); o << quint32(44); tail(40, o); });
     EXPECT_TRUE(alone.readFields<MediaClip>().resourceUuid().isNull());
@@ -304,6 +311,30 @@ TEST(CustomProperties, StoredFormAndVersionGate)
         EXPECT_EQ(read.getValue(14, 1, QStringLiteral("T")), QStringLiteral("b")) << g.version;
         EXPECT_EQ(read.properties().at(14).at(QStringLiteral("T")).size(), 1u);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LegacyStreamedData, LoadsCollectIntoTheModelsCollector)
+{
+    // What the storage code makes for a load is the model's collector, and readers find it.
+    const LegacyStreamedDataPtr made = makeLegacyStreamedData();
+    const auto collector = std::dynamic_pointer_cast<LegacyStreamedData>(made);
+    ASSERT_TRUE(collector);
+    const Stored old(Form::Binary, 40, [](OutStream& out) {
+        out << QStringLiteral("Clip") << quint32(3) << quint32(12) << 0.0 << 0.0 << quint32(0) << quint32(0);
+    });
+    old.readFields<MediaClip>({QVariant(quint32(6)), QVariant(), QVariant::fromValue(made)});
+    EXPECT_EQ(collector->mediaClipResources, (std::map<quint32, quint32>{{6, 12}}));
+    // A context value of another kind, or the archive's bare collector, is no model collector.
+    const Stored plain(Form::Binary, 40, [](OutStream&) {});
+    plain.read([](InStream& in) { EXPECT_EQ(legacyStreamedData(in), nullptr); }, {QVariant(), QVariant(), QVariant(5)});
+    plain.read([](InStream& in) {
+        in.setContextValue(2, QVariant::fromValue(std::make_shared<LegacyStreamedDataBase>()));
+        EXPECT_EQ(legacyStreamedData(in), nullptr);
+    });
 }
 
 } // namespace
