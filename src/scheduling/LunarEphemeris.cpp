@@ -175,19 +175,70 @@ double julianCenturies(TimeTypes::DynamicalClock::time_point t)
     return daysSinceJ2000(t) / 36525.0;
 }
 
+namespace {
+
+// cos and sin of the multiples 0..4 of one angle, so that every term's argument is a product of
+// rotations instead of a trigonometric call (the search for moonrise evaluates the series once
+// per simulated minute).
+struct Multiples {
+    double c[5];
+    double s[5];
+
+    explicit Multiples(double degrees)
+    {
+        c[0] = 1.0;
+        s[0] = 0.0;
+        c[1] = cosDeg(degrees);
+        s[1] = sinDeg(degrees);
+        for (int k = 2; k < 5; ++k) {
+            c[k] = c[k - 1] * c[1] - s[k - 1] * s[1];
+            s[k] = s[k - 1] * c[1] + c[k - 1] * s[1];
+        }
+    }
+    // Multiplies (c, s) by the rotation of k times the angle, k in -4..4.
+    void rotate(double& cr, double& sr, int k) const
+    {
+        const int n = k < 0 ? -k : k;
+        const double kc = c[n];
+        const double ks = k < 0 ? -s[n] : s[n];
+        const double nc = cr * kc - sr * ks;
+        sr = sr * kc + cr * ks;
+        cr = nc;
+    }
+};
+
+struct TermRotation {
+    double cosArg;
+    double sinArg;
+};
+
+TermRotation rotationOf(const Multiples& d, const Multiples& m, const Multiples& mp, const Multiples& f,
+                        int kd, int km, int kmp, int kf)
+{
+    double c = 1.0, s = 0.0;
+    d.rotate(c, s, kd);
+    m.rotate(c, s, km);
+    mp.rotate(c, s, kmp);
+    f.rotate(c, s, kf);
+    return {c, s};
+}
+
+} // namespace
+
 LunarSeries::Sums LunarSeries::sums(double t)
 {
     const Arguments a = fundamentalArguments(t);
+    const Multiples d(a.d), m(a.m), mp(a.mp), f(a.f);
     Sums s;
     for (const LongitudeDistanceTerm& term : kLongitudeDistance) {
-        const double arg = term.d * a.d + term.m * a.m + term.mp * a.mp + term.f * a.f;
+        const TermRotation r = rotationOf(d, m, mp, f, term.d, term.m, term.mp, term.f);
         const double factor = eccentricityFactor(term.m, a.e);
-        s.longitude += term.sumL * factor * sinDeg(arg);
-        s.distance += term.sumR * factor * cosDeg(arg);
+        s.longitude += term.sumL * factor * r.sinArg;
+        s.distance += term.sumR * factor * r.cosArg;
     }
     for (const LatitudeTerm& term : kLatitude) {
-        const double arg = term.d * a.d + term.m * a.m + term.mp * a.mp + term.f * a.f;
-        s.latitude += term.sumB * eccentricityFactor(term.m, a.e) * sinDeg(arg);
+        const TermRotation r = rotationOf(d, m, mp, f, term.d, term.m, term.mp, term.f);
+        s.latitude += term.sumB * eccentricityFactor(term.m, a.e) * r.sinArg;
     }
     s.longitude += 3958 * sinDeg(a.a1) + 1962 * sinDeg(a.lp - a.f) + 318 * sinDeg(a.a2);
     s.latitude += -2235 * sinDeg(a.lp) + 382 * sinDeg(a.a3) + 175 * sinDeg(a.a1 - a.f)
@@ -262,7 +313,7 @@ double moonAltitude(TimeTypes::DynamicalClock::time_point t, const Observer& obs
                      * kRadToDeg;
     const double sinParallax = std::sin((8.794 / 3600.0) * kDegToRad / (pos.distanceKm / 149597870.7));
     const double parallax = std::asin(cosDeg(h) * sinParallax) * kRadToDeg;
-    return h - parallax + refractionDegrees(h);
+    return h - parallax + refractionDegrees(h - parallax);
 }
 
 } // namespace Astro

@@ -1,5 +1,6 @@
 #include "scheduling/TimeScales.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -90,6 +91,7 @@ LeapSecondTable LeapSecondTable::parse(std::istream& in)
             ((daysFromCivil(*year, *month, int(*day)) * 24 + *hour) * 60 + *minute) * 60 + *second;
         table.m_entries[key] = m[7].str() == "+";
     }
+    table.buildRunningCounts();
     return table;
 }
 
@@ -107,12 +109,25 @@ const LeapSecondTable& LeapSecondTable::system()
     return table;
 }
 
+void LeapSecondTable::buildRunningCounts()
+{
+    m_instants.clear();
+    m_runningCounts.clear();
+    std::int64_t n = 0;
+    for (const auto& [instant, inserted] : m_entries) {
+        n += inserted ? 1 : -1;
+        m_instants.push_back(instant);
+        m_runningCounts.push_back(n);
+    }
+}
+
 std::int64_t LeapSecondTable::count(std::int64_t utcSeconds) const
 {
-    std::int64_t n = 0;
-    for (auto it = m_entries.begin(); it != m_entries.end() && it->first < utcSeconds; ++it)
-        n += it->second ? 1 : -1;
-    return n;
+    // Entries strictly before the instant.
+    const auto it = std::lower_bound(m_instants.begin(), m_instants.end(), utcSeconds);
+    if (it == m_instants.begin())
+        return 0;
+    return m_runningCounts[std::size_t(it - m_instants.begin()) - 1];
 }
 
 std::int64_t leapSecondCount(std::int64_t utcSeconds)

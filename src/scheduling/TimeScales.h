@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Astro {
 
@@ -43,7 +44,12 @@ public:
     bool isEmpty() const { return m_entries.empty(); }
 
 private:
+    void buildRunningCounts();
+
     std::map<std::int64_t, bool> m_entries;
+    // The same instants in order with the count of leap seconds up to and including each.
+    std::vector<std::int64_t> m_instants;
+    std::vector<std::int64_t> m_runningCounts;
 };
 
 // Month 1-12 of an abbreviated English month name ("%b"); nothing when it is not one.
