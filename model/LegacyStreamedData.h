@@ -44,8 +44,8 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
     boost::dynamic_bitset<unsigned long> oldAdjustmentMasks;
     // Set by the web-interface reader for old streams that carried web-interface entries.
     bool webInterface = false;
-    // Media clip object id -> old resource number (streams of versions 15 to 61).
-    std::map<quint32, quint32> mediaClipResources;
+    // (Media clips of streams of versions 15 to 61 keep their old resource numbers in the
+    // storage code's resources.mediaClips, which the conversion of old resources reads.)
     // Fixture object ids of DALI fixtures; grows as bits are set.
     boost::dynamic_bitset<unsigned long> daliFixtures;
     // Fixture object id -> the model header the fixture carried itself.

@@ -127,9 +127,9 @@ void MediaClip::read(InStream& in)
     } else if (v <= 61) {
         quint32 oldResource = 0;
         in >> oldResource;
-        const std::shared_ptr<LegacyStreamedData> legacy = legacyStreamedData(in);
+        const LegacyStreamedDataPtr legacy = ::legacyStreamedData(in.contextValue(LegacyStreamedData::ContextIndex));
         if (oldResource != 0xFFFFFFFF && legacy)
-            legacy->mediaClipResources[in.contextValue(0).toUInt()] = oldResource;
+            legacy->resources.mediaClips[in.contextValue(0).toUInt()] = int(oldResource);
     } else {
         in >> m_resourceUuid >> m_path;
     }
@@ -170,6 +170,14 @@ std::set<qint32> ResourceKeys::getNumbersForKey(const QString& key) const
         if (text == key)
             numbers.insert(number);
     return numbers;
+}
+
+QList<int> ResourceKeys::keysOfPath(const QString& path) const
+{
+    QList<int> keys;
+    for (const qint32 number : getNumbersForKey(path))
+        keys.append(number);
+    return keys;
 }
 
 void ResourceKeys::read(InStream& in)

@@ -5,6 +5,8 @@
 #include "model/ArchiveTypes.h"
 #include "model/UserObjectId.h"
 
+#include "archive/project/ModelInterfaces.h"
+
 #include <QtCore/QList>
 #include <QtCore/QUuid>
 
@@ -63,7 +65,7 @@ private:
 };
 
 // An image, video or audio file held as a project resource.
-class MediaClip : public Archive::ObjectBase {
+class MediaClip : public Archive::ObjectBase, public ProjectModel::ResourceReference {
 public:
     static constexpr quint32 ArchiveTypeId = 180;
 
@@ -72,17 +74,21 @@ public:
     void setUserNumber(qint32 number) { m_userObjectId.setUserNumber(number); }
     const QString& getUserName() const { return m_userObjectId.getUserName(); }
     void setUserName(const QString& name) { m_userObjectId.setUserName(name); }
-    const QUuid& resourceUuid() const { return m_resourceUuid; }
-    void setResourceUuid(const QUuid& uuid) { m_resourceUuid = uuid; }
+    QUuid resourceUuid() const override { return m_resourceUuid; }
+    void setResourceUuid(const QUuid& uuid) override { m_resourceUuid = uuid; }
     const QString& path() const { return m_path; }
     void setPath(const QString& path) { m_path = path; }
+    QString resourcePath() const override { return m_path; }
+    void setResourcePath(const QString& path) override { m_path = path; }
+    QString resourceOwnerName() const override { return getUserName(); }
 
     friend bool operator==(const MediaClip& a, const MediaClip& b)
     {
         return a.m_userObjectId == b.m_userObjectId && a.m_resourceUuid == b.m_resourceUuid && a.m_path == b.m_path;
     }
 
-    // Streams of versions 15 to 61 hold an old resource number, handed to the load's collector.
+    // Streams of versions 15 to 61 hold an old resource number, handed to the load's collector
+    // (its media clip references, which the conversion of old resources turns into UUIDs).
     void read(InStream& in) override;
     void write(OutStream& out) const override;
     quint32 typeId() const override { return ArchiveTypeId; }
@@ -96,9 +102,12 @@ private:
 
 // Old resource number -> resource key, kept in older projects and read when they are
 // converted.
-class ResourceKeys : public Archive::ObjectBase {
+class ResourceKeys : public Archive::ObjectBase, public ProjectModel::ResourceKeyTable {
 public:
     static constexpr quint32 ArchiveTypeId = 211;
+
+    QString pathOfKey(int key) const override { return getKey(key); }
+    QList<int> keysOfPath(const QString& path) const override;
 
     // Empty for 0xFFFFFFFF (-1) or a number without an entry.
     QString getKey(qint32 number) const;

@@ -161,14 +161,14 @@ TEST(MediaClip, VersionGates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         auto legacy = std::make_shared<LegacyStreamedData>();
-        legacy->mediaClipResources[8] = 1;
+        legacy->resources.mediaClips[8] = 1;
         const Stored stored(Form::Binary, c.version, c.body);
         const MediaClip clip = stored.readFields<MediaClip>({QVariant(quint32(8)), QVariant(), legacyStreamedDataValue(legacy)});
         EXPECT_EQ(clip.getUserNumber(), 3);
         EXPECT_EQ(clip.getUserName(), QStringLiteral("Clip"));
         EXPECT_EQ(clip.resourceUuid(), c.hasResource ? uuid : QUuid());
         EXPECT_EQ(clip.path(), c.hasResource ? QStringLiteral("a.png") : QString());
-        EXPECT_EQ(legacy->mediaClipResources.at(8), c.collected ? 44u : 1u);
+        EXPECT_EQ(legacy->resources.mediaClips.at(8), c.collected ? 44 : 1);
     }
     // A clip read from an old stream is written in the newest layout.
     const Stored v61(Form::Binary, 61, cases[4].body);
@@ -183,6 +183,10 @@ TEST(MediaClip, VersionGates)
 
     MediaClip clip;
     clip.setUserName(QStringLiteral("Intro"));
+    ProjectModel::ResourceReference& reference = clip;
+    reference.setResourcePath(QStringLiteral("x"));
+    EXPECT_EQ(clip.path(), QStringLiteral("x"));
+    EXPECT_EQ(reference.resourceOwnerName(), QStringLiteral("Intro"));
     clip.setResourceUuid(uuid);
     clip.setPath(QStringLiteral("media/intro.mov"));
     for (const Form form : BothForms)
@@ -200,6 +204,11 @@ TEST(ResourceKeys, LookupsAndAStoredFormItsReaderAccepts)
     EXPECT_TRUE(keys.getKey(-1).isEmpty());
     EXPECT_TRUE(keys.getKey(4).isEmpty());
     EXPECT_EQ(keys.getNumbersForKey(QStringLiteral("k1")), (std::set<qint32>{3, 5}));
+    // What the conversion of old resources asks of the table.
+    const ProjectModel::ResourceKeyTable& table = keys;
+    EXPECT_EQ(table.keysOfPath(QStringLiteral("k1")), (QList<int>{3, 5}));
+    EXPECT_TRUE(table.pathOfKey(-1).isEmpty());
+    EXPECT_EQ(table.pathOfKey(5), QStringLiteral("k1"));
     for (const Form form : BothForms)
         EXPECT_TRUE(*ModelTest::roundTrip(keys, form) == keys);
     // What older programs stored: a uint32 the reader ignores, then the map.
@@ -327,7 +336,7 @@ TEST(LegacyStreamedData, LoadsCollectIntoTheModelsCollector)
         out << QStringLiteral("Clip") << quint32(3) << quint32(12) << 0.0 << 0.0 << quint32(0) << quint32(0);
     });
     old.readFields<MediaClip>({QVariant(quint32(6)), QVariant(), QVariant::fromValue(made)});
-    EXPECT_EQ(collector->mediaClipResources, (std::map<quint32, quint32>{{6, 12}}));
+    EXPECT_EQ(collector->resources.mediaClips, (std::map<Archive::ObjectId, int>{{6, 12}}));
     // A context value of another kind, or the archive's bare collector, is no model collector.
     const Stored plain(Form::Binary, 40, [](OutStream&) {});
     plain.read([](InStream& in) { EXPECT_EQ(legacyStreamedData(in), nullptr); }, {QVariant(), QVariant(), QVariant(5)});
