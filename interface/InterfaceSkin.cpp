@@ -1,19 +1,15 @@
 #include "interface/InterfaceSkin.h"
 
 #include "archive/Stream.h"
+#include "model/ArchiveTypes.h"
+#include "model/UserObjectId.h"
 
 #include <stdexcept>
 
-namespace {
-
-QString singleLine(const QString& name)
-{
-    QString result = name;
-    result.replace(QChar(10), QChar(32));
-    return result;
-}
-
-} // namespace
+MODEL_REGISTER_RECORD(SkinTransition)
+MODEL_REGISTER_RECORD(SkinPropertyKey)
+MODEL_REGISTER_RECORD(InterfaceSkin)
+MODEL_REGISTER_RECORD(InterfaceSkinSet)
 
 // ---- SkinTransition -----------------------------------------------------------------------------
 
@@ -90,18 +86,18 @@ void InterfaceSkin::read(InStream& in)
                     .arg(m_name)
                     .toStdString());
         }
-        in.openTag(int(SkinPropertyTypeId::SkinProperty));
+        in.openTag(int(SkinProperty::ArchiveTypeId));
         property->readBase(in);
-        in.closeTag(int(SkinPropertyTypeId::SkinProperty));
+        in.closeTag(int(SkinProperty::ArchiveTypeId));
         in.checkRead();
         const QString key = property->key();
         properties.insert_or_assign(key, std::move(property));
     }
     m_properties = std::move(properties);
 
-    in.openTag(int(SkinTypeId::SkinTransition));
+    in.openTag(int(SkinTransition::ArchiveTypeId));
     m_transition.read(in);
-    in.closeTag(int(SkinTypeId::SkinTransition));
+    in.closeTag(int(SkinTransition::ArchiveTypeId));
 }
 
 void InterfaceSkin::write(OutStream& out) const
@@ -109,18 +105,18 @@ void InterfaceSkin::write(OutStream& out) const
     out << m_name << quint32(m_itemType) << quint32(m_properties.size());
     for (const auto& [key, property] : m_properties) {
         out << quint32(property->kind());
-        out.openTag(int(SkinPropertyTypeId::SkinProperty), true);
+        out.openTag(int(SkinProperty::ArchiveTypeId), true);
         property->writeBase(out);
-        out.closeTag(int(SkinPropertyTypeId::SkinProperty));
+        out.closeTag(int(SkinProperty::ArchiveTypeId));
     }
-    out.openTag(int(SkinTypeId::SkinTransition), true);
+    out.openTag(int(SkinTransition::ArchiveTypeId), true);
     m_transition.write(out);
-    out.closeTag(int(SkinTypeId::SkinTransition));
+    out.closeTag(int(SkinTransition::ArchiveTypeId));
 }
 
 void InterfaceSkin::setName(const QString& name)
 {
-    m_name = singleLine(name);
+    m_name = singleLineName(name);
 }
 
 bool InterfaceSkin::hasProperty(const QString& key) const
@@ -217,9 +213,9 @@ void InterfaceSkinSet::read(InStream& in)
     SkinMap skins;
     for (quint32 i = 0; i < count; ++i) {
         auto skin = std::make_unique<InterfaceSkin>();
-        in.openTag(int(SkinTypeId::InterfaceSkin));
+        in.openTag(int(InterfaceSkin::ArchiveTypeId));
         skin->read(in);
-        in.closeTag(int(SkinTypeId::InterfaceSkin));
+        in.closeTag(int(InterfaceSkin::ArchiveTypeId));
         in.checkRead();
         const QString name = skin->name();
         skins.insert_or_assign(name, std::move(skin));
@@ -231,9 +227,9 @@ void InterfaceSkinSet::write(OutStream& out) const
 {
     out << quint32(m_itemType) << quint32(m_skins.size());
     for (const auto& [name, skin] : m_skins) {
-        out.openTag(int(SkinTypeId::InterfaceSkin), true);
+        out.openTag(int(InterfaceSkin::ArchiveTypeId), true);
         skin->write(out);
-        out.closeTag(int(SkinTypeId::InterfaceSkin));
+        out.closeTag(int(InterfaceSkin::ArchiveTypeId));
     }
 }
 

@@ -19,15 +19,9 @@
 class InStream;
 class OutStream;
 
-namespace SkinTypeId {
-inline constexpr quint32 SkinTransition = 147;
-inline constexpr quint32 InterfaceSkin = 148;
-inline constexpr quint32 InterfaceSkinSet = 149;
-inline constexpr quint32 SkinPropertyKey = 150;
-} // namespace SkinTypeId
-
 // How an item changes to a skin: a duration in milliseconds and a QEasingCurve::Type number.
 struct SkinTransition {
+    static constexpr quint32 ArchiveTypeId = 147;
     static constexpr qint32 DefaultDuration = 300;
     static constexpr qint32 DefaultEasing = 3; // QEasingCurve::InOutQuad
 
@@ -43,6 +37,8 @@ struct SkinTransition {
 // Names one catalogue entry across item kinds. Ordered by item kind, then by key (case-sensitive,
 // by UTF-16 code units).
 struct SkinPropertyKey {
+    static constexpr quint32 ArchiveTypeId = 150;
+
     Interface::ThemedItemType itemType = Interface::ThemedItemType::None;
     QString key;
 
@@ -74,6 +70,8 @@ Q_DECLARE_METATYPE(std::set<SkinPropertyKey>)
 
 class InterfaceSkin {
 public:
+    static constexpr quint32 ArchiveTypeId = 148;
+
     using PropertyMap = std::map<QString, std::unique_ptr<SkinProperty>>;
 
     // A skin with an empty name and no item kind, as made to be read into.
@@ -131,6 +129,8 @@ private:
 
 class InterfaceSkinSet {
 public:
+    static constexpr quint32 ArchiveTypeId = 149;
+
     using SkinMap = std::map<QString, std::unique_ptr<InterfaceSkin>>;
 
     explicit InterfaceSkinSet(Interface::ThemedItemType itemType = Interface::ThemedItemType::None);

@@ -4,6 +4,8 @@
 #include "archive/LegacyStreamedData.h"
 #include "archive/Stream.h"
 #include "interface/SkinProperties.h"
+#include "model/ArchiveTypes.h"
+#include "model/UserObjectId.h"
 #include "nimbet_core/Logging.h"
 
 #include <QtCore/QCryptographicHash>
@@ -14,14 +16,26 @@
 
 namespace {
 
-using Interface::ThemedItemType;
+// The holder of a shared image of the old stored form, as the class registry makes it.
+struct SharedImageDataRecord {
+    static constexpr quint32 ArchiveTypeId = LegacyTypeId::SharedImageData;
 
-QString singleLine(const QString& name)
-{
-    QString result = name;
-    result.replace(QChar(10), QChar(32));
-    return result;
-}
+    SharedImageData image = SharedImageData::create();
+
+    void read(InStream& in) { image = readSharedImageData(in); }
+    void write(OutStream& out) const { writeSharedImageData(out, *image); }
+};
+
+} // namespace
+
+MODEL_REGISTER_CLASS(InterfaceTheme)
+MODEL_REGISTER_RECORD(ThemeImageSourceLookup)
+MODEL_REGISTER_RECORD(ImageData)
+MODEL_REGISTER_RECORD(SharedImageDataRecord)
+
+namespace {
+
+using Interface::ThemedItemType;
 
 // The lowest key not in the map, walking up from 0 while the keys are consecutive; -1 when the
 // keys 0 to MaxImages - 1 are all taken.
@@ -58,9 +72,9 @@ void writeImageMap(OutStream& out, const InterfaceTheme::ImageMap& images)
     out << quint32(images.size());
     for (const auto& [key, image] : images) {
         out << key;
-        out.openTag(int(ThemeTypeId::ThemeImageSourceLookup), true);
+        out.openTag(int(ThemeImageSourceLookup::ArchiveTypeId), true);
         image.write(out);
-        out.closeTag(int(ThemeTypeId::ThemeImageSourceLookup));
+        out.closeTag(int(ThemeImageSourceLookup::ArchiveTypeId));
     }
     out.closeTag(ClassCode::Map);
 }
@@ -76,9 +90,9 @@ void readImageMap(InStream& in, InterfaceTheme::ImageMap& images)
         quint32 key = 0;
         in >> key;
         ThemeImageSourceLookup image;
-        in.openTag(int(ThemeTypeId::ThemeImageSourceLookup));
+        in.openTag(int(ThemeImageSourceLookup::ArchiveTypeId));
         image.read(in);
-        in.closeTag(int(ThemeTypeId::ThemeImageSourceLookup));
+        in.closeTag(int(ThemeImageSourceLookup::ArchiveTypeId));
         in.checkRead();
         images[key] = image;
     }
@@ -216,9 +230,9 @@ void InterfaceTheme::write(OutStream& out) const
 {
     out << m_name;
     for (const ThemeImageSourceLookup* splash : {&m_landscapeSplash, &m_portraitSplash}) {
-        out.openTag(int(ThemeTypeId::ThemeImageSourceLookup), true);
+        out.openTag(int(ThemeImageSourceLookup::ArchiveTypeId), true);
         splash->write(out);
-        out.closeTag(int(ThemeTypeId::ThemeImageSourceLookup));
+        out.closeTag(int(ThemeImageSourceLookup::ArchiveTypeId));
     }
     writeImageMap(out, m_pageBackgroundImages);
     writeImageMap(out, m_icons);
@@ -228,9 +242,9 @@ void InterfaceTheme::write(OutStream& out) const
     out.openTag(ClassCode::Map, true);
     out << quint32(m_skinImageUses.size());
     for (const auto& [key, imageKeys] : m_skinImageUses) {
-        out.openTag(int(SkinTypeId::SkinPropertyKey), true);
+        out.openTag(int(SkinPropertyKey::ArchiveTypeId), true);
         key.write(out);
-        out.closeTag(int(SkinTypeId::SkinPropertyKey));
+        out.closeTag(int(SkinPropertyKey::ArchiveTypeId));
         out.openTag(ClassCode::Set, true);
         out << quint32(imageKeys.size());
         for (quint32 imageKey : imageKeys)
@@ -241,9 +255,9 @@ void InterfaceTheme::write(OutStream& out) const
 
     out << quint32(m_skinSets.size());
     for (const auto& [type, set] : m_skinSets) {
-        out.openTag(int(SkinTypeId::InterfaceSkinSet), true);
+        out.openTag(int(InterfaceSkinSet::ArchiveTypeId), true);
         set->write(out);
-        out.closeTag(int(SkinTypeId::InterfaceSkinSet));
+        out.closeTag(int(InterfaceSkinSet::ArchiveTypeId));
     }
 
     out << quint32(m_defaultSkinNames.size());
@@ -273,9 +287,9 @@ void InterfaceTheme::read(InStream& in)
     in.checkRead();
     for (quint32 i = 0; i < useCount; ++i) {
         SkinPropertyKey key;
-        in.openTag(int(SkinTypeId::SkinPropertyKey));
+        in.openTag(int(SkinPropertyKey::ArchiveTypeId));
         key.read(in);
-        in.closeTag(int(SkinTypeId::SkinPropertyKey));
+        in.closeTag(int(SkinPropertyKey::ArchiveTypeId));
         std::set<quint32> imageKeys;
         in.openTag(ClassCode::Set);
         quint32 keyCount = 0;
@@ -298,9 +312,9 @@ void InterfaceTheme::read(InStream& in)
     in.checkRead();
     for (quint32 i = 0; i < setCount; ++i) {
         auto set = QSharedPointer<InterfaceSkinSet>::create(ThemedItemType::None);
-        in.openTag(int(SkinTypeId::InterfaceSkinSet));
+        in.openTag(int(InterfaceSkinSet::ArchiveTypeId));
         set->read(in);
-        in.closeTag(int(SkinTypeId::InterfaceSkinSet));
+        in.closeTag(int(InterfaceSkinSet::ArchiveTypeId));
         in.checkRead();
         m_skinSets[set->itemType()] = set;
     }
@@ -340,9 +354,9 @@ void InterfaceTheme::read(InStream& in)
 void InterfaceTheme::readImageSection(InStream& in)
 {
     for (ThemeImageSourceLookup* splash : {&m_landscapeSplash, &m_portraitSplash}) {
-        in.openTag(int(ThemeTypeId::ThemeImageSourceLookup));
+        in.openTag(int(ThemeImageSourceLookup::ArchiveTypeId));
         splash->read(in);
-        in.closeTag(int(ThemeTypeId::ThemeImageSourceLookup));
+        in.closeTag(int(ThemeImageSourceLookup::ArchiveTypeId));
     }
     readImageMap(in, m_pageBackgroundImages);
     readImageMap(in, m_icons);
@@ -384,7 +398,7 @@ void InterfaceTheme::readLegacyImageSection(InStream& in)
 
 void InterfaceTheme::setName(const QString& name)
 {
-    m_name = singleLine(name);
+    m_name = singleLineName(name);
 }
 
 const ThemeImageSourceLookup& InterfaceTheme::getSplashImage(int orientation) const
@@ -586,7 +600,7 @@ bool InterfaceTheme::addSkin(ThemedItemType type, const QString& name)
         return false;
     }
     // Names never hold line feeds: look for the name the new skin will have.
-    if (set->findSkin(singleLine(name)))
+    if (set->findSkin(singleLineName(name)))
         return false;
 
     // Taken before the new skin exists, so that a new skin can never be its own template.

@@ -25,11 +25,6 @@
 class InStream;
 class OutStream;
 
-namespace ThemeTypeId {
-inline constexpr quint32 InterfaceTheme = 160;
-inline constexpr quint32 ThemeImageSourceLookup = 711;
-} // namespace ThemeTypeId
-
 // The archive array of themes, and how many it holds.
 inline constexpr quint32 InterfaceThemeArrayId = 27;
 inline constexpr int InterfaceThemeArrayCapacity = 40;
@@ -37,6 +32,8 @@ inline constexpr int InterfaceThemeArrayCapacity = 40;
 // Refers to one theme image: a project resource, or a file known by its path.
 class ThemeImageSourceLookup {
 public:
+    static constexpr quint32 ArchiveTypeId = 711;
+
     ThemeImageSourceLookup() = default;
     ThemeImageSourceLookup(const QUuid& resourceId, const QString& path, int orientation);
     ThemeImageSourceLookup(const QString& path, int orientation);
@@ -65,6 +62,8 @@ public:
 
 class InterfaceTheme : public Archive::ObjectBase {
 public:
+    static constexpr quint32 ArchiveTypeId = 160;
+
     using ImageMap = std::map<quint32, ThemeImageSourceLookup>;
     using SkinImageUses = std::map<SkinPropertyKey, std::set<quint32>>;
     using SkinSets = std::map<Interface::ThemedItemType, QSharedPointer<InterfaceSkinSet>>;
@@ -88,7 +87,7 @@ public:
     // passes on the errors of the streams.
     void read(InStream& in) override;
     void write(OutStream& out) const override;
-    quint32 typeId() const override { return ThemeTypeId::InterfaceTheme; }
+    quint32 typeId() const override { return ArchiveTypeId; }
     InterfaceTheme* clone() const override { return new InterfaceTheme(*this); }
 
     // Name and splash images.

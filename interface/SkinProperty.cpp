@@ -1,6 +1,15 @@
 #include "interface/SkinProperty.h"
 
 #include "archive/Stream.h"
+#include "model/ArchiveTypes.h"
+
+// The registry makes blank properties of each kind (as records, the whole stored form).
+MODEL_REGISTER_RECORD(IntSkinProperty)
+MODEL_REGISTER_RECORD(DoubleSkinProperty)
+MODEL_REGISTER_RECORD(BoolSkinProperty)
+MODEL_REGISTER_RECORD(StringSkinProperty)
+MODEL_REGISTER_RECORD(ColourSkinProperty)
+MODEL_REGISTER_RECORD(ImageSkinProperty)
 
 SkinProperty::SkinProperty(const QString& key, const QString& displayName, const QVariant& value,
                            bool shownInEditor)

@@ -20,24 +20,16 @@ inline constexpr int Colour = 5;
 inline constexpr int Image = 6;
 } // namespace SkinPropertyKind
 
-namespace SkinPropertyTypeId {
-inline constexpr quint32 SkinProperty = 151;
-inline constexpr quint32 Int = 152;
-inline constexpr quint32 Double = 153;
-inline constexpr quint32 Bool = 154;
-inline constexpr quint32 String = 155;
-inline constexpr quint32 Colour = 156;
-inline constexpr quint32 Image = 157;
-} // namespace SkinPropertyTypeId
-
 class SkinProperty {
 public:
+    // The record in which a skin keeps a property's key, display name and value (abstract in the
+    // class registry).
+    static constexpr quint32 ArchiveTypeId = 151;
+
     // A blank property: empty key and display name, no value, shown in the editor.
     SkinProperty() = default;
     SkinProperty(const QString& key, const QString& displayName, const QVariant& value,
                  bool shownInEditor = true);
-    SkinProperty(const SkinProperty&) = delete;
-    SkinProperty& operator=(const SkinProperty&) = delete;
 
     // The property's whole stored form: key, display name, value, then the kind's metadata.
     virtual void read(InStream& in) = 0;
@@ -66,6 +58,12 @@ public:
     bool shownInEditor() const { return m_shownInEditor; }
     void setShownInEditor(bool shown) { m_shownInEditor = shown; }
 
+protected:
+    // Only whole properties of one kind copy (the class registry's records copy that way); code
+    // that copies a property of unknown kind uses copy().
+    SkinProperty(const SkinProperty&) = default;
+    SkinProperty& operator=(const SkinProperty&) = default;
+
 private:
     QString m_key;
     QString m_displayName;
@@ -76,14 +74,18 @@ private:
 // A number of pixels or milliseconds; edited in a spin box.
 class IntSkinProperty : public SkinProperty {
 public:
+    static constexpr quint32 ArchiveTypeId = 152;
+
     IntSkinProperty() = default;
+    IntSkinProperty(const IntSkinProperty&) = default;
+    IntSkinProperty& operator=(const IntSkinProperty&) = default;
     IntSkinProperty(const QString& key, const QString& displayName, const QVariant& value,
                     const QString& unit, qint32 minimum, qint32 maximum,
                     const QString& specialValueText, bool shownInEditor = true);
 
     void read(InStream& in) override;
     void write(OutStream& out) const override;
-    quint32 typeId() const override { return SkinPropertyTypeId::Int; }
+    quint32 typeId() const override { return ArchiveTypeId; }
     int kind() const override { return SkinPropertyKind::Int; }
     void assign(const SkinProperty& other) override;
 
@@ -102,14 +104,18 @@ private:
 // A gradient stop position or an opacity; edited in a double spin box.
 class DoubleSkinProperty : public SkinProperty {
 public:
+    static constexpr quint32 ArchiveTypeId = 153;
+
     DoubleSkinProperty() = default;
+    DoubleSkinProperty(const DoubleSkinProperty&) = default;
+    DoubleSkinProperty& operator=(const DoubleSkinProperty&) = default;
     DoubleSkinProperty(const QString& key, const QString& displayName, const QVariant& value,
                        const QString& unit, bool shownInEditor, double minimum, double maximum,
                        double singleStep);
 
     void read(InStream& in) override;
     void write(OutStream& out) const override;
-    quint32 typeId() const override { return SkinPropertyTypeId::Double; }
+    quint32 typeId() const override { return ArchiveTypeId; }
     int kind() const override { return SkinPropertyKind::Double; }
     void assign(const SkinProperty& other) override;
 
@@ -129,7 +135,12 @@ private:
 template <int Kind, quint32 TypeId>
 class PlainSkinProperty : public SkinProperty {
 public:
+    static constexpr quint32 ArchiveTypeId = TypeId;
+
     using SkinProperty::SkinProperty;
+    PlainSkinProperty() = default;
+    PlainSkinProperty(const PlainSkinProperty&) = default;
+    PlainSkinProperty& operator=(const PlainSkinProperty&) = default;
 
     void read(InStream& in) override { readBase(in); }
     void write(OutStream& out) const override { writeBase(out); }
@@ -137,27 +148,27 @@ public:
     int kind() const override { return Kind; }
 };
 
-class BoolSkinProperty : public PlainSkinProperty<SkinPropertyKind::Bool, SkinPropertyTypeId::Bool> {
+class BoolSkinProperty : public PlainSkinProperty<SkinPropertyKind::Bool, 154> {
 public:
     using PlainSkinProperty::PlainSkinProperty;
 };
 
 class StringSkinProperty
-    : public PlainSkinProperty<SkinPropertyKind::String, SkinPropertyTypeId::String> {
+    : public PlainSkinProperty<SkinPropertyKind::String, 155> {
 public:
     using PlainSkinProperty::PlainSkinProperty;
 };
 
 // A colour text: a colour name or "#" and six hexadecimal digits.
 class ColourSkinProperty
-    : public PlainSkinProperty<SkinPropertyKind::Colour, SkinPropertyTypeId::Colour> {
+    : public PlainSkinProperty<SkinPropertyKind::Colour, 156> {
 public:
     using PlainSkinProperty::PlainSkinProperty;
 };
 
 // The key of a skin image of the theme, an image path, or nothing.
 class ImageSkinProperty
-    : public PlainSkinProperty<SkinPropertyKind::Image, SkinPropertyTypeId::Image> {
+    : public PlainSkinProperty<SkinPropertyKind::Image, 157> {
 public:
     using PlainSkinProperty::PlainSkinProperty;
 };

@@ -24,6 +24,8 @@ inline constexpr int SharedImageData = 159;
 // An image kept with its bytes, as themes stored their images before they moved to the project's
 // resources.
 struct ImageData {
+    static constexpr quint32 ArchiveTypeId = LegacyTypeId::ImageData;
+
     QByteArray data;
     QByteArray md5;
     qint32 orientation = 0;
