@@ -1,10 +1,10 @@
 #include "interface/InterfaceTheme.h"
 
 #include "archive/ClassRegistry.h"
-#include "archive/LegacyStreamedData.h"
 #include "archive/Stream.h"
 #include "interface/SkinProperties.h"
 #include "model/ArchiveTypes.h"
+#include "model/LegacyStreamedData.h"
 #include "model/UserObjectId.h"
 #include "nimbet_core/Logging.h"
 
@@ -14,24 +14,8 @@
 
 #include <stdexcept>
 
-namespace {
-
-// The holder of a shared image of the old stored form, as the class registry makes it.
-struct SharedImageDataRecord {
-    static constexpr quint32 ArchiveTypeId = LegacyTypeId::SharedImageData;
-
-    SharedImageData image = SharedImageData::create();
-
-    void read(InStream& in) { image = readSharedImageData(in); }
-    void write(OutStream& out) const { writeSharedImageData(out, *image); }
-};
-
-} // namespace
-
 MODEL_REGISTER_CLASS(InterfaceTheme)
 MODEL_REGISTER_RECORD(ThemeImageSourceLookup)
-MODEL_REGISTER_RECORD(ImageData)
-MODEL_REGISTER_RECORD(SharedImageDataRecord)
 
 namespace {
 
@@ -101,9 +85,9 @@ void readImageMap(InStream& in, InterfaceTheme::ImageMap& images)
 
 SharedImageData readLegacyImage(InStream& in)
 {
-    in.openTag(LegacyTypeId::SharedImageData);
+    in.openTag(int(SharedImageDataTypeId));
     SharedImageData image = readSharedImageData(in);
-    in.closeTag(LegacyTypeId::SharedImageData);
+    in.closeTag(int(SharedImageDataTypeId));
     return image;
 }
 
@@ -370,9 +354,8 @@ void InterfaceTheme::readImageSection(InStream& in)
 void InterfaceTheme::readLegacyImageSection(InStream& in)
 {
     const std::shared_ptr<LegacyStreamedData> legacy = legacyStreamedData(in);
-    bool numberValid = false;
-    const uint number = in.contextValue(0).toUInt(&numberValid);
-    if (!legacy || !numberValid) {
+    const quint32 number = streamObjectId(in);
+    if (!legacy || number == 0xFFFFFFFFu) {
         throw std::runtime_error(
             "Theme images of this stream version can only be read while a project is loaded");
     }
@@ -391,7 +374,7 @@ void InterfaceTheme::readLegacyImageSection(InStream& in)
     readLegacyImageMap(in, images.icons);
     readLegacyImageMap(in, images.controlImages);
     readLegacyImageMap(in, images.skinImages);
-    legacy->themeImages(quint32(number)) = std::move(images);
+    legacy->themeImages[number] = std::move(images);
 }
 
 // ---- name and splash images ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // the archive's (LegacyStreamedDataBase, which the storage code fills itself) with the model's
 // fields added; the model makes every load create this whole collector.
 
+#include "model/ImageData.h"
 #include "model/fixtures/FixtureModel.h"
 
 #include <QtCore/QMetaType>
@@ -36,6 +37,16 @@ struct LegacyElementRecord {
     friend bool operator==(const LegacyElementRecord&, const LegacyElementRecord&) = default;
 };
 
+// The images of one interface theme read from a stream that kept them with their bytes.
+struct LegacyThemeImages {
+    SharedImageData landscapeSplash;
+    SharedImageData portraitSplash;
+    std::map<quint32, SharedImageData> pageBackgroundImages;
+    std::map<quint32, SharedImageData> icons;
+    std::map<quint32, SharedImageData> controlImages;
+    std::map<quint32, SharedImageData> skinImages;
+};
+
 struct LegacyStreamedData : LegacyStreamedDataBase {
     // The context index under which a load puts its collector.
     static constexpr int ContextIndex = 2;
@@ -56,6 +67,8 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
     std::map<quint32, FixtureModelElement> fixtureModelElements;
     // Fixture element object id -> its old records.
     std::map<quint32, std::vector<LegacyElementRecord>> elementRecords;
+    // Interface theme object id -> the images the theme carried itself (streams up to version 694).
+    std::map<quint32, LegacyThemeImages> themeImages;
 
     void setDaliFixture(quint32 fixtureId);
     bool isDaliFixture(quint32 fixtureId) const;

@@ -2,7 +2,7 @@
 #include "interface/SkinProperties.h"
 
 #include "StreamHelpers.h"
-#include "archive/LegacyStreamedData.h"
+#include "model/LegacyStreamedData.h"
 #include "archive/Stream.h"
 #include "testsupport/Golden.h"
 #include "testsupport/TempDir.h"
@@ -519,7 +519,7 @@ TEST(InterfaceTheme, OldStreamsFileTheirImagesWithTheLoad)
 {
     auto legacy = std::make_shared<LegacyStreamedData>();
     const InterfaceTheme theme =
-        readTheme(legacyThemeBytes(), 694, {{0, QVariant(quint32(12))}, {2, QVariant::fromValue(legacy)}});
+        readTheme(legacyThemeBytes(), 694, {{0, QVariant(quint32(12))}, {2, legacyStreamedDataValue(legacy)}});
 
     EXPECT_EQ(theme.name(), QStringLiteral("Night"));
     EXPECT_EQ(theme.getSplashImage(1), ThemeImageSourceLookup());
@@ -530,9 +530,9 @@ TEST(InterfaceTheme, OldStreamsFileTheirImagesWithTheLoad)
     EXPECT_TRUE(theme.skinImages().empty());
     EXPECT_NE(theme.getDefaultSkin(ThemedItemType::Label), nullptr);
 
-    ASSERT_EQ(legacy->allThemeImages().size(), 1u);
-    ASSERT_EQ(legacy->allThemeImages().count(12), 1u);
-    const LegacyThemeImages& images = legacy->allThemeImages().at(12);
+    ASSERT_EQ(legacy->themeImages.size(), 1u);
+    ASSERT_EQ(legacy->themeImages.count(12), 1u);
+    const LegacyThemeImages& images = legacy->themeImages.at(12);
     EXPECT_EQ(images.landscapeSplash->data, QByteArray("landscape"));
     EXPECT_EQ(images.landscapeSplash->md5, md5("landscape")); // an empty digest is computed
     EXPECT_EQ(images.landscapeSplash->orientation, 1);
@@ -560,13 +560,13 @@ TEST(InterfaceTheme, OldStreamsNeedTheLoadsCollector)
     EXPECT_EQ(failureText([&] { readTheme(bytes, 694, {{0, QVariant(3u)}}); }), expected);
     EXPECT_EQ(failureText([&] { readTheme(bytes, 694, {{0, QVariant(3u)}, {2, QVariant(5)}}); }), expected);
     auto legacy = std::make_shared<LegacyStreamedData>();
-    EXPECT_EQ(failureText([&] { readTheme(bytes, 694, {{2, QVariant::fromValue(legacy)}}); }), expected);
-    EXPECT_TRUE(legacy->allThemeImages().empty());
+    EXPECT_EQ(failureText([&] { readTheme(bytes, 694, {{2, legacyStreamedDataValue(legacy)}}); }), expected);
+    EXPECT_TRUE(legacy->themeImages.empty());
 
     // Version 695 is the first that reads the current form.
     const QByteArray current = written(fullTheme());
     EXPECT_EQ(failureText([&] { readTheme(current, 695); }), "no exception");
-    EXPECT_NE(failureText([&] { readTheme(current, 694, {{0, QVariant(1u)}, {2, QVariant::fromValue(legacy)}}); }),
+    EXPECT_NE(failureText([&] { readTheme(current, 694, {{0, QVariant(1u)}, {2, legacyStreamedDataValue(legacy)}}); }),
               "no exception");
 }
 

@@ -4,7 +4,7 @@
 #include "interface/InterfaceTheme.h"
 #include "interface/SkinProperties.h"
 
-#include "archive/LegacyStreamedData.h"
+#include "model/LegacyStreamedData.h"
 #include "model/tests/ModelTestSupport.h"
 #include "testsupport/Golden.h"
 
@@ -181,11 +181,11 @@ TEST_P(ThemeForms, OldThemeImagesGoToTheLoadsCollector)
 
     auto legacy = std::make_shared<LegacyStreamedData>();
     const InterfaceTheme theme =
-        stored.readFields<InterfaceTheme>({QVariant(quint32(5)), QVariant(), QVariant::fromValue(legacy)});
+        stored.readFields<InterfaceTheme>({QVariant(quint32(5)), QVariant(), legacyStreamedDataValue(legacy)});
     EXPECT_EQ(theme.name(), QStringLiteral("Old"));
     EXPECT_TRUE(theme.icons().empty());
-    ASSERT_EQ(legacy->allThemeImages().count(5), 1u);
-    const LegacyThemeImages& images = legacy->allThemeImages().at(5);
+    ASSERT_EQ(legacy->themeImages.count(5), 1u);
+    const LegacyThemeImages& images = legacy->themeImages.at(5);
     EXPECT_EQ(images.portraitSplash->data, QByteArray("P"));
     EXPECT_EQ(images.pageBackgroundImages.at(10)->data, QByteArray("0"));
     EXPECT_EQ(images.icons.at(11)->data, QByteArray("1"));

@@ -1,9 +1,27 @@
-#include "archive/LegacyStreamedData.h"
+#include "model/ImageData.h"
 
 #include "archive/Stream.h"
+#include "model/ArchiveTypes.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+
+namespace {
+
+// What the class registry makes for a shared image.
+struct SharedImageDataRecord {
+    static constexpr quint32 ArchiveTypeId = SharedImageDataTypeId;
+
+    SharedImageData image = SharedImageData::create();
+
+    void read(InStream& in) { image = readSharedImageData(in); }
+    void write(OutStream& out) const { writeSharedImageData(out, *image); }
+};
+
+} // namespace
+
+MODEL_REGISTER_RECORD(ImageData)
+MODEL_REGISTER_RECORD(SharedImageDataRecord)
 
 void ImageData::setData(const QByteArray& bytes)
 {
@@ -38,24 +56,16 @@ void ImageData::write(OutStream& out) const
 SharedImageData readSharedImageData(InStream& in)
 {
     auto image = SharedImageData::create();
-    in.openTag(LegacyTypeId::ImageData);
+    in.openTag(int(ImageData::ArchiveTypeId));
     image->read(in);
-    in.closeTag(LegacyTypeId::ImageData);
+    in.closeTag(int(ImageData::ArchiveTypeId));
     in.checkRead();
     return image;
 }
 
 void writeSharedImageData(OutStream& out, const ImageData& image)
 {
-    out.openTag(LegacyTypeId::ImageData, true);
+    out.openTag(int(ImageData::ArchiveTypeId), true);
     image.write(out);
-    out.closeTag(LegacyTypeId::ImageData);
-}
-
-std::shared_ptr<LegacyStreamedData> legacyStreamedData(const InStream& in)
-{
-    const QVariant value = in.contextValue(2);
-    if (value.metaType() != QMetaType::fromType<std::shared_ptr<LegacyStreamedData>>())
-        return {};
-    return value.value<std::shared_ptr<LegacyStreamedData>>();
+    out.closeTag(int(ImageData::ArchiveTypeId));
 }
