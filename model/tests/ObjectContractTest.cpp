@@ -238,10 +238,21 @@ TEST(PolymorphicMembers, AStoredIdMakesOnlyAClassOfTheExpectedFamily)
         EXPECT_EQ(failureText([&] { other.read([](InStream& in) { Model::readObject<ColourTag>(in, "colour tag"); }); }),
                   "Stored type 100 (GuiFeatures) is not a colour tag");
     }
-    const std::pair<quint16, const char*> refused[] = {
+    // An id of the list whose class is not built (yet): the first one found.
+    quint16 unbuilt = 0;
+    QString unbuiltName;
+    for (const Model::TypeEntry& e : Model::typeEntries()) {
+        if (!e.abstract && !Model::isTypeBuilt(e.id)) {
+            unbuilt = quint16(e.id);
+            unbuiltName = QLatin1String(e.name);
+            break;
+        }
+    }
+    ASSERT_NE(unbuilt, 0);
+    const std::pair<quint16, std::string> refused[] = {
         {12345, "Bad registry lookup, id 12345"},
         {137, "Trying to make an abstract object, id 137"},
-        {350, "No class is built for id 350 (Vask)"},
+        {unbuilt, QStringLiteral("No class is built for id %1 (%2)").arg(unbuilt).arg(unbuiltName).toStdString()},
     };
     for (const auto& [id, text] : refused) {
         const Stored stored(Form::Binary, CurrentStreamVersion, [&](OutStream& out) { out << id; });
