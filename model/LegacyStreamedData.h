@@ -17,9 +17,12 @@
 #include <tuple>
 #include <memory>
 #include <vector>
+#include <utility>
 
 #include "archive/Stream.h"
 #include "archive/project/LegacyData.h"
+
+class BackgroundElement;
 
 // One record of the set that fixture elements of old streams carried.
 struct LegacyElementRecord {
@@ -72,6 +75,12 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
 
     void setDaliFixture(quint32 fixtureId);
     bool isDaliFixture(quint32 fixtureId) const;
+
+    // Background elements made from the single backdrop image of old layouts (streams 62 to
+    // 302), keyed by (array being read, object number). The older backdrop numbers (streams 13 to
+    // 61) go to resources.backgrounds under the same key.
+    using SlotKey = std::pair<quint32, quint32>;
+    std::map<SlotKey, std::shared_ptr<BackgroundElement>> oldBackgroundElements;
 };
 
 // The collector of the load a stream belongs to, or null outside a project load (or when the

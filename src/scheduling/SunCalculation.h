@@ -3,6 +3,7 @@
 // integer arithmetic over the built-in tables: no floating point once the location is set.
 
 #include "scheduling/GeoCoord.h"
+#include "scheduling/SunTables.h"
 
 #include <array>
 #include <climits>
@@ -49,5 +50,13 @@ struct SunLocation {
 // The six events of day-table slot [month 0-11][dayIndex 0-30] at the location. Out-of-range
 // slots give no events.
 SunEventOffsets computeSunEvents(const SunLocation& location, int month, int dayIndex);
+
+// How the minute of an event is taken from its fixed-point time of day: to the nearest minute
+// (the engine's sun times), or the whole minutes down (the project model's calculator).
+enum class MinuteRounding { Nearest, Down };
+
+// The six events for one row of solar values at the location.
+SunEventOffsets computeSunEvents(const SunLocation& location, const SunTables::DaySlot& slot,
+                                 MinuteRounding rounding);
 
 } // namespace Astro
