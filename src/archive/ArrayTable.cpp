@@ -85,7 +85,32 @@ std::vector<ArrayDefinition> buildOverrideTable()
     };
 }
 
+// The second product line's projects. Its model also keeps panoramas (2) and users (11) in
+// arrays of their own, and the project's resource store in array 10, which is rebuilt from the
+// project folder rather than saved.
+std::vector<ArrayDefinition> buildVaskTable()
+{
+    return {
+        {1, ONE_FILE, QStringLiteral("project"), 200},
+        {8, ONE_FILE, QStringLiteral("panorama_content"), 5000},
+        {3, ONE_FILE, QStringLiteral("media_clip"), 200},
+        {5, ONE_FILE, QStringLiteral("playlist"), 200},
+        {6, ONE_FILE, QStringLiteral("schedule"), 1000},
+        {9, ONE_FILE, QStringLiteral("media_resources"), 20000},
+        {2, ONE_FILE, QStringLiteral("panorama"), 200},
+        {11, ONE_FILE, QStringLiteral("user"), 200},
+        {10, NOT_SAVED, QStringLiteral("resource_manager"), 1},
+        {-1, 0, QString(), 0},
+    };
+}
+
 } // namespace
+
+const ArrayDefinition* vaskArrayTable()
+{
+    static const std::vector<ArrayDefinition> table = buildVaskTable();
+    return table.data();
+}
 
 const ArrayDefinition* projectArrayTable()
 {
