@@ -5,6 +5,7 @@
 #include "nimbet_core/Logging.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 MODEL_REGISTER_RECORD(ColourGradient)
@@ -47,8 +48,11 @@ quint32 normaliseEnd(quint32 channels[4])
 
 ColourGradient::ColourGradient(const Stops& stops)
 {
-    for (const auto& [position, colour] : stops)
-        addPoint(quint16(position * 65535), colour);
+    // Stops outside 0..1 (or not a number) come from damaged input; they are kept on the axis.
+    for (const auto& [position, colour] : stops) {
+        const double place = std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0);
+        addPoint(quint16(place * 65535), colour);
+    }
 }
 
 std::map<quint16, ColourGradient::Point>::iterator ColourGradient::pointOf(quint32 id)

@@ -131,6 +131,10 @@ int Lkel::getFxLength() const
 
 void Lkel::setValues(int a, int b, int c)
 {
+    // Times are never negative; a negative one would fill the 12-bit fields with its high bits.
+    a = std::max(a, 0);
+    b = std::max(b, 0);
+    c = std::max(c, 0);
     int scale = 0;
     const quint8 type = getType();
     if (type == LKEL_SEQUENCE_REF) {
@@ -144,7 +148,9 @@ void Lkel::setValues(int a, int b, int c)
         setScale(quint8(scale));
         setRawFxPeriod(quint32(a));
         setRawFxOffset(quint32(b));
-        setRawFxLength(quint32(c));
+        // The third time of a sequence is not scaled; beyond 12 bits it keeps the largest value
+        // rather than wrapping to a small one.
+        setRawFxLength(quint32(std::min(c, 4095)));
         return;
     }
     if (type == LKEL_FLICKER || type == LKEL_TEXT_TRANSPARENCY || type == LKEL_TEXT || type == LKEL_OTHER_11

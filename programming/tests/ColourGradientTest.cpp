@@ -111,6 +111,11 @@ TEST(ColourGradient, StopsAndConstructionFromStops)
     EXPECT_EQ(stops.rbegin()->first, 1.0);
     const ColourGradient copy(stops);
     EXPECT_EQ(copy, g);
+
+    const ColourGradient outside(ColourGradient::Stops{{-3.0, rgb(1, 1, 1)}, {0.5, rgb(2, 2, 2)}, {7.0, rgb(3, 3, 3)}});
+    EXPECT_EQ(outside.getPointPosition(0), 0);
+    EXPECT_EQ(outside.getPointPosition(1), 32767);
+    EXPECT_EQ(outside.getPointPosition(2), 65535);
 }
 
 TEST(ColourGradient, StoredRecordRoundTripsAndEqualityWatchesIds)

@@ -45,6 +45,9 @@ TEST(Lkel, SetValuesScalesToTwelveBits)
         {LKEL_SEQUENCE_REF, 50000, 300, 7, 500, 3, 7, 2, 50000, 300, 7},
         {LKEL_FLICKER, 4095, 1, 2, 4095, 0, 0, 0, 4095, 0, 4095},
         {LKEL_TEXT, 123456, 1, 2, 1234, 0, 0, 2, 123400, 0, 123400},
+        // Negative times count as 0; a sequence's unscaled third time stops at 12 bits.
+        {LKEL_VALUE, -5, -1, 40, 0, 0, 40, 0, 0, 0, 40},
+        {LKEL_SEQUENCE_REF, 10, 0, 5000, 10, 0, 4095, 0, 10, 0, 4095},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
