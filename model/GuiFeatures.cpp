@@ -87,6 +87,9 @@ qint32 GuiFeatures::getFeatureState(qint32 feature) const
 
 void GuiFeatures::setFeatureState(qint32 feature, qint32 state)
 {
+    // A state is stored in one byte: one that would not survive a save is refused.
+    if (state < 0 || state > 0xFF)
+        return;
     const auto it = m_states.find(feature);
     if (it != m_states.end())
         it->second = state;

@@ -36,7 +36,7 @@ public:
 
     // 0 for a feature without an entry.
     qint32 getFeatureState(qint32 feature) const;
-    // Ignored for a feature without an entry.
+    // Ignored for a feature without an entry, and for a state outside 0-255 (the stored range).
     void setFeatureState(qint32 feature, qint32 state);
     const std::map<qint32, qint32>& states() const { return m_states; }
 

@@ -122,6 +122,8 @@ TEST(GuiFeatures, DefaultsAndStoredForm)
     GuiFeatures f;
     f.setFeatureState(60, 2);
     EXPECT_EQ(f.getFeatureState(60), 0);
+    f.setFeatureState(3, 256);
+    EXPECT_EQ(f.getFeatureState(3), GuiFeatures::Auto);
     EXPECT_EQ(f.states().size(), 52u);
 
     EXPECT_EQ(GuiFeatures::featureName(0, 0), QStringLiteral("Trellnet"));
