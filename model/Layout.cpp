@@ -97,6 +97,29 @@ void Layout::write(OutStream& out) const
     out << m_spaceNumber;
 }
 
+QList<Archive::ObjectId> Layout::backgroundIds() const
+{
+    QList<Archive::ObjectId> ids;
+    for (quint32 id : m_properties.backgroundElements)
+        ids.append(Archive::ObjectId(id));
+    return ids;
+}
+
+void Layout::appendBackgroundId(Archive::ObjectId id)
+{
+    m_properties.backgroundElements.push_back(quint32(id));
+}
+
+void BackgroundElement::setUpLayoutBackground(const QUuid& uuid, const QString& imagePath, quint8 mode)
+{
+    resourceId = uuid;
+    path = imagePath;
+    scaleMode = mode;
+    scale = 10.0;
+    position = QPointF();
+    rectangle = QRectF();
+}
+
 bool operator==(const BackgroundElement& a, const BackgroundElement& b)
 {
     return a.resourceId == b.resourceId && a.path == b.path && a.position == b.position

@@ -2,6 +2,7 @@
 // Layouts: the 2-D plans on which fixtures are placed, with their visual settings and the stack
 // of background images drawn behind them.
 
+#include "archive/project/ModelInterfaces.h"
 #include "model/ArchiveTypes.h"
 #include "model/UserObjectId.h"
 
@@ -40,7 +41,7 @@ public:
     friend bool operator==(const LayoutProperties&, const LayoutProperties&) = default;
 };
 
-class Layout : public Archive::ObjectBase {
+class Layout : public Archive::ObjectBase, public ProjectModel::BackgroundList {
 public:
     static constexpr quint32 ArchiveTypeId = 131;
     static constexpr quint32 NoSpace = 0xFFFFFFFF;
@@ -63,6 +64,9 @@ public:
     QPoint getGridSpacing() const { return m_properties.gridSpacing; }
     void setGridSpacing(const QPoint& spacing) { m_properties.gridSpacing = spacing; }
 
+    QList<Archive::ObjectId> backgroundIds() const override;
+    void appendBackgroundId(Archive::ObjectId id) override;
+
     quint32 getSpaceNumber() const { return m_spaceNumber; }
     void setSpaceNumber(quint32 space) { m_spaceNumber = space; }
 
@@ -83,7 +87,9 @@ private:
 };
 
 // One image of a layout's backdrop.
-class BackgroundElement : public Archive::ObjectBase {
+class BackgroundElement : public Archive::ObjectBase,
+                          public ProjectModel::ResourceReference,
+                          public ProjectModel::LayoutBackgroundSetup {
 public:
     static constexpr quint32 ArchiveTypeId = 460;
 
@@ -96,6 +102,13 @@ public:
 
     quint8 getScaleMode() const { return scaleMode; }
     void setScaleMode(quint8 mode) { scaleMode = mode; }
+
+    QUuid resourceUuid() const override { return resourceId; }
+    QString resourcePath() const override { return path; }
+    void setResourceUuid(const QUuid& uuid) override { resourceId = uuid; }
+    void setResourcePath(const QString& text) override { path = text; }
+    // An element made from the backdrop of an old layout: scale 10.
+    void setUpLayoutBackground(const QUuid& uuid, const QString& path, quint8 scaleMode) override;
 
     // Fuzzy position, exact scale; the other fields exactly.
     friend bool operator==(const BackgroundElement& a, const BackgroundElement& b);

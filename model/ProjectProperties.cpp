@@ -27,6 +27,19 @@ void ProjectProperties::setDescription(const QString& userName, const QString& a
     m_notes = notes;
 }
 
+QList<Archive::ObjectId> ProjectProperties::backgroundIds() const
+{
+    QList<Archive::ObjectId> ids;
+    for (quint32 id : m_layoutProperties.backgroundElements)
+        ids.append(Archive::ObjectId(id));
+    return ids;
+}
+
+void ProjectProperties::appendBackgroundId(Archive::ObjectId id)
+{
+    m_layoutProperties.backgroundElements.push_back(quint32(id));
+}
+
 QString ProjectProperties::getSecurePassword() const
 {
     if (m_securePassword.isEmpty())

@@ -14,7 +14,9 @@
 
 #include <map>
 
-class ProjectProperties : public Archive::ObjectBase {
+class ProjectProperties : public Archive::ObjectBase,
+                          public ProjectModel::BackgroundList,
+                          public ProjectModel::ResourceSettings {
 public:
     static constexpr quint32 ArchiveTypeId = 101;
 
@@ -35,9 +37,14 @@ public:
     void setDescription(const QString& userName, const QString& author, const QString& notes);
 
     quint32 getResourceTypeMask() const { return m_resourceTypeMask; }
-    void setResourceTypeMask(quint32 mask) { m_resourceTypeMask = mask | AlwaysSetResourceType; }
-    quint32 getResourceUpdateChoice() const { return m_resourceUpdateChoice; }
-    void setResourceUpdateChoice(quint32 choice) { m_resourceUpdateChoice = choice; }
+    quint32 resourceTypeMask() const override { return m_resourceTypeMask; }
+    void setResourceTypeMask(quint32 mask) override { m_resourceTypeMask = mask | AlwaysSetResourceType; }
+    quint32 getResourceUpdateChoice() const override { return m_resourceUpdateChoice; }
+    void setResourceUpdateChoice(quint32 choice) override { m_resourceUpdateChoice = choice; }
+
+    // The background elements of the default layout settings.
+    QList<Archive::ObjectId> backgroundIds() const override;
+    void appendBackgroundId(Archive::ObjectId id) override;
 
     const LocationData& getLocation() const { return m_location; }
     void setLocation(const LocationData& location) { m_location = location; }
