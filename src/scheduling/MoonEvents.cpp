@@ -1,5 +1,6 @@
 #include "scheduling/MoonEvents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -86,14 +87,23 @@ RiseSetInstants findRiseSetInstants(TimeTypes::DynamicalClock::time_point t, con
 {
     using Clock = TimeTypes::DynamicalClock;
     constexpr Clock::duration kStep(60000);
+    // The earth turns 0.2507 degrees a minute against the moon; refraction and parallax only
+    // slow the apparent altitude near the horizon.
+    constexpr double kMaxDegreesPerMinute = 0.3;
     RiseSetInstants result;
 
-    // Steps from `from` while `keepGoing(altitude)`; the first sample that stops it is the event.
+    // Steps from `from` on the minute grid while `keepGoing(altitude)`; the first sample that
+    // stops it is the event. The apparent altitude changes by less than kMaxDegreesPerMinute
+    // per minute, so minutes that cannot reach the horizon from the last sample are skipped:
+    // the result is the same sample that stepping every minute finds.
     auto search = [&](Clock::time_point from, auto keepGoing) -> std::optional<Clock::time_point> {
-        Clock::time_point sample = from;
-        for (int i = 0; i <= limitMinutes; ++i, sample += kStep) {
-            if (!keepGoing(moonAltitude(sample, observer)))
+        for (int minute = 0; minute <= limitMinutes;) {
+            const Clock::time_point sample = from + minute * kStep;
+            const double altitude = moonAltitude(sample, observer);
+            if (!keepGoing(altitude))
                 return sample;
+            const double distance = std::abs(altitude - kMoonHorizonDegrees);
+            minute += std::max(1, int(distance / kMaxDegreesPerMinute));
         }
         return std::nullopt;
     };

@@ -293,3 +293,41 @@ TEST(MoonTimes, Names)
         EXPECT_EQ(lunarEventName(i), QString::fromLatin1(names[i]));
     EXPECT_TRUE(lunarEventName(6).isEmpty());
 }
+
+TEST(MoonTimes, SearchFindsTheSameMinuteAsSteppingEveryMinute)
+{
+    // Reference: the plain search, one altitude per minute.
+    auto stepped = [](std::int64_t fromMs, const Astro::Observer& o) {
+        auto alt = [&](std::int64_t ms) {
+            return Astro::moonAltitude(DynamicalClock::time_point(DynamicalClock::duration(ms)), o);
+        };
+        Astro::RiseSetInstants r;
+        std::int64_t t = fromMs;
+        if (alt(t) < -1.0) {
+            while (alt(t) <= -1.0)
+                t += 60000;
+            r.riseMs = t;
+            while (alt(t) >= -1.0)
+                t += 60000;
+            r.setMs = t;
+        } else {
+            while (alt(t) >= -1.0)
+                t += 60000;
+            r.setMs = t;
+            while (alt(t) <= -1.0)
+                t += 60000;
+            r.riseMs = t;
+        }
+        return r;
+    };
+    const Astro::Observer places[] = {{0.0, 0.0}, {-33.87, -151.21}, {60.17, -24.94}};
+    for (const Astro::Observer& o : places) {
+        for (std::int64_t start = utc(2026, 3, 1); start < utc(2026, 4, 1); start += 86400 * 3 + 7 * 3600 + 60) {
+            const auto t = DynamicalClock::time_point(DynamicalClock::duration(start * 1000));
+            const Astro::RiseSetInstants fast = Astro::findRiseSetInstants(t, o);
+            const Astro::RiseSetInstants slow = stepped(start * 1000, o);
+            EXPECT_EQ(fast.riseMs, slow.riseMs) << o.latitude << " " << start;
+            EXPECT_EQ(fast.setMs, slow.setMs) << o.latitude << " " << start;
+        }
+    }
+}
