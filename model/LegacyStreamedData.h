@@ -7,6 +7,7 @@
 
 #include "model/ImageData.h"
 #include "model/fixtures/FixtureModel.h"
+#include "model/fixtures/Pixture.h"
 
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
@@ -68,6 +69,12 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
     std::map<quint32, std::map<quint32, QString>> fixtureStrings;
     // Fixture element object id -> the model element it carried itself.
     std::map<quint32, FixtureModelElement> fixtureModelElements;
+    // Fixture model element object id -> the uint16 list its record carried (versions 73-167).
+    std::map<quint32, std::vector<quint16>> fixtureModelElementLists;
+    // Pixture container object id -> the flat array of pixtures of versions before 72
+    // (LegacyPixtureCount records, made on first use).
+    static constexpr std::size_t LegacyPixtureCount = 256000;
+    std::map<quint32, std::vector<Pixture>> legacyPixtures;
     // Fixture element object id -> its old records.
     std::map<quint32, std::vector<LegacyElementRecord>> elementRecords;
     // Interface theme object id -> the images the theme carried itself (streams up to version 694).

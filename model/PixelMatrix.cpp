@@ -82,7 +82,7 @@ void PixmatFixtureInfo::rebuildElements(int databaseId)
             S = roundHalfAway(S);
             C = roundHalfAway(C);
         }
-        for (const QPoint& p : fm.model->spec.points) {
+        for (const QPoint& p : fm.model->spec.geometry) {
             const float dx = float(p.x()) / 65536.0f + 0.5f - W / 2.0f;
             const float dy = float(p.y()) / 65536.0f + 0.5f - H / 2.0f;
             const float cx = roundCell(dx * C - dy * S + W / 2.0f - 0.49f);
