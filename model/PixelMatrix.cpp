@@ -188,7 +188,8 @@ void PixelMatrix::read(InStream& in)
     m_gridSubdivisions = 4;
     if (in.version() > 25)
         in >> m_gridSubdivisions;
-    m_index.clear(m_size);
+    // The index is not stored: the load fix-ups or the first collectInsideElements build it.
+    m_index.clear(QSize(-1, -1));
 }
 
 void PixelMatrix::write(OutStream& out) const
@@ -347,6 +348,19 @@ void PixelMatrix::collectInsideElements(boost::dynamic_bitset<unsigned long>& el
 {
     if (m_index.size != m_size)
         rebuildIndex(0, {});
+    for (const auto& [cell, list] : m_index.insideCells)
+        for (const auto& entry : list)
+            if (entry.second < elements.size())
+                elements.set(entry.second);
+}
+
+void PixelMatrix::collectInsideElements(boost::dynamic_bitset<unsigned long>& elements) const
+{
+    if (m_index.size != m_size) {
+        PixelMatrix copy(*this);
+        copy.collectInsideElements(elements);
+        return;
+    }
     for (const auto& [cell, list] : m_index.insideCells)
         for (const auto& entry : list)
             if (entry.second < elements.size())

@@ -106,6 +106,8 @@ public:
     void crop(const QRect& rect);
     int getOccupiedCellCount() const { return int(m_index.insideCells.size() + m_index.outsideCells.size()); }
     void collectInsideElements(boost::dynamic_bitset<unsigned long>& elements);
+    // The same for a shared, committed matrix: a stale index is rebuilt in a copy, never in place.
+    void collectInsideElements(boost::dynamic_bitset<unsigned long>& elements) const;
     void rebuildIndex(int databaseId = 0, const ElementFilter& filter = {});
     static void rebuildAllIndexes(int databaseId = 0, const ElementFilter& filter = {});
     void reset();

@@ -172,6 +172,15 @@ TEST_F(PixelMatrixInProject, DisplayNamesAndFilteredIndex)
     }
     const auto stored = get<PixelMatrix>(PixelMatrix::ArrayId, b);
     EXPECT_EQ(stored->getOccupiedCellCount(), 3);
+
+    // A matrix read from a stream has no index yet; the committed object is not changed.
+    const auto readBack = ModelTest::roundTrip(*stored, Form::Binary);
+    ASSERT_TRUE(readBack);
+    const PixelMatrix& shared = *readBack;
+    boost::dynamic_bitset<unsigned long> inside(60000);
+    shared.collectInsideElements(inside);
+    EXPECT_EQ(inside.count(), 4u);
+    EXPECT_EQ(shared.getOccupiedCellCount(), 0);
 }
 
 class PixelMatrixForms : public ModelTest::ProjectDatabase, public ::testing::WithParamInterface<Form> {};
