@@ -11,6 +11,12 @@ MODEL_REGISTER_RECORD(SkinPropertyKey)
 MODEL_REGISTER_RECORD(InterfaceSkin)
 MODEL_REGISTER_RECORD(InterfaceSkinSet)
 
+namespace {
+// Registered by name as well, so that queued signals and name lookups know them.
+const int skinPropertyKeyTypes = (qRegisterMetaType<SkinPropertyKey>(),
+                                  qRegisterMetaType<std::set<SkinPropertyKey>>(), 0);
+} // namespace
+
 // ---- SkinTransition -----------------------------------------------------------------------------
 
 void SkinTransition::read(InStream& in)

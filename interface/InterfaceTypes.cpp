@@ -6,6 +6,10 @@
 
 #include <array>
 
+namespace {
+const int hardwareTypeRegistration = (qRegisterMetaType<HardwareType>(), 0);
+} // namespace
+
 namespace Interface {
 
 namespace {

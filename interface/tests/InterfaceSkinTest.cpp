@@ -414,6 +414,8 @@ TEST(SkinPropertyKey, OrdersByItemTypeThenKey)
     readBytes(written(c), [&](InStream& in) { back.read(in); });
     EXPECT_EQ(back, c);
 
+    EXPECT_EQ(QMetaType::fromName("SkinPropertyKey"), QMetaType::fromType<SkinPropertyKey>());
+    EXPECT_TRUE(QMetaType::fromName("std::set<SkinPropertyKey>").isValid());
     const QVariant wrapped = QVariant::fromValue(std::set<SkinPropertyKey>{a, b});
     EXPECT_EQ(wrapped.value<std::set<SkinPropertyKey>>().size(), 2u);
 }

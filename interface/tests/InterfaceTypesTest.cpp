@@ -101,6 +101,8 @@ TEST(InterfaceTypes, HardwareTypeTravelsAsOneSignedByte)
     EXPECT_EQ(plain, HardwareType::U);
     EXPECT_EQ(wrapped.value<HardwareType>(), HardwareType::V);
 
+    EXPECT_EQ(QMetaType::fromName("HardwareType"), QMetaType::fromType<HardwareType>());
+
     // A byte that names no station reads as no hardware type.
     QByteArray odd("x");
     QDataStream oddIn(odd);
