@@ -5,6 +5,7 @@
 MODEL_REGISTER_CLASS(Vask::OverrideProperties)
 MODEL_REGISTER_CLASS(Vask::ProjectViewState)
 MODEL_REGISTER_CLASS(Vask::PanoramaViewState)
+MODEL_REGISTER_CLASS(Vask::ScheduleViewState)
 
 namespace Vask {
 
@@ -47,6 +48,16 @@ void ProjectViewState::write(OutStream& out) const
 {
     Model::writeMap(out, keyedValues);
     out << activeView << flag;
+}
+
+void ScheduleViewState::read(InStream& in)
+{
+    Model::readRecord(in, location);
+}
+
+void ScheduleViewState::write(OutStream& out) const
+{
+    Model::writeRecord(out, location);
 }
 
 } // namespace Vask

@@ -4,6 +4,7 @@
 
 #include "archive/ObjectBase.h"
 #include "model/ArchiveTypes.h"
+#include "model/LocationData.h"
 #include "model/ViewStates.h"
 
 #include <QtCore/QString>
@@ -70,6 +71,21 @@ public:
     static constexpr quint32 ArchiveTypeId = 352;
     quint32 typeId() const override { return ArchiveTypeId; }
     PanoramaViewState* clone() const override { return new PanoramaViewState(*this); }
+};
+
+// The schedule view's state: the site location it shows (distinct from the main product's
+// schedule view state).
+class ScheduleViewState : public Archive::ObjectBase {
+public:
+    static constexpr quint32 ArchiveTypeId = 379;
+
+    LocationData location;
+
+    void read(InStream& in) override;
+    void write(OutStream& out) const override;
+    quint32 typeId() const override { return ArchiveTypeId; }
+    ScheduleViewState* clone() const override { return new ScheduleViewState(*this); }
+    friend bool operator==(const ScheduleViewState& a, const ScheduleViewState& b) { return a.location == b.location; }
 };
 
 } // namespace Vask

@@ -483,4 +483,21 @@ TEST(VaskViewStates, ProjectAndPanoramaViews)
     }
 }
 
+TEST(VaskViewStates, ScheduleViewKeepsItsLocation)
+{
+    Vask::ScheduleViewState s;
+    EXPECT_TRUE(s.location == LocationData());
+    s.location.name = QStringLiteral("Oslo");
+    s.location.utcOffset = 60;
+    s.location.dstEnabled = true;
+    // Tagged as the location record.
+    const QByteArray bytes = ModelTest::emitted(CurrentStreamVersion, [&](OutStream& out) { s.write(out); });
+    EXPECT_EQ(bytes.left(2), hexBytes("017A"));
+    for (const Form form : BothForms) {
+        const auto back = ModelTest::roundTrip(s, form);
+        EXPECT_TRUE(*back == s);
+        EXPECT_EQ(back->typeId(), 379u);
+    }
+}
+
 } // namespace
