@@ -173,6 +173,33 @@ TEST(TimelineElParametersNames, TypeNamesCategoriesAndRowClasses)
     EXPECT_EQ(elementTargetClasses(999).count(), 1u);
 }
 
+TEST_F(TimelineElTest, PresetNumbersAndRecordsMergeAndApply)
+{
+    TimelineElParameters a;
+    a.setType(201);
+    a.setPresetNumber(3);
+    TimelineElParameters b = a;
+    b.record<ContourRecord>()->value = 9;
+    TimelineElParameters edit = a;
+    edit.mergeMixed(a);
+    EXPECT_EQ(edit.presetNumber(), 3);
+    b.setPresetNumber(4);
+    edit.mergeMixed(b);
+    EXPECT_EQ(edit.presetNumber(), -1);
+    EXPECT_EQ(edit.record<ContourRecord>()->value, 0xFFFFFFFFu);
+
+    TimelineElParameters target = b;
+    edit.record<ContourRecord>()->contour.kind = ContourParameters::MixedKind;
+    target.applyEdited(edit);
+    EXPECT_EQ(target.presetNumber(), 4);
+    EXPECT_EQ(target.record<ContourRecord>()->value, 9u);
+    edit.setPresetNumber(6);
+    edit.record<ContourRecord>()->value = 1;
+    target.applyEdited(edit);
+    EXPECT_EQ(target.presetNumber(), 6);
+    EXPECT_EQ(target.record<ContourRecord>()->value, 1u);
+}
+
 TEST_F(TimelineElTest, ContentComparisonOnlyForContentTypes)
 {
     TimelineElParameters a;
