@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Astro;
 
 namespace {
@@ -182,4 +186,35 @@ TEST(SunTimes, NamesAndCalculatorType)
     void* object = type.create();
     ASSERT_NE(object, nullptr);
     type.destroy(object);
+}
+
+TEST(SunTimes, ConcurrentReadersAndLocationChanges)
+{
+    // The engine's start sets the location while the playback thread and scripts read; every
+    // answer must be one of the two locations' consistent results.
+    const GeoCoord zurichLat = GeoCoord::fromParts(false, 47, 22, 0);
+    const GeoCoord zurichLon = GeoCoord::fromParts(false, 8, 32, 0);
+    setSunLocation(kZero, kZero, local(2026, 1, 1));
+    const SystemDateTime equator = sunriseTime(local(2026, 1, 1));
+    setSunLocation(zurichLat, zurichLon, local(2026, 1, 1));
+    const SystemDateTime zurich = sunriseTime(local(2026, 1, 1));
+
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                if (t == 0 && i % 10 == 0) {
+                    setSunLocation(i % 20 ? kZero : zurichLat, i % 20 ? kZero : zurichLon, local(2026, 1, 2));
+                    continue;
+                }
+                const SystemDateTime v = sunriseTime(local(2026, 1, 1 + (i + t) % 2));
+                if (v.day == 0 && !(v == equator || v == zurich))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
