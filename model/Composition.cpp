@@ -192,8 +192,8 @@ void ContentTarget::read(InStream& in)
 {
     const quint16 version = in.version();
     in >> size >> rotation >> position;
-    if (version <= 149)
-        rotation *= 360;
+    if (version <= 149) // whole turns then; a damaged value wraps instead of overflowing
+        rotation = qint32(quint32(rotation) * 360u);
     if (version <= 174)
         position += QPointF(0.5, 0.5) - QPointF(size.width() * 0.5, size.height() * 0.5);
     if (version >= 120) {
