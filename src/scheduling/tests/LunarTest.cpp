@@ -331,3 +331,23 @@ TEST(MoonTimes, SearchFindsTheSameMinuteAsSteppingEveryMinute)
         }
     }
 }
+
+TEST(MoonTimes, ObserverFromStoredCoordinates)
+{
+    const struct {
+        GeoCoord latitude, longitude;
+        double expectedLatitude, expectedWest;
+    } cases[] = {
+        {GeoCoord::fromParts(false, 47, 22, 30), GeoCoord::fromParts(false, 8, 32, 15), 47.375, -8.5375},
+        {GeoCoord::fromParts(true, 33, 52, 0), GeoCoord::fromParts(true, 70, 30, 0), -33.8667, 70.5},
+        // Any non-zero hemisphere flag means south or west, as everywhere else.
+        {GeoCoord{2, 10, 0, 0}, GeoCoord{2, 20, 0, 0}, -10.0, 20.0},
+        // Not set: 0.
+        {GeoCoord{}, GeoCoord{}, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        Lunar::setLocation(c.latitude, c.longitude);
+        EXPECT_NEAR(Lunar::observer().latitude, c.expectedLatitude, 1e-4);
+        EXPECT_NEAR(Lunar::observer().longitudeWest, c.expectedWest, 1e-4);
+    }
+}
