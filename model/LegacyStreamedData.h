@@ -5,6 +5,7 @@
 // the archive's (LegacyStreamedDataBase, which the storage code fills itself) with the model's
 // fields added; the model makes every load create this whole collector.
 
+#include "dali/DaliEl.h"
 #include "model/ImageData.h"
 #include "model/fixtures/FixtureModel.h"
 #include "model/fixtures/Pixture.h"
@@ -79,6 +80,9 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
     std::map<quint32, std::vector<LegacyElementRecord>> elementRecords;
     // Interface theme object id -> the images the theme carried itself (streams up to version 694).
     std::map<quint32, LegacyThemeImages> themeImages;
+
+    // Static scene object id -> the DALI entries its record carried (streams 92 to 501).
+    std::map<quint32, std::map<quint32, DaliEl>> sceneDaliElements;
 
     void setDaliFixture(quint32 fixtureId);
     bool isDaliFixture(quint32 fixtureId) const;

@@ -17,6 +17,12 @@
 //     void setLegacyDefaults();        a stored type 0 becomes this record with these values
 //     void readLegacyLayout(InStream&);    the layout of old streams that read() does not know
 //                                          (type 8 below version 111)
+// and the fields the timeline reads and adjusts itself:
+//     quint16 textSlot() const; void setTextSlot(quint16);   dynamic text (208): its slot
+//     quint32 mediaClipId() const;          media (200): the clip reference, -1 none
+//     quint32 stepCount() const; quint32 stepFade() const; void setStepFade(quint32);
+//                                           stepped presets (2, 6, 209): steps and per-step fade
+//     int daliFadeCode() const;             DALI types (300-303): the DALI fade-time code
 //
 // The record types register themselves in registerBuiltInElementRecords (ElementRecordTypes.cpp)
 // with registerElementRecord<R>(type, ...).
@@ -43,6 +49,13 @@ struct ElementRecordOps {
     ContourParameters* (*legacyAngleContour)(void*);  // null: no such contour
     void (*setLegacyDefaults)(void*);                 // null: none
     void (*readLegacyLayout)(void*, InStream&);       // null: none
+    quint16 (*textSlot)(const void*);                 // null: none of the fields below
+    void (*setTextSlot)(void*, quint16);
+    quint32 (*mediaClipId)(const void*);
+    quint32 (*stepCount)(const void*);
+    quint32 (*stepFade)(const void*);
+    void (*setStepFade)(void*, quint32);
+    int (*daliFadeCode)(const void*);
 };
 
 namespace ElementRecordDetail {
@@ -73,6 +86,19 @@ const ElementRecordOps& opsOf()
             o.setLegacyDefaults = [](void* r) { static_cast<R*>(r)->setLegacyDefaults(); };
         if constexpr (requires(R& r, InStream& in) { r.readLegacyLayout(in); })
             o.readLegacyLayout = [](void* r, InStream& in) { static_cast<R*>(r)->readLegacyLayout(in); };
+        if constexpr (requires(R& r) { r.setTextSlot(quint16(0)); { r.textSlot() } -> std::convertible_to<quint16>; }) {
+            o.textSlot = [](const void* r) { return quint16(static_cast<const R*>(r)->textSlot()); };
+            o.setTextSlot = [](void* r, quint16 slot) { static_cast<R*>(r)->setTextSlot(slot); };
+        }
+        if constexpr (requires(const R& r) { { r.mediaClipId() } -> std::convertible_to<quint32>; })
+            o.mediaClipId = [](const void* r) { return quint32(static_cast<const R*>(r)->mediaClipId()); };
+        if constexpr (requires(R& r) { r.stepCount(); r.stepFade(); r.setStepFade(quint32(0)); }) {
+            o.stepCount = [](const void* r) { return quint32(static_cast<const R*>(r)->stepCount()); };
+            o.stepFade = [](const void* r) { return quint32(static_cast<const R*>(r)->stepFade()); };
+            o.setStepFade = [](void* r, quint32 fade) { static_cast<R*>(r)->setStepFade(fade); };
+        }
+        if constexpr (requires(const R& r) { { r.daliFadeCode() } -> std::convertible_to<int>; })
+            o.daliFadeCode = [](const void* r) { return int(static_cast<const R*>(r)->daliFadeCode()); };
         return o;
     }();
     return ops;

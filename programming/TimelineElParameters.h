@@ -55,6 +55,16 @@ public:
     // For the types whose output is pre-built: whether that output would differ.
     bool contentDiffers(const TimelineElParameters& other) const;
 
+    // The fields the timeline reads and adjusts (ElementRecord.h); neutral answers for records
+    // without them: no text slot 0xFFFF, no media clip 0xFFFFFFFF, no steps 0, DALI fade code 0.
+    quint16 textSlot() const;
+    void setTextSlot(quint16 slot);
+    quint32 mediaClipId() const;
+    quint32 stepCount() const;
+    quint32 stepFade() const;
+    void setStepFade(quint32 fade);
+    int daliFadeCode() const;
+
 private:
     void release();
 
