@@ -30,6 +30,9 @@ enum : quint32 {
     IoMManager = 10,
     PatchView = 11,
     ScheduleView = 12,
+    Onboarding = 13,
+    PlanItemMask = 14,
+    FixtureToolTipOptions = 15,
 };
 } // namespace ViewStateIndex
 

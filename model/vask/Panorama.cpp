@@ -115,7 +115,7 @@ QString MediaResource::clipExtension(quint32 clipNumber)
     const auto clip = Model::findObjectOf<MediaClip>(Array::MediaClip, clipNumber);
     if (!clip || clip->resourceUuid().isNull())
         return {};
-    const auto manager = Model::findObjectOf<ResourceManagerObject>(Array::ResourceManager, 0);
+    const auto manager = Model::findObjectOf<ResourceManager>(Array::ResourceManager, 0);
     if (!manager)
         return {};
     const QString name = fileNameOf(manager->resources(), clip->resourceUuid());
@@ -137,14 +137,14 @@ void MediaResource::write(OutStream& out) const
     out << clipNumber << contentKind << sourceNumber << uuid << duration << extension;
 }
 
-ResourceManagerObject::ResourceManagerObject()
+ResourceManager::ResourceManager()
     : m_resources(std::make_unique<::ResourceManager>())
 {
 }
 
-ResourceManagerObject::~ResourceManagerObject() = default;
+ResourceManager::~ResourceManager() = default;
 
-ResourceManagerObject::ResourceManagerObject(const ResourceManagerObject& other)
+ResourceManager::ResourceManager(const ResourceManager& other)
     : Archive::ObjectBase(other)
     , m_resources(std::make_unique<::ResourceManager>(*other.m_resources))
 {

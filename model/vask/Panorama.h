@@ -134,12 +134,12 @@ private:
 };
 
 // The project's resource store (array 10, object 0), as far as this model reads it.
-class ResourceManagerObject : public Archive::ObjectBase {
+class ResourceManager : public Archive::ObjectBase {
 public:
-    ResourceManagerObject();
-    ~ResourceManagerObject() override;
-    ResourceManagerObject(const ResourceManagerObject& other);
-    ResourceManagerObject* clone() const override { return new ResourceManagerObject(*this); }
+    ResourceManager();
+    ~ResourceManager() override;
+    ResourceManager(const ResourceManager& other);
+    ResourceManager* clone() const override { return new ResourceManager(*this); }
 
     ::ResourceManager& resources() { return *m_resources; }
     const ::ResourceManager& resources() const { return *m_resources; }

@@ -328,6 +328,8 @@ bool Playlist::replaceAction(quint32 actionId, const PlayAction& action)
     if (isLooping() && m_order[loopJumpPosition()] == actionId && action.kind() != PlayAction::Jump)
         return false;
     m_actions[actionId] = copyOf(action);
+    if (isLooping() && m_order[loopJumpPosition()] == actionId)
+        retargetLoopJump(); // the loop jump always goes back to the start of the main section
     return true;
 }
 

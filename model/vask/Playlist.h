@@ -188,7 +188,8 @@ public:
     // lies outside the given section, or is the loop jump.
     bool moveAction(quint32 actionId, PlaylistSection section, quint32 position);
     // Stores a copy of the action in the slot (occupied or not). False for an id at or past the
-    // slot count, and for replacing the loop jump by anything but a jump.
+    // slot count, and for replacing the loop jump by anything but a jump (a new loop jump keeps
+    // its target at the start of the main section).
     bool replaceAction(quint32 actionId, const PlayAction& action);
     bool hasAction(quint32 actionId) const;
     // The action in the slot, null for an empty slot; "actionId out of range" past the slots.

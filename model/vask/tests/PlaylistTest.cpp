@@ -77,6 +77,10 @@ TEST(Playlist, LoopJumpFollowsTheStartSection)
     // The jump goes only with the loop.
     EXPECT_FALSE(p.removeAction(0));
     EXPECT_FALSE(p.replaceAction(0, delay(1)));
+    JumpPlayAction elsewhere;
+    elsewhere.targetPosition = 9;
+    EXPECT_TRUE(p.replaceAction(0, elsewhere));
+    EXPECT_EQ(jumpAt(p, p.mainEnd() - 1).targetPosition, 1);
     EXPECT_FALSE(p.moveAction(0, PlaylistSection::Main, 0));
 
     p.setLoop(false);

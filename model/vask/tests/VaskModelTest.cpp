@@ -296,7 +296,7 @@ TEST_F(VaskDatabase, DisplayNamesAndCounts)
 TEST_F(VaskDatabase, MediaResourcesFollowTheirContentAndClip)
 {
     const QString file = m_dir.write(QStringLiteral("intro.clip.mov"), QByteArray("movie"));
-    ResourceManagerObject manager;
+    Vask::ResourceManager manager;
     const QUuid resource = manager.resources().addFile(file);
     add(Array::ResourceManager, manager, 0);
     MediaClip clip;
