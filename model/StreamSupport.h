@@ -107,7 +107,9 @@ std::unique_ptr<Base> readObject(InStream& in, const char* familyName)
     MadeMember made = makeMember(
         in, quint32(stored),
         [](const Archive::ObjectBase& o) { return dynamic_cast<const Base*>(&o) != nullptr; }, familyName);
-    std::unique_ptr<Base> object(static_cast<Base*>(dynamic_cast<Base*>(made.object.release())));
+    // makeMember made an object of the family.
+    std::unique_ptr<Base> object(dynamic_cast<Base*>(made.object.get()));
+    made.object.release();
     in.openTag(int(made.id));
     object->read(in);
     in.closeTag(int(made.id));
