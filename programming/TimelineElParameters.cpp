@@ -21,10 +21,20 @@ std::map<qint32, const ElementRecordOps*>& recordTable()
     return table;
 }
 
+// Set while the built-in records install themselves, so that their installation does not wait
+// for itself.
+thread_local bool installingBuiltIns = false;
+
 void ensureBuiltInRecords()
 {
     static std::once_flag once;
-    std::call_once(once, [] { registerBuiltInElementRecords(); });
+    if (installingBuiltIns)
+        return;
+    std::call_once(once, [] {
+        installingBuiltIns = true;
+        registerBuiltInElementRecords();
+        installingBuiltIns = false;
+    });
 }
 
 } // namespace
@@ -41,12 +51,7 @@ const ElementRecordOps* setElementRecordOps(qint32 type, const ElementRecordOps*
 {
     // Installing the built-in records first keeps a later installation from being replaced by
     // them on first use.
-    static thread_local int depth = 0;
-    if (depth == 0) {
-        ++depth;
-        ensureBuiltInRecords();
-        --depth;
-    }
+    ensureBuiltInRecords();
     auto& table = recordTable();
     const ElementRecordOps* previous = nullptr;
     const auto found = table.find(type);
