@@ -8,6 +8,7 @@
 #include "interface/InterfaceSkin.h"
 #include "interface/InterfaceTheme.h"
 #include "stations/Station.h"
+#include "model/NewInterfaceData.h"
 
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
@@ -132,4 +133,39 @@ TEST_F(ProjectNames, Stations)
     EXPECT_EQ(stationDisplayName(-1, true, &generated), QString());
     EXPECT_EQ(stationDisplayName(5, true, &generated), QString());
     EXPECT_FALSE(generated);
+}
+
+TEST_F(ProjectNames, InterfaceDescriptionsReadTheModel)
+{
+    auto* page = new InterfacePage;
+    page->setUserName(QStringLiteral("Home"));
+    page->setConfigurationId(0);
+    page->setControlIds({4, 2});
+    NavigationButtons navigation;
+    navigation.position = Interface::Position::Bottom;
+    navigation.functions = {Interface::ButtonFunction::PreviousPage, Interface::ButtonFunction::NextPage};
+    page->setNavigationButtons(navigation);
+    add(InterfacePageArrayId, 0, page);
+    auto* font = new InterfaceFont;
+    font->setFamily(QStringLiteral("Panel Sans"));
+    add(InterfaceFontArrayId, 0, font);
+    auto* configuration = new InterfaceConfiguration;
+    configuration->setUserName(QStringLiteral("Lobby"));
+    configuration->setResolution(800, 480);
+    configuration->insertPage(0, -1);
+    configuration->setDefaultPageId(0);
+    configuration->setFontId(Interface::FontSlot::Normal, 0);
+    add(InterfaceConfigurationArrayId, 0, configuration);
+
+    const NewInterfaceData description(0);
+    EXPECT_EQ(description.name, QStringLiteral("Lobby"));
+    EXPECT_EQ(description.panelWidth, 800);
+    EXPECT_EQ(description.panelHeight, 480);
+    EXPECT_EQ(description.fontFamily, QStringLiteral("Panel Sans"));
+    ASSERT_EQ(description.pages.size(), 1u);
+    EXPECT_EQ(description.pages.front().name, QStringLiteral("Home"));
+    EXPECT_TRUE(description.pages.front().isStartPage);
+    EXPECT_EQ(description.pages.front().memberIds, (std::vector<quint32>{4, 2}));
+    EXPECT_EQ(description.pages.front().navigationButtons.size(), 2u);
+    EXPECT_TRUE(NewInterfaceData(9).pages.empty());
 }
