@@ -5,6 +5,11 @@
 #include "archive/ObjectBase.h"
 #include "model/fixtures/PatchRecords.h"
 
+#include <array>
+
+class InStream;
+class OutStream;
+
 class Universe : public Archive::ObjectBase, public Patch::UniverseView {
 public:
     static constexpr quint32 ArchiveTypeId = 189;
@@ -12,11 +17,16 @@ public:
     static constexpr quint32 Capacity = Patch::UniverseCapacity;
 
     Universe() = default;
-    Universe(quint32 userNumber, const Patch::UniverseKey& key, qint32 controllerId = -1)
-        : m_userNumber(userNumber), m_key(key), m_controllerId(controllerId)
-    {
-    }
+    static constexpr quint32 KeyTypeId = 190;
+    static constexpr quint32 PatchRecordTypeId = 510;
+    static constexpr quint32 QmzPatchRecordTypeId = 252;
+    static constexpr int ChannelCount = 512;
 
+    Universe(quint32 userNumber, const Patch::UniverseKey& key, qint32 controllerId = -1);
+
+    // The stored record. The controller link is not part of it: whoever stores universes keeps it.
+    void read(InStream& in) override;
+    void write(OutStream& out) const override;
     quint32 typeId() const override { return ArchiveTypeId; }
     Universe* clone() const override { return new Universe(*this); }
 
@@ -26,6 +36,24 @@ public:
     void setKey(const Patch::UniverseKey& key) { m_key = key; }
     qint32 getControllerId() const { return m_controllerId; }
     void setControllerId(qint32 id) { m_controllerId = id; }
+
+    quint8 getSacnUniversePriority() const { return m_option; }
+    void setSacnUniversePriority(quint8 v)
+    {
+        if (m_key.type == Patch::ProtocolSacn)
+            m_option = v;
+    }
+    quint8 getAddressClass() const;
+    void setAddressClass(quint8 v);
+    quint8 getChannelPriority(int channel) const { return channel >= 0 && channel < ChannelCount ? m_priorities[std::size_t(channel)] : 0; }
+    void setChannelPriority(int channel, quint8 value)
+    {
+        if (m_key.type == Patch::ProtocolSacn && channel >= 0 && channel < ChannelCount)
+            m_priorities[std::size_t(channel)] = value;
+    }
+    const std::set<quint32>& getUnicastAddresses() const { return m_unicast; }
+    void setUnicastAddresses(std::set<quint32> addresses) { m_unicast = std::move(addresses); }
+    bool hasUnicastAddress(quint32 address) const { return m_unicast.count(address) != 0; }
 
     void addPatchRecord(const Patch::FixtureRecord& r) { m_fixtureRecords.insert(r); }
     bool removePatchRecord(const Patch::FixtureRecord& r) { return m_fixtureRecords.erase(r) != 0; }
@@ -44,6 +72,10 @@ private:
     quint32 m_userNumber = 0;
     Patch::UniverseKey m_key;
     qint32 m_controllerId = -1;
+    quint8 m_option = 0;
+    std::array<quint8, ChannelCount> m_priorities{};
+    quint8 m_sacnAddressClass = 0;
+    std::set<quint32> m_unicast;
     Patch::FixtureRecordSet m_fixtureRecords;
     Patch::PixtureRecordSet m_pixtureRecords;
 };

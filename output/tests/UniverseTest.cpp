@@ -1,0 +1,99 @@
+#include "output/Universe.h"
+
+#include "archive/ClassRegistry.h"
+#include "model/tests/ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ModelTest::Stored;
+
+Universe readBack(const Universe& u, quint16 version = CurrentStreamVersion)
+{
+    const Stored stored(ModelTest::Form::Binary, version, [&](OutStream& out) { u.write(out); });
+    return stored.readFields<Universe>();
+}
+
+TEST(Universe, NewUniversesTakeTheirProtocolDefaults)
+{
+    const Universe sacn(1, {Patch::ProtocolSacn, 3, 0});
+    EXPECT_EQ(sacn.getSacnUniversePriority(), 100);
+    EXPECT_EQ(sacn.getAddressClass(), 3);
+    EXPECT_EQ(sacn.getChannelPriority(0), 255);
+    EXPECT_EQ(sacn.getChannelPriority(511), 255);
+    Universe artnet(2, {Patch::ProtocolArtNet, 0x123, 0});
+    EXPECT_EQ(artnet.getAddressClass(), 0);
+    artnet.setChannelPriority(3, 7); // not sACN: ignored
+    EXPECT_EQ(artnet.getChannelPriority(3), 0);
+    Universe s2 = sacn;
+    s2.setChannelPriority(512, 9);
+    EXPECT_EQ(s2.getChannelPriority(511), 255);
+}
+
+TEST(Universe, StoredRecordRoundTripsEveryKeyForm)
+{
+    const Patch::UniverseKey keys[] = {
+        {Patch::ProtocolDmx, 3, 0},     {Patch::ProtocolKinet, 21, 4}, {Patch::ProtocolZekDmx, 70000, 0},
+        {Patch::ProtocolSacn, 9, 0},    {Patch::ProtocolArtNet, 0x123, 0}, {Patch::ProtocolFovSdi, 2, 1},
+    };
+    for (const auto& key : keys) {
+        Universe u(7, key);
+        u.setAddressClass(2);
+        u.setChannelPriority(5, 90);
+        u.setUnicastAddresses({0x0A000001u, 0x0A000002u});
+        u.addPatchRecord({12, 1, 30, 3});
+        u.addPatchRecord({11, 0, 0, 6});
+        u.addQmzPatchRecord({4, 2, 40, 3});
+        const Universe r = readBack(u);
+        EXPECT_EQ(r.getUserNumber(), 7u);
+        EXPECT_EQ(r.getKey(), key);
+        EXPECT_EQ(r.getAddressClass(), u.getAddressClass());
+        EXPECT_EQ(r.getChannelPriority(5), u.getChannelPriority(5));
+        EXPECT_EQ(r.getUnicastAddresses(), u.getUnicastAddresses());
+        EXPECT_EQ(r.fixtureRecords(), u.fixtureRecords());
+        EXPECT_EQ(r.pixtureRecords(), u.pixtureRecords());
+    }
+}
+
+TEST(Universe, OlderRecordsReadWithTheirDefaults)
+{
+    // sACN of version 27: the priority container is present but its values are not used.
+    const Stored v27(ModelTest::Form::Binary, 27, [](OutStream& out) {
+        out << quint32(1);
+        out.openTag(int(Universe::KeyTypeId), false);
+        out << quint16(Patch::ProtocolSacn) << quint16(4);
+        out.closeTag(int(Universe::KeyTypeId));
+        out << quint8(150);
+        out.openTag(ClassCode::Array, false);
+        out << quint32(600);
+        for (int i = 0; i < 600; ++i)
+            out << quint8(7);
+        out.closeTag(ClassCode::Array);
+    });
+    const Universe sacn = v27.readFields<Universe>();
+    EXPECT_EQ(sacn.getSacnUniversePriority(), 150);
+    EXPECT_EQ(sacn.getChannelPriority(0), 255);
+    EXPECT_EQ(sacn.getAddressClass(), 3);
+
+    // Art-Net of version 250 with its broadcast flag, and a QMZ record stored one higher.
+    const Stored v61(ModelTest::Form::Binary, 71, [](OutStream& out) {
+        out << quint32(1);
+        out.openTag(int(Universe::KeyTypeId), false);
+        out << quint16(Patch::ProtocolArtNet) << quint16(0x10);
+        out.closeTag(int(Universe::KeyTypeId));
+        out << true;
+        out.openTag(ClassCode::Set, true);
+        out << quint32(1);
+        out.openTag(int(Universe::QmzPatchRecordTypeId), false);
+        out << quint32(5) << quint32(0) << quint16(8) << quint16(3);
+        out.closeTag(int(Universe::QmzPatchRecordTypeId));
+        out.closeTag(ClassCode::Set);
+    });
+    const Universe artnet = v61.readFields<Universe>();
+    EXPECT_EQ(artnet.getAddressClass(), 1);
+    ASSERT_EQ(artnet.pixtureRecords().size(), 1u);
+    EXPECT_EQ(artnet.pixtureRecords().begin()->pixtureIndex, 4);
+}
+
+} // namespace
