@@ -398,9 +398,12 @@ void Timeline::setLookFadeTime(int* time, ChangeKeys& keys)
     if (*time > MaxLength)
         *time = 0;
     const int value = *time / 10;
-    if (value == m_look.getFadeTime())
+    const int previous = m_look.getFadeTime();
+    if (value == previous)
         return;
     m_look.setFadeTime(value);
+    // The caller keeps what undoes the change.
+    *time = previous * 10;
     if (!m_look.entries.empty())
         m_look.computeFixtureOrder();
     const quint8 code = daliFadeTimeCode(value);

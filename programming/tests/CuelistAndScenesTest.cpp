@@ -1,6 +1,7 @@
 #include "programming/Cuelist.h"
 #include "programming/FrameArray.h"
 #include "programming/StaticScene.h"
+#include "programming/Timeline.h"
 
 #include "ProgrammingTestSupport.h"
 
@@ -340,6 +341,71 @@ TEST_F(PlaybackGroupTest, DisplayNames)
     EXPECT_TRUE(playbackGroupDisplayName(-1, true, nullptr, db).isEmpty());
     EXPECT_TRUE(playbackGroupDisplayName(50, true, nullptr, db).isEmpty());
     Archive::deleteDatabase(db);
+}
+
+} // namespace
+
+namespace {
+
+class RepairAllTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const Archive::ArrayDefinition table[] = {
+            {7, Archive::STORAGE_BINARY, QStringLiteral("media_clip"), 100},
+            {14, Archive::STORAGE_BINARY, QStringLiteral("timeline"), 1000},
+            {15, Archive::STORAGE_BINARY, QStringLiteral("cuelist"), 1000},
+            {-1, 0, QString(), 0},
+        };
+        Archive::DatabaseConfig config;
+        config.applicationName = QStringLiteral("Orchelin tests");
+        config.singleFile = false;
+        config.binaryStreams = true;
+        config.binaryFileExtension = QStringLiteral("molt");
+        config.textFileExtension = QStringLiteral("moltt");
+        config.headerFileName = QStringLiteral(".brevix_project");
+        config.streamVersion = CurrentStreamVersion;
+        db = Archive::createDatabase(config, table);
+    }
+    void TearDown() override { Archive::deleteDatabase(db); }
+    int db = -1;
+};
+
+TEST_F(RepairAllTest, EveryTimelineIsIndexedAndItsCuesEmptied)
+{
+    quint32 timelineId = 3;
+    quint32 cuelistId = 3;
+    {
+        Archive::EditTransaction edit(db);
+        auto timeline = std::make_unique<Timeline>();
+        timeline->setLength(10000);
+        ChangeKeys keys;
+        timeline->addFlag(500, 0xFFFFFFFF, keys);
+        timeline->addFlag(1500, 0xFFFFFFFF, keys);
+        // What a load leaves: the stored record without its time index.
+        auto stored = ModelTest::roundTrip(*timeline, Form::Binary);
+        Archive::ObjectPtr t(stored.release());
+        Archive::addObject(Timeline::ArrayId, timelineId, t, db);
+        auto cues = std::make_unique<Cuelist>();
+        cues->insertCue(-1);
+        Archive::ObjectPtr c(cues.release());
+        Archive::addObject(Cuelist::ArrayId, cuelistId, c, db);
+        edit.commit();
+    }
+    TimelineRepairResult result;
+    {
+        Archive::EditTransaction edit(db);
+        repairAllTimelines(db, result);
+        edit.commit();
+    }
+    EXPECT_EQ(result.keys.at(timelineId), (ChangeKeys{0x20000000u | 500, 0x20000000u | 1500}));
+    EXPECT_TRUE(result.issues.empty());
+    const Archive::ConstObjectPtr<Timeline> timeline(Archive::getObject(Timeline::ArrayId, timelineId, db));
+    ASSERT_TRUE(timeline);
+    EXPECT_EQ(timeline->sequence().size(), 2u);
+    const Archive::ConstObjectPtr<Cuelist> cues(Archive::getObject(Cuelist::ArrayId, cuelistId, db));
+    ASSERT_TRUE(cues);
+    EXPECT_TRUE(cues->cues().empty());
 }
 
 } // namespace
