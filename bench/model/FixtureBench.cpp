@@ -32,14 +32,21 @@ quint32 addModel(int db)
 {
     FixtureModel model;
     model.spec.name = QStringLiteral("Six cell bar");
-    model.spec.width = 60;
-    model.spec.height = 10;
+    model.spec.elementWidth = 100;
+    model.spec.elementHeight = 100;
+    model.spec.geometry.clear();
     for (int i = 0; i < ElementsPerFixture; ++i) {
         FixtureModelElement e;
-        e.number = quint16(i);
-        e.channels.push_back({0, 3, false});
+        e.index = quint16(i);
+        for (quint16 f = 0; f < 3; ++f) {
+            Parameter p;
+            p.type = Parameter::Ltp8;
+            p.offset = f;
+            e.parameters[f + 1] = p;
+        }
+        e.patchPoints.push_back({0, 3});
         model.elements.push_back(e);
-        model.spec.points.emplace_back(i << 16, 0);
+        model.spec.geometry.emplace_back(i << 16, 0);
     }
     Archive::EditTransaction t(db);
     Archive::ObjectPtr p(new FixtureModel(model));
