@@ -306,3 +306,73 @@ void DaliColourTemperatureParameters::applyEdited(const DaliColourTemperaturePar
     apply(colourTemperature, e.colourTemperature, quint16(256));
     apply(timing, e.timing, DaliTimingMixed);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Type 208
+
+void DynamicTextParameters::read(InStream& in)
+{
+    const quint16 v = in.version();
+    if (v <= 102) {
+        quint8 transparentBase = 0;
+        in >> transparentBase;
+        const RGBData first = legacyColour(in, 0);
+        baseColour = first;
+        textColour = first;
+        if (transparentBase != 0) {
+            baseColour.alpha = 0;
+            Colour::setMask(baseColour, quint8(Colour::mask(baseColour) | 0x08));
+        } else {
+            textColour.red = textColour.green = textColour.blue = textColour.alpha = 0;
+            Colour::setMask(textColour, quint8(Colour::mask(textColour) | 0x0F));
+        }
+    } else {
+        readColour(in, baseColour, 0);
+        readColour(in, textColour, 1);
+    }
+    loop.read(in);
+    in >> textSlot;
+    text = DynamicText();
+    Model::readRecord(in, text);
+    properties = TextProperties();
+    Model::readRecord(in, properties);
+}
+
+void DynamicTextParameters::write(OutStream& out) const
+{
+    baseColour.write(out);
+    textColour.write(out);
+    loop.write(out);
+    out << textSlot;
+    Model::writeRecord(out, text);
+    Model::writeRecord(out, properties);
+}
+
+bool DynamicTextParameters::operator==(const DynamicTextParameters& o) const
+{
+    return baseColour == o.baseColour && textColour == o.textColour && loop == o.loop && textSlot == o.textSlot
+        && text == o.text && properties == o.properties;
+}
+
+void DynamicTextParameters::mergeMixed(const DynamicTextParameters& o)
+{
+    mergeColour(baseColour, o.baseColour);
+    mergeColour(textColour, o.textColour);
+    if (!text.isMixed() && !(text == o.text))
+        text.setMixed();
+    loop.mergeMixed(o.loop);
+    properties.mergeMixed(o.properties);
+    // Every element keeps its own slot in the timeline's slot table.
+    textSlot = 0xFFFF;
+}
+
+void DynamicTextParameters::applyEdited(const DynamicTextParameters& e)
+{
+    applyColour(baseColour, e.baseColour);
+    applyColour(textColour, e.textColour);
+    if (!e.text.isMixed() && !(e.text == text))
+        text = e.text;
+    loop.applyEdited(e.loop);
+    apply(textSlot, e.textSlot, Mixed16);
+    properties.applyEdited(e.properties);
+}

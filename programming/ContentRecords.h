@@ -3,6 +3,7 @@
 // video, custom Lua presets, and the DALI commands a timeline sends to DALI interfaces.
 
 #include "programming/CustomPreset.h"
+#include "programming/DynamicText.h"
 #include "programming/RecordFields.h"
 
 class InStream;
@@ -128,4 +129,20 @@ struct DaliColourTemperatureParameters {
     }
     void mergeMixed(const DaliColourTemperatureParameters& other);
     void applyEdited(const DaliColourTemperatureParameters& edit);
+};
+
+// Type 208: a line of text with slots, drawn over a base colour.
+struct DynamicTextParameters {
+    RGBData baseColour;
+    RGBData textColour;
+    RecordFields::LoopPair loop;
+    quint16 textSlot = 0; // 0xFFFF none
+    DynamicText text;
+    TextProperties properties;
+
+    void read(InStream& in);
+    void write(OutStream& out) const;
+    bool operator==(const DynamicTextParameters& o) const;
+    void mergeMixed(const DynamicTextParameters& other);
+    void applyEdited(const DynamicTextParameters& edit);
 };

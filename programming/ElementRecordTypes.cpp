@@ -33,6 +33,7 @@ void registerBuiltInElementRecords()
     registerElementRecord<LiveVideoParameters>(205);
     registerElementRecord<Script2DParameters>(206);
     registerElementRecord<PerlinNoiseParameters>(207);
+    registerElementRecord<DynamicTextParameters>(208);
     registerElementRecord<ColourChase2DParameters>(209);
     registerElementRecord<FirefliesParameters>(211);
     registerElementRecord<NebulaParameters>(212);

@@ -339,6 +339,23 @@ std::vector<RecordCase> contentCases()
             r.blackLevel = 7;
         }),
         custom,
+        row<DynamicTextParameters>(208, [](auto& r) {
+            r.baseColour = filledColour();
+            r.textColour = filledColour(40);
+            r.loop = filledLoop();
+            r.textSlot = 5;
+            r.text.setText("Now <time>");
+            r.properties.font = 2;
+            r.properties.scroll = 4;
+            r.properties.seamless = 1;
+            r.properties.alignment = 1;
+            r.properties.orientation = 1;
+            r.properties.flip = 1;
+            r.properties.mirror = 1;
+            r.properties.offset = 7;
+            r.properties.mode = 2;
+            r.properties.blend = 3;
+        }, false),
         row<DaliLevelParameters>(300, [](auto& r) {
             r.level = 100;
             r.timing = 4;

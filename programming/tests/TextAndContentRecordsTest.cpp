@@ -282,3 +282,43 @@ TEST(ContentRecords, OldSpeedsGiveDefinedDurations)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ContentRecords, DynamicTextSlotsAndOldColours)
+{
+    DynamicTextParameters a, b;
+    a.text.setText("Hi <who>");
+    a.textSlot = 1;
+    b = a;
+    b.textSlot = 2;
+    DynamicTextParameters edit = a;
+    edit.mergeMixed(b);
+    EXPECT_EQ(edit.textSlot, 0xFFFF);
+    EXPECT_EQ(edit.text, a.text);
+    DynamicTextParameters target = b;
+    target.applyEdited(edit);
+    EXPECT_EQ(target.textSlot, 2);
+    EXPECT_EQ(target.text, a.text);
+
+    const RGBData first(10, 20, 30);
+    for (quint8 flag : {0, 1}) {
+        const TimelineElParameters p = readStoredParameters(102, 208, {first}, [&](OutStream& o) {
+            o << flag << false << quint32(1) << quint16(0);
+            Model::writeRecord(o, DynamicText());
+            Model::writeRecord(o, TextProperties());
+        });
+        const auto* r = p.record<DynamicTextParameters>();
+        if (flag) {
+            EXPECT_EQ(r->baseColour.alpha, 0);
+            EXPECT_EQ(r->textColour.toArgb(), first.toArgb());
+        } else {
+            EXPECT_EQ(r->baseColour.toArgb(), first.toArgb());
+            EXPECT_EQ(r->textColour.red, 0);
+            EXPECT_EQ(r->textColour.alpha, 0);
+            EXPECT_EQ(Colour::mask(r->textColour) & 0x0F, 0x0F);
+        }
+    }
+}
+
+} // namespace
