@@ -1,8 +1,11 @@
 #pragma once
-// How often something recurs: once, every n days, on chosen weekdays every n weeks, on chosen
-// weekdays of chosen weeks of the month, on a day of the month, or one of the yearly variants.
-// A small value; the data of the rule's type share one 32-bit store, packed low field first.
+// How often something repeats: the rule shared by scheduled events, the RDM and DALI test
+// schedules and the rule editor, with the two computations on it (is a date an occurrence, and
+// the n-th occurrence after or before a date). Rules are small values copied freely.
 
+#include <QtCore/QDate>
+#include <QtCore/QList>
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
@@ -10,6 +13,31 @@ class InStream;
 class OutStream;
 
 namespace Scheduling {
+
+enum DayFlag : quint8 {
+    Monday = 0x01,
+    Tuesday = 0x02,
+    Wednesday = 0x04,
+    Thursday = 0x08,
+    Friday = 0x10,
+    Saturday = 0x20,
+    Sunday = 0x40,
+};
+using DayFlags = quint8;
+inline constexpr DayFlags AllDays = 0x7F;
+
+enum WeekFlag : quint8 {
+    First = 0x01,
+    Second = 0x02,
+    Third = 0x04,
+    Fourth = 0x08,
+    Last = 0x10,
+};
+using WeekFlags = quint8;
+
+// Bit 0 January to bit 11 December.
+using MonthFlag = quint16;
+using MonthFlags = quint16;
 
 enum class RecurrenceType : quint8 {
     Once = 0,
@@ -22,8 +50,25 @@ enum class RecurrenceType : quint8 {
     YearlyByDay = 7,
 };
 
-// The translated display text; empty for a value above 7.
 QString recurrenceTypeName(RecurrenceType type);
+QString weekFlagName(WeekFlags flag);
+QString dayFlagName(DayFlags flag);
+QString monthFlagName(MonthFlags flag, QLocale::FormatType format);
+
+DayFlags dayFlagOf(const QDate& date);
+WeekFlags weekFlagOf(const QDate& date);
+MonthFlags monthFlagOf(const QDate& date);
+// The day of the month of the chosen weekday in the chosen week; month is 0..11. 0 for none.
+int nthWeekdayOfMonth(WeekFlags week, DayFlags day, int month, int year);
+// The days of the month (ascending) that the weekdays of the chosen weeks fall on; month 0..11.
+QList<int> daysOfMonth(DayFlags days, WeekFlags weeks, int month, int year);
+// Days (1..7) from the lowest weekday of day1 forward to the lowest weekday of day2; 0 when
+// either set is empty.
+int daysBetween(DayFlags day1, DayFlags day2);
+// Sunday 0, Monday 1 .. Saturday 6; 7 for no flag.
+int weekdayNumber(DayFlags dayFlag);
+DayFlags dayFlagOfWeekday(int number);
+QList<int> weekdayNumbers(DayFlags days);
 
 class RecurrenceRule {
 public:
@@ -33,60 +78,86 @@ public:
     static constexpr quint16 LastOldFrequencyVersion = 684;
 
     RecurrenceRule() = default;
-    // Copies the type, the frequency and the data of the type only.
-    RecurrenceRule(const RecurrenceRule& other);
-    RecurrenceRule& operator=(const RecurrenceRule& other);
+
+    static RecurrenceRule daily(quint16 frequency);
+    static RecurrenceRule weekly(DayFlags days);
+    static RecurrenceRule monthlyByDay(WeekFlags weeks, DayFlags days);
+    static RecurrenceRule monthlyByDate(quint8 day);
+    static RecurrenceRule yearly();
+    static RecurrenceRule yearlyByDate(MonthFlags months, quint8 day, quint16 frequency);
+    static RecurrenceRule yearlyByDay(MonthFlags months, DayFlags days, WeekFlags weeks,
+                                      quint16 frequency);
 
     RecurrenceType type() const { return m_type; }
-    // Nothing happens when the type is unchanged; otherwise the data of the new type become 0 and
-    // the frequency 1.
-    void setType(RecurrenceType type);
     quint16 frequency() const { return m_frequency; }
-    void setFrequency(quint16 frequency) { m_frequency = frequency; }
-
-    // The fields of the types; each reads and writes its place in the shared store.
-    quint8 weeklyDays() const { return byteAt(0); }
-    void setWeeklyDays(quint8 days) { setByteAt(0, days); }
-    quint8 monthlyOnWeekDays() const { return byteAt(0); }
-    void setMonthlyOnWeekDays(quint8 days) { setByteAt(0, days); }
-    quint8 monthlyOnWeeks() const { return byteAt(1); }
-    void setMonthlyOnWeeks(quint8 weeks) { setByteAt(1, weeks); }
-    quint8 dayOfMonth() const { return byteAt(0); }
-    // A day of 32 or more becomes 0.
-    void setDayOfMonth(quint8 day) { setByteAt(0, day < 32 ? day : 0); }
-    quint16 monthsOfYearlyOnDateOfMonths() const { return quint16(m_data & 0xFFFF); }
-    void setMonthsOfYearlyOnDateOfMonths(quint16 months) { m_data = (m_data & 0xFFFF0000u) | months; }
-    quint8 dayOfYearlyOnDateOfMonths() const { return byteAt(2); }
-    void setDayOfYearlyOnDateOfMonths(quint8 day) { setByteAt(2, day < 32 ? day : 0); }
-    quint16 monthsOfYearlyOnWeekDaysOfMonths() const { return quint16(m_data & 0xFFFF); }
-    void setMonthsOfYearlyOnWeekDaysOfMonths(quint16 months) { m_data = (m_data & 0xFFFF0000u) | months; }
-    quint8 weekDaysOfYearlyOnWeekDaysOfMonths() const { return byteAt(2); }
-    void setWeekDaysOfYearlyOnWeekDaysOfMonths(quint8 days) { setByteAt(2, days); }
-    quint8 weeksOfYearlyOnWeekDaysOfMonths() const { return byteAt(3); }
-    void setWeeksOfYearlyOnWeekDaysOfMonths(quint8 weeks) { setByteAt(3, weeks); }
-
     bool isValid() const;
 
-    // The rule's own fields (the owner frames them with 652): uint8 type, uint16 frequency, then
-    // the data of the type.
+    // Anything above YearlyByDay is kept as it is (a damaged file); such a rule is never valid.
+    void setType(RecurrenceType type);
+    void setLegacyType(quint8 legacy);
+    void setFrequency(quint16 frequency) { m_frequency = frequency; }
+    void setDaily(quint16 frequency);
+    void setWeeklyDays(DayFlags days);
+    void setWeeklyDay(DayFlags flag, bool on);
+    void setMonthlyOnWeekDays(DayFlags days, WeekFlags weeks);
+    void setMonthlyOnWeeks(WeekFlags weeks);
+    void setMonthlyOnWeekDay(DayFlags flag, bool on);
+    void setMonthlyOnWeek(WeekFlags flag, bool on);
+    void setDayOfMonth(quint8 day);
+    void setYearlyOnDateOfMonths(MonthFlags months, quint8 day);
+    void setYearlyOnWeekDaysOfMonths(MonthFlags months, DayFlags days, WeekFlags weeks);
+    void setDayFlags(DayFlags days);
+
+    DayFlags weeklyDays() const;
+    DayFlags monthlyOnWeekDays() const;
+    WeekFlags monthlyOnWeeks() const;
+    quint16 monthlyOnWeekDaysAndWeeks() const;
+    quint8 dayOfMonth() const;
+    // Months in bits 0-15, day in bits 16-23.
+    quint32 yearlyOnDateOfMonths() const;
+    MonthFlags yearlyMonths() const;
+    quint8 yearlyDay() const;
+    // Months in bits 0-15, days 16-23, weeks 24-31.
+    quint32 yearlyOnWeekDaysOfMonths() const;
+    DayFlags yearlyDays() const;
+    WeekFlags yearlyWeeks() const;
+    DayFlags dayFlags() const;
+
+    // The single fields of the yearly kinds (the pairs and triples above read them together).
+    MonthFlags monthsOfYearlyOnDateOfMonths() const { return isOfType(RecurrenceType::YearlyByDate) ? yearlyMonths() : MonthFlags(0); }
+    quint8 dayOfYearlyOnDateOfMonths() const { return yearlyDay(); }
+    void setMonthsOfYearlyOnDateOfMonths(MonthFlags months) { setYearlyOnDateOfMonths(months, yearlyDay()); }
+    void setDayOfYearlyOnDateOfMonths(quint8 day) { setYearlyOnDateOfMonths(monthsOfYearlyOnDateOfMonths(), day); }
+    MonthFlags monthsOfYearlyOnWeekDaysOfMonths() const { return isOfType(RecurrenceType::YearlyByDay) ? yearlyMonths() : MonthFlags(0); }
+    DayFlags weekDaysOfYearlyOnWeekDaysOfMonths() const { return yearlyDays(); }
+    WeekFlags weeksOfYearlyOnWeekDaysOfMonths() const { return yearlyWeeks(); }
+    void setMonthsOfYearlyOnWeekDaysOfMonths(MonthFlags months) { setYearlyOnWeekDaysOfMonths(months, yearlyDays(), yearlyWeeks()); }
+    void setWeekDaysOfYearlyOnWeekDaysOfMonths(DayFlags days) { setYearlyOnWeekDaysOfMonths(monthsOfYearlyOnWeekDaysOfMonths(), days, yearlyWeeks()); }
+    void setWeeksOfYearlyOnWeekDaysOfMonths(WeekFlags weeks) { setYearlyOnWeekDaysOfMonths(monthsOfYearlyOnWeekDaysOfMonths(), yearlyDays(), weeks); }
+
+    // The rule's own fields inside its block (the owner frames them with 652): uint8 type,
+    // uint16 frequency, then the data of the type. Old files: see LastOldFrequencyVersion.
     void read(InStream& in);
     void write(OutStream& out) const;
 
-    // Type, frequency and the data of the type.
-    friend bool operator==(const RecurrenceRule& a, const RecurrenceRule& b);
+    bool dependsOnStartDate() const;
+
+    bool operator==(const RecurrenceRule& other) const;
+    bool operator!=(const RecurrenceRule& other) const { return !(*this == other); }
 
 private:
-    // The bits of the store that the type uses.
-    static quint32 dataMask(RecurrenceType type);
-    quint8 byteAt(int index) const { return quint8(m_data >> (8 * index)); }
-    void setByteAt(int index, quint8 value)
-    {
-        m_data = (m_data & ~(0xFFu << (8 * index))) | (quint32(value) << (8 * index));
-    }
+    bool isOfType(RecurrenceType type) const { return m_type == type; }
 
     RecurrenceType m_type = RecurrenceType::Once;
     quint16 m_frequency = 1;
     quint32 m_data = 0;
 };
+
+bool matches(const RecurrenceRule& rule, const QDate& date, const QDate& start);
+QDate step(const RecurrenceRule& rule, const QDate& date, const QDate& start, int n);
+inline QDate next(const RecurrenceRule& rule, const QDate& date, int n)
+{
+    return step(rule, date, date, n);
+}
 
 } // namespace Scheduling
