@@ -93,7 +93,18 @@ QDate EventSeries::seriesEndDate() const
         const qint32 count = m_end.count();
         if (count <= 1 || m_rule.type() == RecurrenceType::Once)
             return startDate();
-        return step(m_rule, startDate(), startDate(), count - 1);
+        if (m_rule.type() != RecurrenceType::YearlyByDate
+            && m_rule.type() != RecurrenceType::YearlyByDay)
+            return step(m_rule, startDate(), startDate(), count - 1);
+        // These rules step one occurrence at a time; the walk ends at the last handled year.
+        QDate last = startDate();
+        for (qint32 i = 1; i < count; ++i) {
+            const QDate following = step(m_rule, last, startDate(), 1);
+            if (!following.isValid())
+                return {};
+            last = following;
+        }
+        return last;
     }
     case RecurrenceEnd::Date:
         return m_end.untilDate();

@@ -203,22 +203,21 @@ TEST(Event, CountMeansOccurrencesIncludingTheFirst)
         {"start off the pattern", RecurrenceRule::weekly(Monday), d(2024, 6, 1), 3,
          {d(2024, 6, 1), d(2024, 6, 3), d(2024, 6, 10)}},
         {"one", RecurrenceRule::daily(2), d(2024, 6, 1), 1, {d(2024, 6, 1)}},
+        {"yearly by date", RecurrenceRule::yearlyByDate(0x0001 | 0x0040, 1, 1), d(2024, 1, 1), 4,
+         {d(2024, 1, 1), d(2024, 7, 1), d(2025, 1, 1), d(2025, 7, 1)}},
     };
     for (const Case& c : cases) {
         Event event;
         event.setBaseExtent(timed(c.start, QTime(8, 0), 60));
         event.setRule(c.rule);
         event.setEnd(RecurrenceEnd::fromCount(c.count));
-        EXPECT_EQ(event.occurrencesWithStart(QDate(), d(2025, 1, 1)), c.dates) << c.what;
-        EXPECT_EQ(event.countOccurrences(QDate(), d(2025, 1, 1)), c.count) << c.what;
+        EXPECT_EQ(event.occurrencesWithStart(QDate(), d(2026, 1, 1)), c.dates) << c.what;
+        EXPECT_EQ(event.countOccurrences(QDate(), d(2026, 1, 1)), c.count) << c.what;
         EXPECT_EQ(event.seriesEndDate(), c.dates.last()) << c.what;
         EXPECT_TRUE(event.occurrenceOn(c.dates.last()).seriesDate.isValid()) << c.what;
-        EXPECT_FALSE(event.occurrenceOn(event.rule().type() == RecurrenceType::Daily
-                                            ? c.dates.last().addDays(c.rule.frequency())
-                                            : c.dates.last().addDays(7))
-                         .seriesDate.isValid())
+        EXPECT_FALSE(event.occurrenceOn(step(c.rule, c.dates.last(), c.start, 1)).seriesDate.isValid())
             << c.what;
-        EXPECT_EQ(event.lastOccurrence(QDate(), d(2025, 1, 1)), c.dates.last()) << c.what;
+        EXPECT_EQ(event.lastOccurrence(QDate(), d(2026, 1, 1)), c.dates.last()) << c.what;
     }
 }
 
