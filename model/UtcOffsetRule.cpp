@@ -4,7 +4,7 @@ namespace {
 
 constexpr qint64 MinutesPerDay = 24 * 60;
 
-// Treats the date and time of a value as UTC, whatever its time spec says.
+// Treats the date and time of a value as UTC, whatever Qt::TimeSpec it carries.
 QDateTime asUtcFields(const QDateTime& value)
 {
     return QDateTime(value.date(), value.time(), Qt::UTC);
