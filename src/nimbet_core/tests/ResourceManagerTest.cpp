@@ -204,10 +204,10 @@ TEST(ResourceManager, WritesIntoArchivesAndReportsWhatItPassesOver)
 {
     TempDir dir;
     ResourceManager manager;
-    const QUuid a = manager.addFile(dir.write("a.png", "aaa"));
-    const QUuid b = manager.addFile(dir.write("b.png", "bbb"));
-    const QUuid gone = manager.addFile(dir.write("gone.png", "ggg"));
-    const QUuid unused = manager.addFile(dir.write("unused.png", "uuu"));
+    const QUuid a = manager.addFile(dir.write("a.png", "content of a"));
+    const QUuid b = manager.addFile(dir.write("b.png", "content of b"));
+    const QUuid gone = manager.addFile(dir.write("gone.png", "content of gone"));
+    const QUuid unused = manager.addFile(dir.write("unused.png", "content of unused"));
     for (const QUuid& k : {a, b, gone})
         manager.updateUse(k, Background, true);
     QFile::remove(dir.filePath("gone.png"));
@@ -229,8 +229,10 @@ TEST(ResourceManager, WritesIntoArchivesAndReportsWhatItPassesOver)
     EXPECT_EQ(archiveEntries(tar), QStringList({"resources/" + b.toString() + ".png",
                                                 "resources/" + unused.toString() + ".png",
                                                 "resources/" + a.toString() + ".png"}));
-    EXPECT_TRUE(tar.contains("aaa"));
-    EXPECT_FALSE(tar.contains("bbb"));
+    // Contents are looked for by text that cannot occur in a key's hex digits.
+    EXPECT_TRUE(tar.contains("content of a"));
+    EXPECT_FALSE(tar.contains("content of b"));
+    EXPECT_FALSE(tar.contains("content of unused"));
 }
 
 TEST(ResourceManager, ExportAndRelocate)
