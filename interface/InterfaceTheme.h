@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 class InStream;
 class OutStream;
@@ -126,6 +127,12 @@ public:
     const ImageMap& icons() const { return m_icons; }
     const ImageMap& controlImages() const { return m_controlImages; }
     const ImageMap& skinImages() const { return m_skinImages; }
+    // Replace a whole map, keys included (moving images into the project's resources keeps every
+    // key, so the references of pages, buttons and skins stay valid).
+    void setPageBackgroundImages(ImageMap images) { m_pageBackgroundImages = std::move(images); }
+    void setIcons(ImageMap images) { m_icons = std::move(images); }
+    void setControlImages(ImageMap images) { m_controlImages = std::move(images); }
+    void setSkinImages(ImageMap images) { m_skinImages = std::move(images); }
 
     // Skin images of image skin properties.
     void addSkinImageUse(const SkinPropertyKey& key, quint32 imageKey);

@@ -245,3 +245,41 @@ Gradient::Stops randomStops(const RandomGradientParameters& p)
     }
     return stops;
 }
+
+QGradientStops toGradientStops(const Gradient::Stops& stops)
+{
+    QGradientStops result;
+    result.reserve(qsizetype(stops.size()));
+    for (const GradientStop& stop : stops) {
+        const RGBData& c = stop.colour;
+        QColor colour;
+        if (c.componentWord != RGBData::NoColour)
+            colour = QColor::fromRgba64(quint16(c.red * 257), quint16(c.green * 257), quint16(c.blue * 257),
+                                        quint16(c.alpha * 257));
+        result.append({stop.position, colour});
+    }
+    return result;
+}
+
+Gradient::Stops fromGradientStops(const QGradientStops& stops)
+{
+    Gradient::Stops result;
+    std::set<double> positions;
+    for (const QGradientStop& stop : stops) {
+        // NaN would break the ordering of the stop set.
+        if (!std::isfinite(stop.first) || !positions.insert(stop.first).second)
+            continue;
+        GradientStop converted;
+        converted.position = stop.first;
+        const QColor& colour = stop.second;
+        if (colour.isValid()) {
+            const QRgb rgba = colour.rgba();
+            converted.colour = RGBData(quint8(qRed(rgba)), quint8(qGreen(rgba)), quint8(qBlue(rgba)),
+                                       quint8(qAlpha(rgba)));
+        } else {
+            converted.colour = RGBData(0, 0, 0, 255);
+        }
+        result.insert(converted);
+    }
+    return result;
+}

@@ -9,6 +9,7 @@
 #include <QtCore/QMetaType>
 #include <QtCore/QSharedData>
 #include <QtCore/QString>
+#include <QtGui/QGradient>
 
 #include <set>
 #include <utility>
@@ -80,6 +81,14 @@ QDataStream& operator<<(QDataStream& out, const Gradient& gradient);
 QDataStream& operator>>(QDataStream& in, Gradient& gradient);
 
 Q_DECLARE_METATYPE(Gradient)
+
+// The conversions between a gradient's stops and Qt's gradient stops, shared by the script API
+// and the theme file reader and writer. To Qt: ascending positions, each 8-bit component widened
+// to 16 bits (times 257); a stop without a colour gives an invalid QColor. From Qt: 8-bit
+// components, an invalid colour becomes opaque black, and of stops at one position only the
+// first is kept; a position that is not a finite number is dropped.
+QGradientStops toGradientStops(const Gradient::Stops& stops);
+Gradient::Stops fromGradientStops(const QGradientStops& stops);
 
 // What the random gradient editor asks for.
 struct RandomGradientParameters {

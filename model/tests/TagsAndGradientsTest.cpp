@@ -9,6 +9,8 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
 
+#include <cmath>
+
 using ModelTest::BothForms;
 using ModelTest::Form;
 using ModelTest::Stored;
@@ -464,3 +466,23 @@ TEST(Gradient, RandomStops)
 }
 
 } // namespace
+
+TEST(GradientStopConversions, ToAndFromQtStops)
+{
+    Gradient::Stops stops{{0.0, RGBData(255, 0, 0)}, {0.5, RGBData(1, 2, 3, 128)}, {1.0, RGBData(9, 9, 9, 255, RGBData::NoColour)}};
+    const QGradientStops qt = toGradientStops(stops);
+    ASSERT_EQ(qt.size(), 3);
+    EXPECT_EQ(qt[0].first, 0.0);
+    EXPECT_EQ(qt[0].second.rgba64(), QRgba64::fromRgba64(65535, 0, 0, 65535));
+    EXPECT_EQ(qt[1].second.rgba64(), QRgba64::fromRgba64(257, 514, 771, 128 * 257));
+    EXPECT_FALSE(qt[2].second.isValid());
+
+    // Back: 8-bit colours, an invalid colour opaque black, the first stop of a position kept,
+    // positions that are not numbers dropped.
+    const QGradientStops input{{0.75, QColor(10, 20, 30, 40)},
+                               {0.25, QColor()},
+                               {0.75, QColor(Qt::white)},
+                               {std::nan(""), QColor(Qt::red)}};
+    EXPECT_EQ(fromGradientStops(input),
+              (Gradient::Stops{{0.25, RGBData(0, 0, 0, 255)}, {0.75, RGBData(10, 20, 30, 40)}}));
+}

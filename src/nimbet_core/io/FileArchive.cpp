@@ -11,7 +11,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,6 +96,9 @@ struct FileArchive::State {
     ReaderFunction reader;
     WriterFunction writer;
     QString errorText;
+    Limits limits;
+    int64_t entriesMet = 0;
+    int64_t bytesMet = 0;
 };
 
 namespace {
@@ -270,6 +275,8 @@ bool FileArchive::openArchive(int mode, int format, int compression)
     }
     m_state->totalBytes = 0;
     m_state->blockBytes = 0;
+    m_state->entriesMet = 0;
+    m_state->bytesMet = 0;
     m_mode = mode;
     int result = ARCHIVE_OK;
     if (mode == Write) {
@@ -347,6 +354,66 @@ bool FileArchive::close()
 bool FileArchive::isOpen() const { return m_archive != nullptr; }
 int FileArchive::mode() const { return m_mode; }
 void FileArchive::setProgressHandler(ProgressHandler* handler) { m_state->progress = handler; }
+void FileArchive::setLimits(const Limits& limits) { m_state->limits = limits; }
+
+// Counts the entry against the limits; false (error LimitExceeded) when it breaks one.
+bool FileArchive::checkEntryLimits(void* rawEntry)
+{
+    auto* entry = static_cast<archive_entry*>(rawEntry);
+    const Limits& limits = m_state->limits;
+    const int64_t size = archive_entry_size_is_set(entry) ? std::max<int64_t>(archive_entry_size(entry), 0) : 0;
+    ++m_state->entriesMet;
+    m_state->bytesMet += std::min<int64_t>(size, INT64_MAX - m_state->bytesMet);
+    const char* broken = nullptr;
+    if (limits.maxEntries >= 0 && m_state->entriesMet > limits.maxEntries)
+        broken = "too many entries";
+    else if (limits.maxEntryBytes >= 0 && size > limits.maxEntryBytes)
+        broken = "an entry is too large";
+    else if (limits.maxTotalBytes >= 0 && m_state->bytesMet > limits.maxTotalBytes)
+        broken = "the entries are too large together";
+    if (!broken)
+        return true;
+    m_state->errorText = QStringLiteral("Archive refused: %1").arg(QLatin1String(broken));
+    setLastError(LimitExceeded);
+    return false;
+}
+
+// Writes the current entry's data at its offsets (holes of sparse entries stay holes), stopping
+// when the data grows past the entry limit whatever its header said.
+bool FileArchive::copyEntryData(int fd)
+{
+    const int64_t cap = m_state->limits.maxEntryBytes;
+    for (;;) {
+        const void* block = nullptr;
+        size_t length = 0;
+        la_int64_t offset = 0;
+        const int result = archive_read_data_block(m_archive, &block, &length, &offset);
+        if (result == ARCHIVE_EOF)
+            return true;
+        if (result < ARCHIVE_WARN) {
+            setLastError(archive_errno(m_archive) ? archive_errno(m_archive) : EIO);
+            return false;
+        }
+        if (offset < 0 || (cap >= 0 && (offset > cap || int64_t(length) > cap - offset))) {
+            m_state->errorText = QStringLiteral("Archive refused: an entry is too large");
+            setLastError(LimitExceeded);
+            return false;
+        }
+        const char* data = static_cast<const char*>(block);
+        while (length > 0) {
+            const ssize_t written = ::pwrite(fd, data, length, off_t(offset));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                setLastError(errno ? errno : EIO);
+                return false;
+            }
+            data += written;
+            offset += written;
+            length -= size_t(written);
+        }
+    }
+}
 int64_t FileArchive::totalBytes() const { return m_state->totalBytes; }
 int64_t FileArchive::blockBytes() const { return m_state->blockBytes; }
 int FileArchive::lastError() { return t_lastError; }
@@ -588,7 +655,13 @@ bool FileArchive::extractEntry(void* rawEntry, const QString& folder, bool& hand
         return false;
     }
     bool ok = true;
-    if (archive_entry_size(entry) > 0 || !archive_entry_size_is_set(entry)) {
+    if (m_state->limits.maxEntryBytes >= 0) {
+        ok = copyEntryData(fd);
+        if (ok && archive_entry_size_is_set(entry)) {
+            // Sparse data may end in a hole: the file takes the entry's whole size.
+            ok = ::ftruncate(fd, off_t(archive_entry_size(entry))) == 0;
+        }
+    } else if (archive_entry_size(entry) > 0 || !archive_entry_size_is_set(entry)) {
         const int result = archive_read_data_into_fd(m_archive, fd);
         if (result < ARCHIVE_WARN) {
             setLastError(archive_errno(m_archive) ? archive_errno(m_archive) : EIO);
@@ -623,6 +696,8 @@ bool FileArchive::extractAll(const QString& folder)
             setLastError(archive_errno(m_archive) ? archive_errno(m_archive) : EIO);
             return false;
         }
+        if (!checkEntryLimits(entry))
+            return false;
         if (progress)
             progress->advance(1);
         bool handled = false;
@@ -645,6 +720,8 @@ bool FileArchive::extractFile(const QString& entryName, const QString& folder)
             setLastError(archive_errno(m_archive) ? archive_errno(m_archive) : EIO);
             return false;
         }
+        if (!checkEntryLimits(entry))
+            return false;
         if (entryPathName(entry) != entryName) {
             archive_read_data_skip(m_archive);
             continue;
@@ -669,6 +746,8 @@ bool FileArchive::listEntries(QStringList& names)
             setLastError(archive_errno(m_archive) ? archive_errno(m_archive) : EIO);
             return false;
         }
+        if (!checkEntryLimits(entry))
+            return false;
         names.append(entryPathName(entry));
         archive_read_data_skip(m_archive);
     }
@@ -676,10 +755,16 @@ bool FileArchive::listEntries(QStringList& names)
 
 bool FileArchive::listEntries(const QString& archivePath, QStringList& names)
 {
+    return listEntries(archivePath, names, Limits());
+}
+
+bool FileArchive::listEntries(const QString& archivePath, QStringList& names, const Limits& limits)
+{
     setLastError(NoError);
     names.clear();
     QFile file(archivePath);
     FileArchive archive;
+    archive.setLimits(limits);
     if (!file.open(QIODevice::ReadOnly) || !archive.open(Read, &file, TarGzip)) {
         setLastError(OpenFailed);
         return false;
@@ -693,9 +778,16 @@ bool FileArchive::listEntries(const QString& archivePath, QStringList& names)
 
 bool FileArchive::extractFile(const QString& archivePath, const QString& entryName, const QString& folder)
 {
+    return extractFile(archivePath, entryName, folder, Limits());
+}
+
+bool FileArchive::extractFile(const QString& archivePath, const QString& entryName, const QString& folder,
+                              const Limits& limits)
+{
     setLastError(NoError);
     QFile file(archivePath);
     FileArchive archive;
+    archive.setLimits(limits);
     if (!file.open(QIODevice::ReadOnly) || !archive.open(Read, &file, TarGzip)) {
         setLastError(OpenFailed);
         return false;

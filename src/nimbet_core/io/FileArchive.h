@@ -7,6 +7,11 @@
 // Extraction writes only regular files and folders, and only inside the target folder: an entry
 // whose path is absolute or climbs out of the folder, a link entry pointing out of it, or a path
 // that would pass through a symbolic link stops the extraction with error UnsafeEntry.
+//
+// Archives from untrusted sources are read with limits (setLimits): the number of entries, the
+// data bytes of one entry and of all entries read or passed over. A header that breaks one, or
+// data that grows past it, stops the read with error LimitExceeded, so a small compressed file
+// cannot make the reader write or decompress without end.
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -33,6 +38,14 @@ public:
         OpenFailed = 13,     // a file, device or target folder could not be opened or made
         UnsafeEntry = 0x100, // an entry would be written outside the target folder
         ShortRead = 0x101,   // a file added shrank while it was read
+        LimitExceeded = 0x102, // an entry count or size went past the reader's limits
+    };
+
+    // Bounds of a read; a negative value means no bound.
+    struct Limits {
+        int64_t maxEntries = -1;    // entries met, read or passed over
+        int64_t maxEntryBytes = -1; // data bytes of one entry
+        int64_t maxTotalBytes = -1; // data bytes of all entries met
     };
 
     // Reader: sets *buffer to the bytes made available and returns their number (0 at the end,
@@ -56,6 +69,8 @@ public:
     int mode() const;
 
     void setProgressHandler(ProgressHandler* handler);
+    // Applies to the reads after the call; the counts start again at every open.
+    void setLimits(const Limits& limits);
     // Data bytes of the entries added since the last open, and the same rounded up per entry
     // to whole blocks of 4096 bytes.
     int64_t totalBytes() const;
@@ -79,6 +94,10 @@ public:
 
     static bool listEntries(const QString& archivePath, QStringList& names);
     static bool extractFile(const QString& archivePath, const QString& entryName, const QString& folder);
+    // The same reads of a gzip-compressed tar file within limits.
+    static bool listEntries(const QString& archivePath, QStringList& names, const Limits& limits);
+    static bool extractFile(const QString& archivePath, const QString& entryName, const QString& folder,
+                            const Limits& limits);
     static bool extractAll(const QString& archivePath, const QString& folder, int format);
     static bool extractAll(QIODevice* device, const QString& folder, int format);
     static bool extractAll(ReaderFunction reader, const QString& folder, int format);
@@ -90,6 +109,8 @@ private:
     bool addFile(const QString& path, const QString& entryName);
     bool addFolder(const QString& path, const QString& entryName);
     bool extractEntry(void* entry, const QString& folder, bool& handled);
+    bool checkEntryLimits(void* entry);
+    bool copyEntryData(int fd);
     bool requireOpen(int mode);
 
     std::unique_ptr<State> m_state;

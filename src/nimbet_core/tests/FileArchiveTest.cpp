@@ -361,4 +361,85 @@ TEST(FileArchive, OutputReadsWithBsdtar)
     expectTree(dir.filePath("bsd/src"));
 }
 
+// A compressed archive of a few hundred KiB that unpacks to 256 MiB of zeros, made by the
+// system's tar with gzip.
+QString writeZeroBomb(const TempDir& dir)
+{
+    const QString source = dir.mkdir("bomb_source");
+    {
+        QFile big(source + "/zeros");
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(qint64(256) << 20))
+            return QString();
+    }
+    const QString archivePath = dir.filePath("bomb.tgz");
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {"-czf", archivePath, "-C", source, "zeros"});
+    if (!tar.waitForFinished(60000) || tar.exitCode() != 0)
+        return QString();
+    QFile::remove(source + "/zeros");
+    return archivePath;
+}
+
+TEST(FileArchive, LimitsStopAnEntryThatIsTooLarge)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("tar")).isEmpty())
+        GTEST_SKIP() << "no tar on this system";
+    TempDir dir;
+    const QString bomb = writeZeroBomb(dir);
+    ASSERT_FALSE(bomb.isEmpty());
+    ASSERT_LT(QFileInfo(bomb).size(), qint64(2) << 20);
+
+    FileArchive::Limits limits;
+    limits.maxEntryBytes = 1 << 20;
+    QStringList names;
+    EXPECT_FALSE(FileArchive::listEntries(bomb, names, limits));
+    EXPECT_EQ(FileArchive::lastError(), FileArchive::LimitExceeded);
+    EXPECT_TRUE(names.isEmpty());
+    const QString target = dir.mkdir("target");
+    EXPECT_FALSE(FileArchive::extractFile(bomb, QStringLiteral("zeros"), target, limits));
+    EXPECT_EQ(FileArchive::lastError(), FileArchive::LimitExceeded);
+    EXPECT_FALSE(QFileInfo::exists(target + "/zeros"));
+
+    // The total counts every entry met, also those passed over on the way to another.
+    FileArchive::Limits total;
+    total.maxTotalBytes = 1 << 20;
+    EXPECT_FALSE(FileArchive::extractFile(bomb, QStringLiteral("other"), target, total));
+    EXPECT_EQ(FileArchive::lastError(), FileArchive::LimitExceeded);
+}
+
+TEST(FileArchive, LimitsCountEntriesAndLetSmallArchivesThrough)
+{
+    TempDir dir;
+    std::vector<RawEntry> entries;
+    std::vector<QByteArray> names;
+    for (int i = 0; i < 5; ++i)
+        names.push_back(QByteArray("file") + QByteArray::number(i));
+    for (const QByteArray& name : names)
+        entries.push_back({name.constData(), AE_IFREG, "12345"});
+    const QString archivePath = writeRawArchive(dir, "five.tgz", FileArchive::TarGzip, entries);
+
+    struct Case {
+        FileArchive::Limits limits;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{5, 5, 25}, true},
+        {{4, -1, -1}, false},
+        {{-1, 4, -1}, false},
+        {{-1, -1, 24}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limits.maxEntries << " " << c.limits.maxEntryBytes << " "
+                                        << c.limits.maxTotalBytes);
+        QStringList listed;
+        EXPECT_EQ(FileArchive::listEntries(archivePath, listed, c.limits), c.ok);
+        EXPECT_EQ(listed.size(), c.ok ? 5 : 0);
+        const QString target = dir.mkdir(QStringLiteral("t%1").arg(qint64(&c - cases)));
+        EXPECT_EQ(FileArchive::extractFile(archivePath, QStringLiteral("file4"), target, c.limits), c.ok);
+        EXPECT_EQ(QFileInfo::exists(target + "/file4"), c.ok);
+        if (c.ok)
+            EXPECT_EQ(readAll(target + "/file4"), "12345");
+    }
+}
+
 } // namespace
