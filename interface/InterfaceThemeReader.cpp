@@ -106,11 +106,12 @@ bool InterfaceThemeReader::isPlainEntryName(const QString& name)
            && !name.contains(QChar(0));
 }
 
+// The file stays the XML reader's device until the next open: setting another device would
+// also clear the error that the caller reads after a failed read.
 void InterfaceThemeReader::closeDocument()
 {
-    if (device() == m_document.get())
-        setDevice(nullptr);
-    m_document.reset();
+    if (m_document)
+        m_document->close();
 }
 
 // Unpacks every plain entry in one pass over the archive: the document and the images it will
@@ -151,6 +152,8 @@ void InterfaceThemeReader::unpack()
 bool InterfaceThemeReader::open(const QString& path)
 {
     closeDocument();
+    clear();
+    m_document.reset();
     m_archivePath = path;
     m_entryNames.clear();
     m_unpacked.clear();
