@@ -2,6 +2,7 @@
 
 #include "programming/ElementRecord.h"
 #include "programming/ContentRecords.h"
+#include "programming/ParticleSystem.h"
 #include "programming/StaticPresetRecords.h"
 #include "programming/TwoDEffectRecords.h"
 
@@ -35,6 +36,7 @@ void registerBuiltInElementRecords()
     registerElementRecord<PerlinNoiseParameters>(207);
     registerElementRecord<DynamicTextParameters>(208);
     registerElementRecord<ColourChase2DParameters>(209);
+    registerElementRecord<ParticleParameters>(210);
     registerElementRecord<FirefliesParameters>(211);
     registerElementRecord<NebulaParameters>(212);
     registerElementRecord<BubblesParameters>(213);

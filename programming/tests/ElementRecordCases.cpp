@@ -356,6 +356,7 @@ std::vector<RecordCase> contentCases()
             r.properties.mode = 2;
             r.properties.blend = 3;
         }, false),
+        row<ParticleParameters>(210, [](auto& r) { r.system = filledParticleSystem(); }),
         row<DaliLevelParameters>(300, [](auto& r) {
             r.level = 100;
             r.timing = 4;

@@ -3,6 +3,7 @@
 // that every field differs from the default record and from its mixed marker.
 
 #include "programming/ContentRecords.h"
+#include "programming/ParticleSystem.h"
 #include "programming/StaticPresetRecords.h"
 #include "programming/TwoDEffectRecords.h"
 #include "programming/TimelineElParameters.h"
@@ -69,6 +70,48 @@ inline ContourParameters filledContour()
 inline RecordFields::LoopPair filledLoop()
 {
     return {true, 1234};
+}
+
+// A particle system whose every member differs from the default, with a 3 x 2 image whose rows
+// are not a multiple of four bytes long.
+inline ParticleSystem filledParticleSystem()
+{
+    ParticleSystem s;
+    s.particleLifetime = 1500;
+    s.numParticles = 300;
+    s.setupValue = 7;
+    s.setupSmallValue = 3;
+    s.setupScale = 50.0f;
+    s.texture = QImage(3, 2, QImage::Format_RGB888);
+    s.texture.fill(0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            s.texture.setPixel(x, y, qRgb(10 * x, 100 + y, 200));
+    ParticleSystem::SysParams& p = s.params;
+    p.backgroundColour = filledColour();
+    p.emitterPosition = {0.5, 0.25};
+    p.emitterRadius = {0.1, 0.2};
+    p.velocity = 80;
+    p.velocityVariance = 5;
+    p.direction = 90;
+    p.directionVariance = 45;
+    p.gravity = {0, -9.5};
+    p.resistance = 0.5f;
+    p.radialAccel = 1;
+    p.radialAccelVariance = 2;
+    p.tangentialAccel = 3;
+    p.tangentialAccelVariance = 4;
+    p.birthSize = 0.2f;
+    p.deathSize = 0.9f;
+    p.sizeVariation = 0.3f;
+    p.startColour = filledColour(30);
+    p.endColour = filledColour(60);
+    p.additiveColour = true;
+    p.opacityPath = ParticleSystem::OscillateSine;
+    p.opacityPathArg = 0.5f;
+    p.minOpacity = 0.1f;
+    p.maxOpacity = 1.0f;
+    return s;
 }
 
 std::vector<RecordCase> allRecordCases();

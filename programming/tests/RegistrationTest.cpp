@@ -15,7 +15,7 @@ namespace {
 
 TEST(ProgrammingRegistration, EveryClassOfTheseRecordsIsMadeByItsId)
 {
-    const quint32 ids[] = {171, 172, 173, 182, 183, 184, 185, 193, 194, 208, 209, 210, 251, 275};
+    const quint32 ids[] = {171, 172, 173, 182, 183, 184, 185, 193, 194, 202, 204, 205, 208, 209, 210, 251, 273, 275, 335};
     for (quint32 id : ids) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Model::isTypeBuilt(id));

@@ -1,0 +1,90 @@
+#pragma once
+// The whole particle system of a particle element (type 210): the emitter's setup values, the
+// particle image and the system parameters the particle renderer turns into its per-frame
+// parameters. The element record holds it whole, so a multi-selection either shares one
+// particle system or shows the default one.
+
+#include "model/RGBData.h"
+
+#include <QtCore/QPointF>
+#include <QtGui/QImage>
+
+class InStream;
+class OutStream;
+
+struct ParticleSystem {
+    static constexpr quint32 ArchiveTypeId = 273;
+
+    // How the opacity of a particle runs over its life.
+    enum OpacityPath : quint16 {
+        Constant = 0,
+        FadeOutLinear = 1,
+        FadeInLinear = 2,
+        FadeInOutLinear = 3,
+        EaseOutQuad = 4,
+        EaseInQuad = 5,
+        EaseInOutQuad = 6,
+        OscillateSine = 7,
+    };
+
+    struct SysParams {
+        RGBData backgroundColour{0, 0, 0, 0, RGBData::CompleteColour};
+        QPointF emitterPosition;
+        QPointF emitterRadius;
+        float velocity = 100.0f;
+        float velocityVariance = 0;
+        float direction = 0; // degrees
+        float directionVariance = 360.0f;
+        QPointF gravity;
+        float resistance = 0;
+        float radialAccel = 0;
+        float radialAccelVariance = 0;
+        float tangentialAccel = 0;
+        float tangentialAccelVariance = 0;
+        float birthSize = 0.15f; // fraction of the image size
+        float deathSize = 0.75f;
+        float sizeVariation = 0; // 0-1
+        RGBData startColour{0, 0, 0, 255, RGBData::NoColour};
+        RGBData endColour{0, 0, 0, 255, RGBData::NoColour};
+        bool additiveColour = false;
+        quint16 opacityPath = EaseOutQuad;
+        float opacityPathArg = 0.2f; // e.g. the share of life used to fade in, or the oscillation period
+        float minOpacity = 0;
+        float maxOpacity = 0.75f;
+
+        // Floats compare as numbers: a NaN is never equal.
+        friend bool operator==(const SysParams&, const SysParams&) = default;
+    };
+
+    // The largest particle image a stream may carry: a side of this many pixels, and this many
+    // bytes of pixels. Particle images are small sprites; anything larger is damaged data.
+    static constexpr qint32 MaxTextureSide = 4096;
+    static constexpr qint64 MaxTextureBytes = 64 * 1024 * 1024;
+
+    quint32 particleLifetime = 2000; // ms
+    quint32 numParticles = 2000; // alive at the same time
+    quint32 setupValue = 20;
+    quint16 setupSmallValue = 0;
+    float setupScale = 100.0f;
+    QImage texture;
+    SysParams params;
+
+    // The stream version 90 added the additive-colour flag. A texture whose size, format or
+    // pixel bytes do not make an image is refused with std::runtime_error.
+    void read(InStream& in);
+    void write(OutStream& out) const;
+    bool operator==(const ParticleSystem& o) const;
+};
+
+// Type 210: the element's particle system, merged and applied whole. A default particle
+// system is the mixed state of a multi-selection edit.
+struct ParticleParameters {
+    ParticleSystem system;
+
+    void read(InStream& in);
+    void write(OutStream& out) const;
+    bool operator==(const ParticleParameters& o) const { return system == o.system; }
+    void mergeMixed(const ParticleParameters& other);
+    void applyEdited(const ParticleParameters& edit);
+    bool contentDiffers(const ParticleParameters& o) const { return !(*this == o); }
+};
