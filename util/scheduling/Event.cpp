@@ -276,11 +276,9 @@ QList<QDate> EventSeries::occurrences(const QDate& from, const QDate& to, int ma
                 windowEnd = afterLast;
         }
     }
-    QDate d = step(m_rule, begin, start, 0);
-    if (!d.isValid())
-        d = step(m_rule, begin, start, 1);
     int skipped = 0;
-    for (; d.isValid(); d = step(m_rule, d, start, 1)) {
+    for (OccurrenceCursor cursor(m_rule, start, begin); !cursor.atEnd(); cursor.next()) {
+        const QDate d = cursor.date();
         if (windowEnd.isValid() && d >= windowEnd)
             break;
         if (maxCount >= 0 && result.size() >= maxCount)
