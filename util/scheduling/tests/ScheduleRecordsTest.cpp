@@ -16,7 +16,7 @@ namespace {
 template <class T>
 T madeValue(quint32 id)
 {
-    std::unique_ptr<Archive::ObjectBase> made(Archive::createObject(int(id)));
+    std::unique_ptr<Archive::ObjectBase> made(Archive::createObject(id));
     auto* record = dynamic_cast<Model::RecordObject<T>*>(made.get());
     EXPECT_NE(record, nullptr) << id;
     EXPECT_EQ(made->typeId(), id);
