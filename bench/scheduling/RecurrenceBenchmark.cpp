@@ -1,8 +1,9 @@
 // Speed goal of recurrence rules: the occurrences of 1,000 rules of every kind over a year take
 // under 20 ms in all. Rules step in closed form from their flag sets; nothing walks day by day.
 //
-// RuleOccurrencesOverAYear steps the rules alone; EventOccurrencesOverAYear asks 1,000 scheduled
-// events for their occurrences in the window, as the scheduler does.
+// RuleOccurrencesOverAYear walks the rules alone; EventOccurrencesOverAYear asks 1,000 scheduled
+// events for their occurrences in the window, as the scheduler does; RuleSteppingOverAYear gets
+// the same dates one step() call at a time, which recomputes each period per date.
 
 #include "scheduling/RecurrenceRule.h"
 #include "util/scheduling/Event.h"
@@ -54,6 +55,25 @@ void RuleOccurrencesOverAYear(benchmark::State& state)
         dates = 0;
         for (int i = 0; i < RuleCount; ++i) {
             const QDate start = startNumber(i);
+            for (OccurrenceCursor c(rules[i], start, WindowStart); !c.atEnd() && c.date() < WindowEnd; c.next())
+                ++dates;
+        }
+        benchmark::DoNotOptimize(dates);
+    }
+    state.counters["dates"] = double(dates);
+}
+BENCHMARK(RuleOccurrencesOverAYear)->Unit(benchmark::kMillisecond);
+
+void RuleSteppingOverAYear(benchmark::State& state)
+{
+    std::vector<RecurrenceRule> rules;
+    for (int i = 0; i < RuleCount; ++i)
+        rules.push_back(ruleNumber(i));
+    std::int64_t dates = 0;
+    for (auto _ : state) {
+        dates = 0;
+        for (int i = 0; i < RuleCount; ++i) {
+            const QDate start = startNumber(i);
             QDate d = step(rules[i], WindowStart, start, 0);
             if (!d.isValid())
                 d = step(rules[i], WindowStart, start, 1);
@@ -64,7 +84,7 @@ void RuleOccurrencesOverAYear(benchmark::State& state)
     }
     state.counters["dates"] = double(dates);
 }
-BENCHMARK(RuleOccurrencesOverAYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(RuleSteppingOverAYear)->Unit(benchmark::kMillisecond);
 
 void EventOccurrencesOverAYear(benchmark::State& state)
 {
