@@ -73,10 +73,10 @@ DstRule parseDstRule(const QString& month, const QString& day, const QString& ti
     }
     QString t = time;
     if (t.endsWith(QLatin1Char('u'))) {
-        rule.timeReference = 2;
+        rule.reference = DstRule::Utc;
         t.chop(1);
     } else if (t.endsWith(QLatin1Char('s'))) {
-        rule.timeReference = 1;
+        rule.reference = DstRule::LocalStandard;
         t.chop(1);
     }
     const int colon = t.indexOf(QLatin1Char(':'));

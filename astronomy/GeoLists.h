@@ -3,6 +3,7 @@
 // offset and daylight-saving rule set, time zones, and the named daylight-saving rule sets. They
 // are read once from three tab-separated resource files in one folder (":/geo" in the program).
 
+#include "nimbet_core/TimeZone.h"
 #include "scheduling/GeoCoord.h"
 
 #include <QtCore/QAbstractListModel>
@@ -14,23 +15,7 @@
 #include <utility>
 #include <vector>
 
-struct DstRule {
-    quint8 month = 0;   // 1-12, 0 when unknown
-    quint8 weekday = 0; // 0 Sunday .. 6 Saturday
-    quint8 day = 0;     // 0: the last such weekday; n: the first such weekday on or after day n
-    quint8 timeReference = 0; // 0 wall clock, 1 standard time, 2 UTC
-    quint16 minutes = 0;
-
-    friend bool operator==(const DstRule&, const DstRule&) = default;
-};
-
-struct DstRules {
-    DstRule start;
-    DstRule end;
-
-    friend bool operator==(const DstRules&, const DstRules&) = default;
-};
-
+// DstRule and DstRules are the daylight-saving rules of nimbet_core/TimeZone.h.
 Q_DECLARE_METATYPE(DstRules)
 
 DstRule parseDstRule(const QString& month, const QString& day, const QString& time);

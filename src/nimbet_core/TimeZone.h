@@ -24,10 +24,11 @@ struct DstRule {
     bool operator==(const DstRule&) const = default;
 };
 
-// The "DST on rule" and "DST off rule" of a project.
+// A named daylight-saving rule set, or the "DST on rule" and "DST off rule" of a project:
+// daylight saving starts by `start` and ends by `end`.
 struct DstRules {
-    DstRule on;
-    DstRule off;
+    DstRule start;
+    DstRule end;
     bool operator==(const DstRules&) const = default;
 };
 

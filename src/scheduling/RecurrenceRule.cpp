@@ -740,4 +740,232 @@ QDate step(const RecurrenceRule& rule, const QDate& date, const QDate& start, in
     return PeriodWalker(rule, start).step(date, n);
 }
 
+
+// --- Occurrence cursor ----------------------------------------------------------------------
+
+namespace {
+
+const qint64 FirstJulianDay = QDate(FirstYear, 1, 1).toJulianDay();
+const qint64 LastJulianDay = QDate(LastYear, 12, 31).toJulianDay();
+
+// Consecutive active periods without a date after which a rule is taken to produce none (a
+// whole calendar cycle of them).
+constexpr int EmptyMonthLimit = 4801;
+constexpr int EmptyYearLimit = 401;
+
+// The days of a month on which the chosen weekdays of the chosen weeks fall, ascending and
+// without repeats (the fourth and the last of a weekday coincide in a month with four of it).
+int weekdaysOfMonth(qint64* out, DayFlags days, WeekFlags weeks, int firstWeekday, int daysInMonth)
+{
+    int count = 0;
+    for (unsigned w = weeks & 0x1Fu; w != 0; w &= w - 1) {
+        const int week = std::countr_zero(w);
+        for (unsigned d = days & AllDays; d != 0; d &= d - 1) {
+            int day = 1 + int(posMod(std::countr_zero(d) - firstWeekday, 7)) + 7 * week;
+            if (day > daysInMonth)
+                day -= 7;
+            int i = count++;
+            while (i > 0 && out[i - 1] > day) {
+                out[i] = out[i - 1];
+                --i;
+            }
+            out[i] = day;
+        }
+    }
+    int unique = 0;
+    for (int i = 0; i < count; ++i)
+        if (unique == 0 || out[unique - 1] != out[i])
+            out[unique++] = out[i];
+    return unique;
+}
+
+} // namespace
+
+OccurrenceCursor::OccurrenceCursor(const RecurrenceRule& rule, const QDate& start, const QDate& from)
+    : m_rule(rule)
+{
+    if (!rule.isValid() || !start.isValid() || !from.isValid())
+        return;
+    m_startJd = start.toJulianDay();
+    const qint64 fromJd = from.toJulianDay();
+    const qint64 frequency = rule.frequency();
+    qint64 period = 0;
+    switch (rule.type()) {
+    case RecurrenceType::Daily:
+        m_kind = Kind::Day;
+        period = -floorDiv(m_startJd - fromJd, frequency);
+        break;
+    case RecurrenceType::Weekly:
+        m_kind = Kind::Week;
+        period = floorDiv(fromJd - m_startJd, 7);
+        break;
+    case RecurrenceType::MonthlyByDay:
+    case RecurrenceType::MonthlyByDate:
+        m_kind = Kind::Month;
+        m_anchor = monthIndex(start);
+        period = monthIndex(from);
+        break;
+    case RecurrenceType::Yearly:
+        m_kind = Kind::Year;
+        m_anchor = start.year();
+        period = from.year();
+        break;
+    case RecurrenceType::YearlyByDate:
+    case RecurrenceType::YearlyByDay:
+        m_kind = Kind::YearMonth;
+        m_anchor = start.year();
+        period = monthIndex(from);
+        break;
+    default:
+        return;
+    }
+    load(period, fromJd);
+}
+
+qint64 OccurrenceCursor::activeFrom(qint64 period) const
+{
+    const qint64 frequency = m_rule.frequency();
+    switch (m_kind) {
+    case Kind::Day:
+        return period;
+    case Kind::Week:
+        return period + posMod(-period, frequency);
+    case Kind::Month:
+    case Kind::Year:
+        return period + posMod(m_anchor - period, frequency);
+    case Kind::YearMonth: {
+        const unsigned months = m_rule.yearlyMonths() & 0x0FFFu;
+        qint64 p = period;
+        for (;;) {
+            const qint64 year = floorDiv(p, 12);
+            const qint64 skip = posMod(m_anchor - year, frequency);
+            if (skip != 0) {
+                p = (year + skip) * 12;
+                continue;
+            }
+            const unsigned ahead = months & ~((1u << posMod(p, 12)) - 1u);
+            if (ahead != 0)
+                return year * 12 + std::countr_zero(ahead);
+            p = (year + 1) * 12;
+        }
+    }
+    case Kind::None:
+        break;
+    }
+    return period;
+}
+
+void OccurrenceCursor::fill(qint64 period)
+{
+    m_count = 0;
+    switch (m_kind) {
+    case Kind::Day:
+        m_days[m_count++] = m_startJd + period * m_rule.frequency();
+        break;
+    case Kind::Week: {
+        const qint64 first = m_startJd + period * 7;
+        const DayFlags days = m_rule.weeklyDays();
+        for (int i = 0; i < 7; ++i) {
+            const qint64 jd = first + i;
+            if ((days >> posMod(jd, 7)) & 1u)
+                m_days[m_count++] = jd;
+        }
+        break;
+    }
+    case Kind::Year: {
+        const QDate start = QDate::fromJulianDay(m_startJd);
+        const QDate d(int(period), start.month(), start.day());
+        if (d.isValid())
+            m_days[m_count++] = d.toJulianDay();
+        break;
+    }
+    case Kind::Month:
+    case Kind::YearMonth: {
+        const QDate first(int(floorDiv(period, 12)), int(posMod(period, 12)) + 1, 1);
+        const qint64 firstJd = first.toJulianDay();
+        const int length = first.daysInMonth();
+        int day = 0;
+        switch (m_rule.type()) {
+        case RecurrenceType::MonthlyByDate: day = m_rule.dayOfMonth(); break;
+        case RecurrenceType::YearlyByDate: day = m_rule.yearlyDay(); break;
+        case RecurrenceType::MonthlyByDay:
+            m_count = weekdaysOfMonth(m_days, m_rule.monthlyOnWeekDays(), m_rule.monthlyOnWeeks(),
+                                      first.dayOfWeek() - 1, length);
+            break;
+        case RecurrenceType::YearlyByDay:
+            m_count = weekdaysOfMonth(m_days, m_rule.yearlyDays(), m_rule.yearlyWeeks(),
+                                      first.dayOfWeek() - 1, length);
+            break;
+        default:
+            break;
+        }
+        if (day >= 1 && day <= length)
+            m_days[m_count++] = day;
+        for (int i = 0; i < m_count; ++i)
+            m_days[i] += firstJd - 1;
+        break;
+    }
+    case Kind::None:
+        break;
+    }
+}
+
+void OccurrenceCursor::load(qint64 period, qint64 fromJd)
+{
+    const int emptyLimit = m_kind == Kind::Year ? EmptyYearLimit : EmptyMonthLimit;
+    int empty = 0;
+    qint64 p = activeFrom(period);
+    for (;;) {
+        qint64 year = 0;
+        switch (m_kind) {
+        case Kind::Day: {
+            const qint64 jd = m_startJd + p * m_rule.frequency();
+            year = jd < FirstJulianDay ? FirstYear - 1 : (jd > LastJulianDay ? LastYear + 1 : FirstYear);
+            break;
+        }
+        case Kind::Week: {
+            const qint64 jd = m_startJd + p * 7;
+            year = jd + 6 < FirstJulianDay ? FirstYear - 1 : (jd > LastJulianDay ? LastYear + 1 : FirstYear);
+            break;
+        }
+        case Kind::Year: year = p; break;
+        case Kind::Month:
+        case Kind::YearMonth: year = floorDiv(p, 12); break;
+        case Kind::None: year = 0; break;
+        }
+        if (year < FirstYear || year > LastYear)
+            break;
+        fill(p);
+        m_index = 0;
+        while (m_index < m_count && m_days[m_index] < fromJd)
+            ++m_index;
+        while (m_count > m_index && (m_days[m_count - 1] < FirstJulianDay || m_days[m_count - 1] > LastJulianDay))
+            --m_count;
+        if (m_index < m_count) {
+            m_period = p;
+            return;
+        }
+        if (m_count == 0 && ++empty > emptyLimit)
+            break;
+        if (m_count > 0)
+            empty = 0;
+        p = m_kind == Kind::YearMonth ? activeFrom(p + 1)
+                                      : p + (m_kind == Kind::Day ? 1 : qint64(m_rule.frequency()));
+    }
+    m_count = 0;
+    m_index = 0;
+}
+
+void OccurrenceCursor::next()
+{
+    if (atEnd())
+        return;
+    if (++m_index < m_count)
+        return;
+    const qint64 after = m_days[m_count - 1] + 1;
+    const qint64 p = m_kind == Kind::YearMonth ? m_period + 1
+                                               : m_period + (m_kind == Kind::Day ? 1 : qint64(m_rule.frequency()));
+    load(p, after);
+}
+
 } // namespace Scheduling

@@ -153,6 +153,43 @@ private:
     quint32 m_data = 0;
 };
 
+// The occurrences of a rule anchored at a start, in ascending order from a date on: the dates
+// for which matches() holds, each rule period (week, month or year) computed at once from the
+// rule's flag sets. Stepping through a year of a daily rule costs a few integer operations per
+// date. The cursor is at its end when no further date exists within the years handled (1 to
+// 9999) or the rule can never produce one; Once, invalid rules and a null start or date give an
+// empty walk.
+//
+//     for (OccurrenceCursor c(rule, start, from); !c.atEnd() && c.date() < to; c.next())
+//         use(c.date());
+class OccurrenceCursor {
+public:
+    OccurrenceCursor(const RecurrenceRule& rule, const QDate& start, const QDate& from);
+
+    bool atEnd() const { return m_index >= m_count; }
+    QDate date() const { return atEnd() ? QDate() : QDate::fromJulianDay(m_days[m_index]); }
+    void next();
+
+private:
+    enum class Kind { None, Day, Week, Month, Year, YearMonth };
+
+    // Loads the active periods from `period` on until one holds a date on or after `fromJd`.
+    void load(qint64 period, qint64 fromJd);
+    // The first active period at or after `period`.
+    qint64 activeFrom(qint64 period) const;
+    void fill(qint64 period);
+
+    RecurrenceRule m_rule;
+    Kind m_kind = Kind::None;
+    qint64 m_startJd = 0;
+    qint64 m_anchor = 0;
+    qint64 m_period = 0;
+    // The dates (Julian days) of the current period, ascending.
+    qint64 m_days[40] = {};
+    int m_count = 0;
+    int m_index = 0;
+};
+
 bool matches(const RecurrenceRule& rule, const QDate& date, const QDate& start);
 QDate step(const RecurrenceRule& rule, const QDate& date, const QDate& start, int n);
 inline QDate next(const RecurrenceRule& rule, const QDate& date, int n)

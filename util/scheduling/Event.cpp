@@ -276,16 +276,27 @@ QList<QDate> EventSeries::occurrences(const QDate& from, const QDate& to, int ma
                 windowEnd = afterLast;
         }
     }
-    QDate d = step(m_rule, begin, start, 0);
-    if (!d.isValid())
-        d = step(m_rule, begin, start, 1);
+    // Moving the base extent to another date keeps its length, so it stays valid or invalid
+    // everywhere, unless a sun event decides its start or end or the yearly rule recomputes its
+    // end date: then each occurrence is judged on its own.
+    const EventEndType endType = m_base.getEndType();
+    const bool judgedOnce = !m_base.startIsAstronomical() && m_rule.type() != RecurrenceType::Yearly
+        && (endType == EventEndType::Duration || endType == EventEndType::DateTime
+            || endType == EventEndType::Auto);
+    const bool baseValid = judgedOnce && extentIsValid(m_base);
+    auto occurrenceValid = [&](const QDate& d) {
+        if (!judgedOnce || !m_overrides.empty())
+            return extentIsValid(occurrenceExtent(d));
+        return baseValid;
+    };
     int skipped = 0;
-    for (; d.isValid(); d = step(m_rule, d, start, 1)) {
+    for (OccurrenceCursor cursor(m_rule, start, begin); !cursor.atEnd(); cursor.next()) {
+        const QDate d = cursor.date();
         if (windowEnd.isValid() && d >= windowEnd)
             break;
         if (maxCount >= 0 && result.size() >= maxCount)
             break;
-        if (!extentIsValid(occurrenceExtent(d)) || isExcluded(d)) {
+        if (!occurrenceValid(d) || isExcluded(d)) {
             if (!windowEnd.isValid() && ++skipped > MaxSkippedDates)
                 break;
             continue;

@@ -164,6 +164,13 @@ void RecurrenceRule::read(InStream& in)
 RecurrenceRule readLegacyRule(InStream& in)
 {
     in.openTag(LegacyRuleBlockId);
+    RecurrenceRule rule = readLegacyRuleFields(in);
+    in.closeTag(LegacyRuleBlockId);
+    return rule;
+}
+
+RecurrenceRule readLegacyRuleFields(InStream& in)
+{
     RecurrenceRule rule;
     quint8 legacy = 0;
     in >> legacy;
@@ -175,13 +182,43 @@ RecurrenceRule readLegacyRule(InStream& in)
     } else if (rule.type() != RecurrenceType::Yearly) {
         readRuleFields(in, rule);
     }
-    in.closeTag(LegacyRuleBlockId);
     return rule;
+}
+
+void writeLegacyRuleFields(OutStream& out, const RecurrenceRule& rule)
+{
+    switch (rule.type()) {
+    case RecurrenceType::Daily:
+        out << quint8(0) << quint16(rule.frequency());
+        break;
+    case RecurrenceType::Weekly:
+        out << quint8(1) << quint8(rule.weeklyDays());
+        break;
+    case RecurrenceType::MonthlyByDay:
+        out << quint8(2) << quint8(rule.monthlyOnWeekDays()) << quint8(rule.monthlyOnWeeks());
+        break;
+    case RecurrenceType::MonthlyByDate:
+        out << quint8(3) << quint8(rule.dayOfMonth());
+        break;
+    case RecurrenceType::Yearly:
+        out << quint8(4);
+        break;
+    default:
+        // The old layout has no form for the other kinds; it reads back as Once.
+        out << quint8(5);
+        break;
+    }
 }
 
 void writeExtent(OutStream& out, const Extent& extent)
 {
     out.openTag(ExtentBlockId, true);
+    writeExtentFields(out, extent);
+    out.closeTag(ExtentBlockId);
+}
+
+void writeExtentFields(OutStream& out, const Extent& extent)
+{
     out << extent.startDate() << bool(extent.startIsAstronomical());
     if (extent.startIsAstronomical())
         writeAstronomical(out, extent.startEvent());
@@ -202,12 +239,17 @@ void writeExtent(OutStream& out, const Extent& extent)
     default:
         break;
     }
-    out.closeTag(ExtentBlockId);
 }
 
 void readExtent(InStream& in, Extent& extent)
 {
     in.openTag(ExtentBlockId);
+    readExtentFields(in, extent);
+    in.closeTag(ExtentBlockId);
+}
+
+void readExtentFields(InStream& in, Extent& extent)
+{
     readStart(in, extent);
     quint8 endType = 0;
     in >> endType;
@@ -245,7 +287,6 @@ void readExtent(InStream& in, Extent& extent)
         extent.setEndTypeRaw(endType);
         break;
     }
-    in.closeTag(ExtentBlockId);
 }
 
 void readLegacyExtent(InStream& in, Extent& extent)

@@ -19,10 +19,17 @@ void writeRule(OutStream& out, const RecurrenceRule& rule);
 // Reads a rule block (or, in files of version 583 or lower, the legacy rule block).
 RecurrenceRule readRule(InStream& in);
 RecurrenceRule readLegacyRule(InStream& in);
+// The fields inside a legacy rule block. The writer gives the old layout for the kinds it has
+// (daily, weekly, monthly by day or date, yearly) and Once for the others.
+RecurrenceRule readLegacyRuleFields(InStream& in);
+void writeLegacyRuleFields(OutStream& out, const RecurrenceRule& rule);
 
 void writeExtent(OutStream& out, const Extent& extent);
 // Reads an extent block into `extent` through its setters.
 void readExtent(InStream& in, Extent& extent);
+// The fields inside an extent block.
+void writeExtentFields(OutStream& out, const Extent& extent);
+void readExtentFields(InStream& in, Extent& extent);
 // The block-less extent of events in files of version 385 or lower.
 void readLegacyExtent(InStream& in, Extent& extent);
 

@@ -276,3 +276,68 @@ TEST(RecurrenceRule, HugeCountsEndWithoutSpinning)
     never.setFrequency(12);
     EXPECT_FALSE(step(never, d(2024, 2, 1), d(2024, 2, 1), 1).isValid());
 }
+
+TEST(OccurrenceCursor, WalkAgreesWithDayScanForEveryKind)
+{
+    RecurrenceRule weekly3 = RecurrenceRule::weekly(Monday | Wednesday | Sunday);
+    weekly3.setFrequency(3);
+    RecurrenceRule monthly2 = RecurrenceRule::monthlyByDay(Fourth | Last, Monday | Friday);
+    monthly2.setFrequency(2);
+    RecurrenceRule day31 = RecurrenceRule::monthlyByDate(31);
+    day31.setFrequency(5);
+    RecurrenceRule yearly2 = RecurrenceRule::yearly();
+    yearly2.setFrequency(2);
+    struct Case {
+        RecurrenceRule rule;
+        QDate start;
+    } cases[] = {
+        {RecurrenceRule::daily(1), d(2024, 1, 1)},
+        {RecurrenceRule::daily(7), d(2024, 2, 29)},
+        {RecurrenceRule::weekly(Friday), d(2024, 5, 8)},
+        {weekly3, d(2024, 5, 8)},
+        {RecurrenceRule::monthlyByDay(First | Third, Tuesday), d(2023, 11, 30)},
+        {monthly2, d(2024, 1, 15)},
+        {RecurrenceRule::monthlyByDate(31), d(2024, 1, 31)},
+        {day31, d(2024, 3, 2)},
+        {RecurrenceRule::yearly(), d(2020, 2, 29)},
+        {yearly2, d(2023, 7, 4)},
+        {RecurrenceRule::yearlyByDate(0x0002 | 0x0800, 29, 1), d(2023, 1, 1)},
+        {RecurrenceRule::yearlyByDate(0x0FFF, 31, 3), d(2022, 6, 1)},
+        {RecurrenceRule::yearlyByDay(0x0002 | 0x0010, AllDays, Fourth | Last, 2), d(2023, 3, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rule.type()));
+        // Windows starting before, on and after the start, and in the middle of a period.
+        for (const QDate& from : {c.start.addDays(-400), c.start, c.start.addDays(1), c.start.addDays(45)}) {
+            const QDate until = from.addYears(6);
+            QList<QDate> walked;
+            for (OccurrenceCursor cursor(c.rule, c.start, from); !cursor.atEnd() && cursor.date() <= until;
+                 cursor.next())
+                walked.append(cursor.date());
+            EXPECT_EQ(walked, scanned(c.rule, from.addDays(-1), c.start, until)) << from.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+TEST(OccurrenceCursor, RulesThatCannotOccurGiveAnEmptyWalk)
+{
+    RecurrenceRule weeklyNoDays = RecurrenceRule::weekly(Monday);
+    weeklyNoDays.setWeeklyDays(0);
+    const RecurrenceRule never[] = {
+        RecurrenceRule(),                                 // Once
+        weeklyNoDays,                                     // not valid
+        RecurrenceRule::yearlyByDate(0x0002 | 0x0008, 30, 1), // 30 February, 30 April exists
+        RecurrenceRule::yearlyByDate(0x0002, 30, 1),      // only 30 February
+    };
+    EXPECT_TRUE(OccurrenceCursor(never[0], d(2024, 1, 1), d(2024, 1, 1)).atEnd());
+    EXPECT_TRUE(OccurrenceCursor(never[1], d(2024, 1, 1), d(2024, 1, 1)).atEnd());
+    EXPECT_EQ(OccurrenceCursor(never[2], d(2024, 1, 1), d(2024, 1, 1)).date(), d(2024, 4, 30));
+    EXPECT_TRUE(OccurrenceCursor(never[3], d(2024, 1, 1), d(2024, 1, 1)).atEnd());
+    EXPECT_TRUE(OccurrenceCursor(RecurrenceRule::daily(1), QDate(), d(2024, 1, 1)).atEnd());
+    // The walk ends with the last year handled.
+    OccurrenceCursor late(RecurrenceRule::yearly(), d(2024, 12, 31), d(9999, 1, 1));
+    EXPECT_EQ(late.date(), d(9999, 12, 31));
+    late.next();
+    EXPECT_TRUE(late.atEnd());
+    EXPECT_FALSE(late.date().isValid());
+}
