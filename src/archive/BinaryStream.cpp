@@ -70,9 +70,10 @@ void BinaryInStream::open(const QString& path, quint16 supportedVersion, QByteAr
     m_version = quint16(version);
     if (headerData != nullptr)
         *headerData = header;
+    // A caller may go on reading after a version_exception.
+    attach(&m_file);
     if (m_version > supportedVersion)
         throw version_exception(supportedVersion, m_version);
-    attach(&m_file);
 }
 
 void BinaryInStream::close()
@@ -122,7 +123,7 @@ bool BinaryInStream::isValid() const
 
 void BinaryInStream::handBack()
 {
-    if (!m_randomAccess || m_handedBack)
+    if (!m_randomAccess || m_handedBack || !m_device->isOpen())
         return;
     const qint64 position = nextPosition();
     if (m_devicePosition != position && m_device->seek(position))
