@@ -1,15 +1,33 @@
 #pragma once
 // The binary stream form: a short header (magic, stream version, header data) followed by the
-// values and records exactly as written, through QDataStream (big-endian). The form of the array
-// files, preset files and in-memory payloads (clipboard, drag and drop).
+// values and records exactly as written, in QDataStream's encoding (big-endian). The form of the
+// array files, preset files and in-memory payloads (clipboard, drag and drop).
 
 #include "archive/Stream.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
+
+#include <cstring>
+#include <memory>
 
 class QIODevice;
 
+// Reading decodes the numbers, texts, points, sizes, rectangles and uuids itself from a read-ahead
+// buffer (the values and failures are those of QDataStream: a read past the end gives zero or
+// empty values and leaves the stream failed); dates, times, variants and string lists go through
+// QDataStream. On a random-access device the stream reads ahead of what it has decoded, so the
+// device's position runs ahead too. It stands right after the last byte decoded again after
+// checkRead(), setDevice(), close() and the stream's destruction; when another reader moves the
+// device in between, the stream drops what it read ahead and goes on from the device's new
+// position, as an unbuffered reader would. The bytes under the read position must not change
+// while the stream reads them. A sequential device (a socket, a pipe) is read value by value,
+// never ahead.
+//
+// Short texts are shared: a text equal to one decoded a little earlier gets that one's data
+// (QString shares it until either is changed), so a project's many "Cell 1"s and "Full"s cost one
+// allocation each rather than one per field.
 class BinaryInStream : public InStream {
 public:
     BinaryInStream();
@@ -57,12 +75,70 @@ public:
     int peekTag() override;
     void checkRead() override;
 
+    // The read-ahead buffer's size: reads of this size or more bypass it.
+    static constexpr qint64 BufferSize = 32 * 1024;
+
 private:
     QIODevice* device() const;
+    // Starts reading from the device's current position with an empty buffer.
+    void attach(QIODevice* device);
+    // Hands a memory device back and lets go of it.
+    void releaseMemory();
+
+    // Copies the next n bytes; false (the rest zero) when the data ends first or there is no
+    // device. The data ending first sets the stream's status to ReadPastEnd.
+    bool take(char* data, qint64 n)
+    {
+        if (m_end - m_next >= n) {
+            std::memcpy(data, m_next, size_t(n));
+            m_next += n;
+            return true;
+        }
+        return takeSlow(data, n);
+    }
+    bool takeSlow(char* data, qint64 n);
+    // Makes at least n bytes (n <= BufferSize) readable in the buffer when the device has them;
+    // returns how many are.
+    qint64 fill(qint64 n);
+    // Puts the device's position back right after the last byte decoded.
+    void handBack();
+    // Takes up the buffer again after handBack(), unless another reader moved the device.
+    void resume();
+    // The device's position that the buffer's first byte came from, and of the next byte.
+    qint64 nextPosition() const { return m_bufferPosition + (m_next - m_buffer.get()); }
+    template <class T>
+    T takeNumber();
+    double takeDouble();
+    // Runs a QDataStream read at the stream's position and takes up the buffer after it.
+    template <class Read>
+    void throughDataStream(Read read);
+
+    // A text of `length` UTF-16 units (at most SharedTextLength) from its big-endian bytes.
+    QString sharedText(const char* bytes, qsizetype length);
+
+    static constexpr qsizetype SharedTextLength = 32;
+    static constexpr std::size_t SharedTextSlots = 256;
 
     QFile m_file;
     QIODevice* m_memory = nullptr;
     QDataStream m_stream;
+
+    QIODevice* m_device = nullptr;
+    // Guards the hand-back at destruction: a memory device may be gone by then.
+    QPointer<QIODevice> m_deviceGuard;
+    bool m_randomAccess = false;
+    std::unique_ptr<char[]> m_buffer;
+    // m_next..m_end is what the fast path may decode; m_end stops at m_next while the device is
+    // handed back, and m_filled is the end of the bytes read ahead.
+    const char* m_next = nullptr;
+    const char* m_end = nullptr;
+    const char* m_filled = nullptr;
+    qint64 m_bufferPosition = 0;
+    // Where the stream left the device.
+    qint64 m_devicePosition = 0;
+    bool m_handedBack = false;
+    // Recently decoded short texts by a hash of their content; made on first use.
+    std::unique_ptr<QString[]> m_sharedTexts;
 };
 
 class BinaryOutStream : public OutStream {
