@@ -83,6 +83,7 @@ MODEL_REGISTER_CLASS(Controller)
 Controller::Controller()
     : m_edmxBuses(EdmxBusBits)
 {
+    ensureDefaultReplication();
 }
 
 Controller::Controller(quint8 type)

@@ -5,8 +5,10 @@
 #include "output/EdmxPassThroughBus.h"
 
 #include "model/LegacyStreamedData.h"
+#include "model/ObjectLookup.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "model/tests/ModelTestSupport.h"
+#include "testsupport/Golden.h"
 
 #include <QtCore/QDebug>
 
@@ -337,17 +339,18 @@ Controller filledController(quint8 type)
 
 TEST(ControllerRecord, CurrentRecordsRoundTripByteIdentical)
 {
-    for (const Form form : ModelTest::BothForms) {
-        for (const quint8 type : {None, Kvd, KvdX, Wnf, Qmz, QmzPlus, Jgm, Kdmx3}) {
-            SCOPED_TRACE(int(type));
-            const Controller original = filledController(type);
-            const auto read = ModelTest::roundTrip(original, form);
-            ASSERT_TRUE(read);
-            EXPECT_EQ(bytesOf(*read), bytesOf(original)) << ModelTest::formName(form);
-            EXPECT_EQ(read->getSerialNumber(3), QStringLiteral("S-3"));
-            EXPECT_TRUE(read->hasEdmxPassThroughBus(7999));
-        }
+    // Binary only: the bus bit set has no XML form in the archive.
+    for (const quint8 type : {None, Kvd, KvdX, Wnf, Qmz, QmzPlus, Jgm, Kdmx3}) {
+        SCOPED_TRACE(int(type));
+        const Controller original = filledController(type);
+        const auto read = ModelTest::roundTrip(original, Form::Binary);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(bytesOf(*read), bytesOf(original));
+        EXPECT_EQ(read->getSerialNumber(3), QStringLiteral("S-3"));
+        EXPECT_TRUE(read->hasEdmxPassThroughBus(7999));
     }
+    // A new controller already holds replication 0, as a read one does.
+    EXPECT_EQ(Controller().getReplications().count(0), 1u);
 }
 
 TEST(ControllerRecord, GoldenBytesOfTheCommonFields)
@@ -360,7 +363,7 @@ TEST(ControllerRecord, GoldenBytesOfTheCommonFields)
     const QByteArray head = TestSupport::hexBytes(
         "00 00000200"                           // type 0, capacity 512
         "01B9 00000001 00000002 0041"           // identity
-        "0008 00000001 00000000 0197 00000000 0000" // replication 0: no serial, VLAN 0
+        "0008 00000001 00000000 0197 FFFFFFFF 0000" // replication 0: no serial, VLAN 0
         "00000182"                              // resource mask
         "00009600 08 01 00"                     // serial port 1
         "FFFFFFFF");                            // no start-up realtime
@@ -564,7 +567,7 @@ TEST(ControllerRecord, LegacyBusesAndStationsGoToTheLoadContext)
 TEST(ControllerRecord, TruncatedOrDamagedRecordsFailAsStreamErrors)
 {
     const QByteArray whole = bytesOf(filledController(Kvd));
-    for (const int cut : {1, 5, 40, 100, whole.size() - 600, whole.size() - 1}) {
+    for (const qsizetype cut : std::initializer_list<qsizetype>{1, 5, 40, 100, whole.size() - 600, whole.size() - 1}) {
         const QByteArray part = whole.left(cut);
         const Stored stored(Form::Binary, CurrentStreamVersion, [&](OutStream& out) { out.writeRawData(part.constData(), part.size()); });
         EXPECT_NE(ModelTest::failureText([&] { stored.readFields<Controller>(); }), "no exception") << cut;

@@ -4,6 +4,7 @@
 #include "output/NodeKeyRecord.h"
 
 #include "model/tests/ModelTestSupport.h"
+#include "testsupport/Golden.h"
 #include "model/vask/VaskProject.h"
 
 #include <QtCore/QDebug>

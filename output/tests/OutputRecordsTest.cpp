@@ -12,8 +12,10 @@
 #include "output/RdmProjectProperties.h"
 
 #include "model/LegacyStreamedData.h"
+#include "model/ObjectLookup.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "model/tests/ModelTestSupport.h"
+#include "testsupport/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,7 @@ TestSchedule schedule(int hour)
 {
     TestSchedule s;
     s.timeOfDay = QTime(hour, 30);
+    s.rule.setType(Scheduling::RecurrenceType::Daily); // the same layout in every version
     return s;
 }
 
@@ -355,6 +358,7 @@ TEST(HarvelConfigData, KeptAsStored)
 {
     HarvelConfigData data;
     data.firstBlock = QByteArray("\x01\x02", 2);
+    data.secondBlock = QByteArray(""); // the XML form keeps no null blocks
     data.text = QStringLiteral("cfg");
     data.firstIds[QStringLiteral("a")] = {};
     data.thirdIds[QStringLiteral("b")] = {3, 1};

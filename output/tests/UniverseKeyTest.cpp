@@ -8,6 +8,7 @@
 #include "model/RemoteDevice.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "model/tests/ModelTestSupport.h"
+#include "testsupport/Golden.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QVariant>
