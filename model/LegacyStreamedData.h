@@ -84,6 +84,29 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
     // Static scene object id -> the DALI entries its record carried (streams 92 to 501).
     std::map<quint32, std::map<quint32, DaliEl>> sceneDaliElements;
 
+    // KiNET power supply object id -> the uint32 that stood for its type (streams before 100).
+    std::map<quint32, quint32> kinetSupplyTypes;
+    // What a controller record of the old touch-station types (6, 8, 9) carried: its identity
+    // value and the seven values of its type block, by controller object id.
+    struct TouchStationController {
+        quint32 identityValue = 0;
+        quint8 a = 0;
+        quint8 b = 0;
+        quint32 c = 0;
+        quint32 d = 0;
+        quint8 e = 0;
+        quint8 f = 0;
+        quint32 g = 0;
+        friend bool operator==(const TouchStationController&, const TouchStationController&) = default;
+    };
+    std::map<quint32, TouchStationController> touchStationControllers;
+    // (controller object id, bus number 1 or 2) -> the eDMX pass-through bus (an
+    // EdmxPassThroughBus of the output model) that old controller records kept themselves.
+    using ControllerSlot = std::pair<quint32, quint8>;
+    std::map<ControllerSlot, std::shared_ptr<Archive::ObjectBase>> controllerEdmxBuses;
+    // (controller object id, key) -> the legacy QMZ records (type 258) of old QMZ controllers.
+    std::map<ControllerSlot, std::shared_ptr<Archive::ObjectBase>> controllerQmzRecords;
+
     void setDaliFixture(quint32 fixtureId);
     bool isDaliFixture(quint32 fixtureId) const;
 

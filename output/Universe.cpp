@@ -2,6 +2,15 @@
 
 #include "archive/ClassRegistry.h"
 #include "archive/Stream.h"
+#include "model/ObjectLookup.h"
+#include "model/RemoteDevice.h"
+#include "model/StreamSupport.h"
+#include "output/KinetPowerSupply.h"
+
+#include <QtCore/QStringList>
+#include <atomic>
+
+MODEL_REGISTER_CLASS(Universe)
 
 namespace {
 
@@ -41,7 +50,118 @@ void readRecordSet(InStream& in, int frame, std::set<Record>& records, ReadField
     in.closeTag(ClassCode::Set);
 }
 
+std::atomic<DaliInterfaceNumberLookup> daliLookup{nullptr};
+
+quint32 daliInterfaceNumber(quint32 interfaceId, int databaseId)
+{
+    quint32 number = 0;
+    const DaliInterfaceNumberLookup lookup = daliLookup.load();
+    if (lookup == nullptr || !lookup(interfaceId, databaseId, &number))
+        return 0;
+    return number;
+}
+
+constexpr quint32 RemoteDeviceArrayId = 20;
+
+bool countsFromOne(quint16 type)
+{
+    return type == Patch::ProtocolDmx || type == Patch::ProtocolTrellnet || type == Patch::ProtocolSacn;
+}
+
 } // namespace
+
+void setDaliInterfaceNumberLookup(DaliInterfaceNumberLookup lookup)
+{
+    daliLookup.store(lookup);
+}
+
+int universeChannelCount(quint16 protocolType)
+{
+    switch (protocolType) {
+    case Patch::ProtocolFovSdi: return 1536;
+    case Patch::ProtocolDali: return 64;
+    case Patch::ProtocolNlight: return 16;
+    default: return 512;
+    }
+}
+
+quint32 universeKeyUniverseNumber(const Patch::UniverseKey& key, int databaseId)
+{
+    switch (key.type) {
+    case Patch::ProtocolDmx:
+    case Patch::ProtocolTrellnet:
+    case Patch::ProtocolArtNet:
+    case Patch::ProtocolSacn:
+    case Patch::ProtocolDvi:
+    case Patch::ProtocolNlight: return key.number & 0xFFFF;
+    case Patch::ProtocolKinet:
+    case Patch::ProtocolFovDmx:
+    case Patch::ProtocolFovSdi: return key.port;
+    case Patch::ProtocolDali: return daliInterfaceNumber(key.number, databaseId) & 0xFFFF;
+    default: return 0;
+    }
+}
+
+QString artNetAddressText(quint16 address)
+{
+    return QStringLiteral("%1/%2/%3").arg((address >> 8) & 0x7F).arg((address >> 4) & 0xF).arg(address & 0xF);
+}
+
+void Universe::setFovProtocol(quint16 type)
+{
+    const bool isFov = m_key.type == Patch::ProtocolFovDmx || m_key.type == Patch::ProtocolFovSdi;
+    if (isFov && (type == Patch::ProtocolFovDmx || type == Patch::ProtocolFovSdi))
+        m_key.type = type;
+}
+
+quint16 Universe::getDisplayNumber(int databaseId) const
+{
+    if (countsFromOne(m_key.type))
+        return quint16(m_key.number + 1);
+    if (hasPort(m_key.type))
+        return quint16(m_key.port + 1);
+    if (m_key.type == Patch::ProtocolDali)
+        return quint16(daliInterfaceNumber(m_key.number, databaseId));
+    return quint16(m_key.number);
+}
+
+void Universe::setDisplayNumber(quint16 n)
+{
+    if (countsFromOne(m_key.type) || hasPort(m_key.type)) {
+        if (n == 0)
+            return;
+        if (hasPort(m_key.type))
+            m_key.port = quint16(n - 1);
+        else
+            m_key.number = (m_key.number & 0xFFFF0000u) | quint16(n - 1);
+        return;
+    }
+    m_key.number = (m_key.number & 0xFFFF0000u) | n;
+}
+
+quint32 Universe::getOrderKey(int databaseId) const
+{
+    switch (m_key.type) {
+    case Patch::ProtocolKinet: {
+        const auto supply =
+            Model::findObjectOf<KinetPowerSupply>(KinetPowerSupply::ArrayId, m_key.number, databaseId);
+        const quint32 number = supply ? quint32(supply->getUserNumber()) : 0;
+        return number * 65536u + m_key.port;
+    }
+    case Patch::ProtocolZekDmx:
+    case Patch::ProtocolFovDmx:
+    case Patch::ProtocolFovSdi: {
+        const auto device = Model::findObjectOf<RemoteDevice>(RemoteDeviceArrayId, m_key.number, databaseId);
+        const quint32 model = device ? device->getType() : 0;
+        const quint32 number = device ? device->getNumber() : 0;
+        if (m_key.type == Patch::ProtocolZekDmx)
+            return model * 256u + number;
+        return (model << 24) | (number << 16) | m_key.port;
+    }
+    case Patch::ProtocolDali: return daliInterfaceNumber(m_key.number, databaseId);
+    default: return m_key.number;
+    }
+}
 
 Universe::Universe(quint32 userNumber, const Patch::UniverseKey& key, qint32 controllerId)
     : m_userNumber(userNumber), m_key(key), m_controllerId(controllerId)

@@ -33,6 +33,23 @@ public:
     // True when the type holds no type (controller 255 or device 0xFFFF) and the text is empty.
     bool isNull() const;
 
+    // Alternative 0: a model other than 255; alternative 1: a type other than 0xFFFF.
+    bool hasDeviceType() const;
+    // Whether the network view lists the node: every device of another maker, and the maker's
+    // controllers and remote devices except models 7, 111, 112 and 113.
+    bool isShownInNetworkView() const;
+    // Models 7, 10 and 111 to 115 (alternative 0 only).
+    bool isSecondGroupModel() const;
+    // A controller model (1-10), or a known device type of another maker (1-5).
+    bool isControllerOrKnownDevice() const;
+    // The type's name: the catalogue's model name (style 1 the short form, 255 the generic
+    // "Controller" or "Device", anything else the long form; variant is the edition), or the
+    // name of the other maker's device type.
+    QString getTypeName(int style = 0, int variant = 0) const;
+    // "<type name> (<identity text>)".
+    QString getDisplayName(int style = 0) const;
+    QString getManufacturerName(int style = 0, int variant = 0) const;
+
     // Three-way comparison: negative, 0 or positive.
     static int compare(const NodeKey& a, const NodeKey& b);
 
@@ -48,5 +65,8 @@ private:
 struct NodeKeyLess {
     bool operator()(const NodeKey& a, const NodeKey& b) const { return NodeKey::compare(a, b) < 0; }
 };
+
+class QDebug;
+QDebug operator<<(QDebug debug, const NodeKey& key);
 
 Q_DECLARE_METATYPE(NodeKey)

@@ -235,6 +235,15 @@ bool controllerHasAudioInput(int type, int variant)
     }
 }
 
+quint16 fovNodePortCount(quint8 hardwareCode)
+{
+    switch (hardwareCode) {
+    case 0x68: return 8;
+    case 0x6B: return 16;
+    default: return 0;
+    }
+}
+
 std::pair<int, int> touchScreenResolution(ProductModel m)
 {
     switch (m) {

@@ -41,6 +41,9 @@ quint16 universePortCount(ProductModel model);
 quint16 daliInterfaceBusCount(ProductModel model);
 quint16 buttonPanelButtonCount(ProductModel model);
 
+// The ports of a FOV node by the low byte of its hardware code: 8 for 0x68, 16 for 0x6B, else 0.
+quint16 fovNodePortCount(quint8 hardwareCode);
+
 bool controllerHasAudioInput(int controllerType, int hardwareVariant);
 
 // (width, height) of the model's touch screen, (-1, -1) when it has none.
