@@ -223,12 +223,13 @@ TEST(InterfaceLayout, ControlGeometryFollowsItsAlignment)
         {Qt::AlignRight, QRect(QPoint(49, 0), QPoint(98, 19))},            // right edge 99 minus 50
         {Qt::AlignHCenter, QRect(25, 0, 50, 20)},
         {Qt::Alignment(), QRect(0, 0, 50, 20)},
-        {Qt::AlignBottom, QRect(0, 0, 50, 20)},                             // area height equals 20
+        {Qt::AlignBottom, QRect(0, 19, 50, 20)},                            // bottom edge 39 minus 20
+        {Qt::AlignVCenter, QRect(0, 10, 50, 20)},
     };
     for (const auto& c : cases) {
         ControlLayoutItem item(getInterfaceControlFactory(1), 50, 20);
         item.setAlignment(c.alignment);
-        item.setGeometry(QRect(QPoint(0, 0), QPoint(99, 19)));
+        item.setGeometry(QRect(QPoint(0, 0), QPoint(99, 39)));
         EXPECT_EQ(item.geometry(), c.expected) << int(c.alignment);
     }
     ControlLayoutItem tall(getInterfaceControlFactory(1), 50, 20);
