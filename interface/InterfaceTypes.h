@@ -39,6 +39,7 @@ enum class ButtonFunction : qint32 {
 };
 
 enum class Orientation : qint32 {
+    Any = 0, // layout templates that suit either orientation
     Landscape = 1,
     Portrait = 2,
 };
