@@ -84,6 +84,13 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
     // Static scene object id -> the DALI entries its record carried (streams 92 to 501).
     std::map<quint32, std::map<quint32, DaliEl>> sceneDaliElements;
 
+    // Trigger action object id -> the old reference its record carried before it named its
+    // object by number: the trigger of "Enqueue Trigger", the page of "Set Touch Page", the
+    // content target of "Transition Target" and "Set Content Target Blur".
+    std::map<quint32, quint32> actionTriggerReferences;
+    std::map<quint32, quint32> actionPageReferences;
+    std::map<quint32, quint32> actionContentTargetReferences;
+
     void setDaliFixture(quint32 fixtureId);
     bool isDaliFixture(quint32 fixtureId) const;
 
