@@ -136,18 +136,23 @@ void DateTimeMask::setYear(int year, bool on, bool exclusive)
     apply(m_years, year == -1 || year == 1999 ? -1 : year - 2000, on, exclusive);
 }
 
+// Both set the three components on a copy, so that a refused value leaves the mask whole.
 void DateTimeMask::setTime(int hour, int minute, int second)
 {
-    setHour(hour, true, true);
-    setMinute(minute, true, true);
-    setSecond(second, true, true);
+    DateTimeMask changed = *this;
+    changed.setHour(hour, true, true);
+    changed.setMinute(minute, true, true);
+    changed.setSecond(second, true, true);
+    *this = changed;
 }
 
 void DateTimeMask::setDate(int year, int month, int day)
 {
-    setYear(year, true, true);
-    setMonth(month, true, true);
-    setDay(day, true, true);
+    DateTimeMask changed = *this;
+    changed.setYear(year, true, true);
+    changed.setMonth(month, true, true);
+    changed.setDay(day, true, true);
+    *this = changed;
 }
 
 void DateTimeMask::setWorkingWeek()

@@ -81,6 +81,9 @@ TEST(TriggerData, EveryTypeKeepsItsParametersInBothForms)
         data.setType(type);
         if (IoModuleRecord* record = data.ioModuleRecord())
             *record = {4, 17, {{QStringLiteral("port"), QVariant(3)}, {QStringLiteral("text"), QVariant(QStringLiteral("é"))}}};
+        // DALI inputs always run on the owner of their interface.
+        if (type >= TriggerData::DaliInput && type <= TriggerData::DaliBallastErrors)
+            data.setController(ControllerRef::DaliInterfaceOwner);
         const QByteArray stored = bytesOf(data);
         for (const Form form : BothForms) {
             SCOPED_TRACE(ModelTest::formName(form));
@@ -342,6 +345,8 @@ TEST(TriggerActionData, EveryTypeKeepsItsConstantsAndVariablesInBothForms)
         data.setType(type);
         if (IoModuleRecord* record = data.ioModuleRecord())
             *record = {1, 2, {{QStringLiteral("level"), QVariant(0.5)}}};
+        if (TriggerActionData::isDaliType(type) && type != TriggerActionData::SetDaliFeedbackState)
+            data.setController(ControllerRef::DaliInterfaceOwner);
         const QByteArray stored = bytesOf(data);
         for (const Form form : BothForms) {
             SCOPED_TRACE(ModelTest::formName(form));

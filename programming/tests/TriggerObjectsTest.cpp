@@ -7,7 +7,6 @@
 
 #include "ProgrammingTestSupport.h"
 
-#include "archive/project/IoResources.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +150,7 @@ TEST(Trigger, ConditionsAndActionsOwnTheirRecords)
     action.setTriggerId(3);
     TriggerActionData data;
     applyActionTypeDefaults(data, TriggerActionData::IoModule, false);
-    data.ioModuleRecord()->values[QStringLiteral("output")] = QVariant::fromValue(DigitalOutputResource({101, 1}, 2));
+    data.ioModuleRecord()->values[QStringLiteral("output")] = QVariant(2);
     action.setActionData(data);
     std::unique_ptr<TriggerAction> copy(action.clone());
     copy->setIoMInstanceNumber(4);

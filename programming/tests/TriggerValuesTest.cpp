@@ -84,6 +84,7 @@ TEST(DateTimeMask, SettersTakeTheirAllValuesAndRefuseOthers)
     EXPECT_THROW(mask.setYear(2100, true, true), std::out_of_range);
     EXPECT_THROW(mask.setYear(1998), std::out_of_range);
     EXPECT_THROW(mask.setTime(12, 60, 0), std::out_of_range);
+    EXPECT_THROW(mask.setDate(2030, 2, 32), std::out_of_range);
     EXPECT_EQ(mask, before);
 }
 
