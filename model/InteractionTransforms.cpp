@@ -2,11 +2,9 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
+
 InteractionTransformDefinition::~InteractionTransformDefinition() = default;
-
-void InteractionTransformDefinition::read(InStream&) {}
-
-void InteractionTransformDefinition::write(OutStream&) const {}
 
 #define TRANSFORM_TEXT(text) []() { return QCoreApplication::translate("Interactions", text); }
 
@@ -84,3 +82,165 @@ std::shared_ptr<InteractionTransformDefinition> readTransform(InStream& in)
 }
 
 } // namespace InteractionTransforms
+
+// ---- Shared parameter shapes ----
+
+namespace InteractionTransforms {
+
+void SingleId::remove(const InteractionIdSet& ids)
+{
+    if (uses(ids))
+        id = InteractionTransformDefinition::NoId;
+}
+
+bool IdPair::uses(const InteractionIdSet& ids) const
+{
+    return InteractionTransformDefinition::contains(ids, first) || InteractionTransformDefinition::contains(ids, second);
+}
+
+void IdPair::remove(const InteractionIdSet& ids)
+{
+    if (InteractionTransformDefinition::contains(ids, first))
+        first = InteractionTransformDefinition::NoId;
+    if (InteractionTransformDefinition::contains(ids, second))
+        second = InteractionTransformDefinition::NoId;
+}
+
+bool IdList::uses(const InteractionIdSet& set) const
+{
+    return std::any_of(ids.begin(), ids.end(), [&](quint32 id) { return InteractionTransformDefinition::contains(set, id); });
+}
+
+void IdList::remove(const InteractionIdSet& set)
+{
+    std::erase_if(ids, [&](quint32 id) { return InteractionTransformDefinition::contains(set, id); });
+}
+
+void IdList::read(InStream& in)
+{
+    Model::readVector(in, ids);
+}
+
+void IdList::write(OutStream& out) const
+{
+    Model::writeVector(out, ids);
+}
+
+} // namespace InteractionTransforms
+
+// ---- Parameters ----
+
+void FlipBoolTransformDefinition::read(InStream& in) { in >> flipMode; }
+void FlipBoolTransformDefinition::write(OutStream& out) const { out << flipMode; }
+
+void FractionPairTransformDefinition::read(InStream& in) { in >> firstLevel >> secondLevel; }
+void FractionPairTransformDefinition::write(OutStream& out) const { out << firstLevel << secondLevel; }
+
+void FractionRaiseLowerTransformDefinition::read(InStream& in) { in >> amount; }
+void FractionRaiseLowerTransformDefinition::write(OutStream& out) const { out << amount; }
+
+void FractionThresholdTransformDefinition::read(InStream& in) { in >> threshold >> sense; }
+void FractionThresholdTransformDefinition::write(OutStream& out) const { out << threshold << sense; }
+
+void SceneAdvanceTransformDefinition::read(InStream& in)
+{
+    scenes.read(in);
+    in >> firstOption >> secondOption;
+}
+void SceneAdvanceTransformDefinition::write(OutStream& out) const
+{
+    scenes.write(out);
+    out << firstOption << secondOption;
+}
+
+void SceneEqualityTransformDefinition::read(InStream& in) { in >> scene.id; }
+void SceneEqualityTransformDefinition::write(OutStream& out) const { out << scene.id; }
+
+void SceneLookupTransformDefinition::read(InStream& in) { scenes.read(in); }
+void SceneLookupTransformDefinition::write(OutStream& out) const { scenes.write(out); }
+void SceneLookupTransformDefinition::setEntry(std::size_t i, quint32 scene)
+{
+    if (i < scenes.ids.size())
+        scenes.ids[i] = scene;
+}
+
+void SceneNumberTransformDefinition::read(InStream& in)
+{
+    in >> minimum >> maximum;
+    Model::readMap(in, numbers);
+}
+void SceneNumberTransformDefinition::write(OutStream& out) const
+{
+    out << minimum << maximum;
+    Model::writeMap(out, numbers);
+}
+void SceneNumberTransformDefinition::setRange(qint32 minimumValue, qint32 maximumValue)
+{
+    if (maximumValue < minimumValue || (minimumValue == minimum && maximumValue == maximum))
+        return;
+    minimum = minimumValue;
+    maximum = maximumValue;
+    std::erase_if(numbers, [&](const auto& entry) { return !inRange(entry.second); });
+}
+std::optional<qint32> SceneNumberTransformDefinition::numberOf(quint32 scene) const
+{
+    const auto it = numbers.find(scene);
+    return it == numbers.end() ? std::nullopt : std::optional<qint32>(it->second);
+}
+void SceneNumberTransformDefinition::setNumber(quint32 scene, qint32 n)
+{
+    if (inRange(n))
+        numbers.insert_or_assign(scene, n);
+}
+bool SceneNumberTransformDefinition::usesScenes(const InteractionIdSet& ids) const
+{
+    return std::any_of(numbers.begin(), numbers.end(), [&](const auto& entry) { return contains(ids, entry.first); });
+}
+void SceneNumberTransformDefinition::removeScenes(const InteractionIdSet& ids)
+{
+    std::erase_if(numbers, [&](const auto& entry) { return contains(ids, entry.first); });
+}
+
+void ScenePairTransformDefinition::read(InStream& in) { in >> scenes.first >> scenes.second; }
+void ScenePairTransformDefinition::write(OutStream& out) const { out << scenes.first << scenes.second; }
+
+void TagAdvanceTransformDefinition::read(InStream& in)
+{
+    tags.read(in);
+    in >> firstOption >> secondOption;
+}
+void TagAdvanceTransformDefinition::write(OutStream& out) const
+{
+    tags.write(out);
+    out << firstOption << secondOption;
+}
+
+void TagEqualityTransformDefinition::read(InStream& in) { in >> tag.id; }
+void TagEqualityTransformDefinition::write(OutStream& out) const { out << tag.id; }
+
+void TagFractionTransformDefinition::read(InStream& in) { Model::readMap(in, levels); }
+void TagFractionTransformDefinition::write(OutStream& out) const { Model::writeMap(out, levels); }
+std::optional<double> TagFractionTransformDefinition::levelOf(quint32 tag) const
+{
+    const auto it = levels.find(tag);
+    return it == levels.end() ? std::nullopt : std::optional<double>(it->second);
+}
+bool TagFractionTransformDefinition::usesTags(const InteractionIdSet& ids) const
+{
+    return std::any_of(levels.begin(), levels.end(), [&](const auto& entry) { return contains(ids, entry.first); });
+}
+void TagFractionTransformDefinition::removeTags(const InteractionIdSet& ids)
+{
+    std::erase_if(levels, [&](const auto& entry) { return contains(ids, entry.first); });
+}
+
+void TagLookupTransformDefinition::read(InStream& in) { tags.read(in); }
+void TagLookupTransformDefinition::write(OutStream& out) const { tags.write(out); }
+void TagLookupTransformDefinition::setEntry(std::size_t i, quint32 tag)
+{
+    if (i < tags.ids.size())
+        tags.ids[i] = tag;
+}
+
+void TagPairTransformDefinition::read(InStream& in) { in >> tags.first >> tags.second; }
+void TagPairTransformDefinition::write(OutStream& out) const { out << tags.first << tags.second; }

@@ -106,6 +106,12 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
     std::map<ControllerSlot, std::shared_ptr<Archive::ObjectBase>> controllerEdmxBuses;
     // (controller object id, key) -> the legacy QMZ records (type 258) of old QMZ controllers.
     std::map<ControllerSlot, std::shared_ptr<Archive::ObjectBase>> controllerQmzRecords;
+    // Trigger action object id -> the old reference its record carried before it named its
+    // object by number: the trigger of "Enqueue Trigger", the page of "Set Touch Page", the
+    // content target of "Transition Target" and "Set Content Target Blur".
+    std::map<quint32, quint32> actionTriggerReferences;
+    std::map<quint32, quint32> actionPageReferences;
+    std::map<quint32, quint32> actionContentTargetReferences;
 
     void setDaliFixture(quint32 fixtureId);
     bool isDaliFixture(quint32 fixtureId) const;

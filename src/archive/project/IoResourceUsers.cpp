@@ -7,6 +7,9 @@ namespace {
 
 const int kDigitalOutputType = qRegisterMetaType<DigitalOutputResource>("DigitalOutputResource");
 const int kSerialType = qRegisterMetaType<SerialResource>("SerialResource");
+const int kDeviceResourceType = qRegisterMetaType<DeviceResource>("DeviceResource");
+const int kDigitalInputType = qRegisterMetaType<DigitalInputResource>("DigitalInputResource");
+const int kAnalogInputType = qRegisterMetaType<AnalogInputResource>("AnalogInputResource");
 
 // Visits the IO-relevant objects of the current database in the order of the indexes.
 template <class Visit>
