@@ -152,16 +152,14 @@ QDataStream& operator>>(QDataStream& in, Gradient& gradient)
 
 namespace {
 
-// The minimal-standard generator: state x 48271 mod 2^31 - 1, seeded with seed mod (2^31 - 1),
-// 1 for 0.
+// The minimal-standard generator: state x 48271 mod 2^31 - 1, seeded with the seed read as
+// unsigned mod (2^31 - 1), 1 for 0.
 class MinStd {
 public:
-    explicit MinStd(qint64 seed)
+    explicit MinStd(quint32 seed)
     {
-        qint64 s = seed % 2147483647;
-        if (s < 0)
-            s += 2147483647;
-        m_state = s == 0 ? 1 : quint64(s);
+        const quint64 s = seed % 2147483647u;
+        m_state = s == 0 ? 1 : s;
     }
     // Uniform in [lo, hi).
     double uniform(double lo, double hi)
@@ -178,9 +176,10 @@ private:
     quint64 m_state;
 };
 
+// The base colour is used when its red, green and blue are all marked present.
 bool isComplete(const RGBData& colour)
 {
-    return colour.componentWord == RGBData::CompleteColour;
+    return ((colour.componentWord >> 8) & 0x7) == 0x7;
 }
 
 quint32 clampUnit(qint64 v)
@@ -195,7 +194,7 @@ std::vector<RGBData> randomGradientColours(const RandomGradientParameters& p)
     std::vector<RGBData> colours;
     if (p.stopCount == 0)
         return colours;
-    MinStd random(p.seed);
+    MinStd random(quint32(p.seed));
     unsigned int red = 0, green = 0, blue = 0;
     if (isComplete(p.baseColour)) {
         red = p.baseColour.red;
@@ -213,16 +212,17 @@ std::vector<RGBData> randomGradientColours(const RandomGradientParameters& p)
     for (quint32 i = 0; i < count; ++i) {
         unsigned int h = 0, s = 0, v = 0;
         rgbToHsi(red, green, blue, h, s, v);
-        qint64 hue = qint64(h) + qint64(p.hueVariance * (random.uniform(0, 1) - 0.5) * 65536);
-        hue %= 65537;
-        if (hue < 0)
-            hue += 65537;
-        const qint64 sat = qint64((1 - p.saturationVariance) * (double(s) - 32768) + 32768)
-                           + qint64(p.saturationVariance * (random.uniform(0, 1) - 0.5) * 65536);
-        const qint64 val = qint64((1 - p.brightnessVariance) * (double(v) - 32768) + 32768)
-                           + qint64(p.brightnessVariance * (random.uniform(0, 1) - 0.5) * 65536);
+        // Each value is truncated as a whole; the hue is taken as an unsigned 32-bit number, so a
+        // hue below 0 comes round to the top of the scale.
+        quint32 hue = quint32(qint64(double(h) + p.hueVariance * (random.uniform(0, 1) - 0.5) * 65536));
+        if (hue >= 65537)
+            hue %= 65537;
+        const double sat0 = double(qint64((1 - p.saturationVariance) * (double(s) - 32768) + 32768));
+        const qint64 sat = qint64(sat0 + p.saturationVariance * (random.uniform(0, 1) - 0.5) * 65536);
+        const double val0 = double(qint64((1 - p.brightnessVariance) * (double(v) - 32768) + 32768));
+        const qint64 val = qint64(val0 + p.brightnessVariance * (random.uniform(0, 1) - 0.5) * 65536);
         unsigned int r = 0, g = 0, b = 0;
-        hsiToRgb(unsigned(hue), clampUnit(sat), clampUnit(val), r, g, b);
+        hsiToRgb(hue, clampUnit(sat), clampUnit(val), r, g, b);
         colours.emplace_back(quint8(std::min(r, 255u)), quint8(std::min(g, 255u)), quint8(std::min(b, 255u)), 255,
                              RGBData::CompleteColour);
     }
@@ -234,7 +234,7 @@ Gradient::Stops randomStops(const RandomGradientParameters& p)
     Gradient::Stops stops;
     if (p.stopCount == 0)
         return stops;
-    MinStd random(p.seed);
+    MinStd random(quint32(p.seed));
     const std::vector<RGBData> colours = randomGradientColours(p);
     const double spacing = colours.size() == 1 ? 1.0 : 1.0 / double(colours.size() - 1);
     for (std::size_t i = 0; i < colours.size(); ++i) {

@@ -102,8 +102,9 @@ struct RandomGradientParameters {
 };
 
 // stopCount complete colours around the base colour (a random hue at saturation 0.5 to 1 and
-// full brightness when the base colour is not complete), drawn from a generator seeded by the
-// seed; empty for a count of 0.
+// full brightness when the base colour lacks red, green or blue), drawn from the minimal-standard
+// generator seeded by the seed read as unsigned; empty for a count of 0. The colour sets of the
+// presets (util/scheduling/ColourSets.h) come from here too.
 std::vector<RGBData> randomGradientColours(const RandomGradientParameters& parameters);
 // The random stop layout: stopCount stops spread from 0 to 1, each moved by up to the position
 // variance, with the colours above.
