@@ -1,26 +1,14 @@
 #pragma once
-// The run-time objects the engine steps besides its playbacks: play fixture elements, output
-// driver groups, composition elements and audio players. Each is a base class here; the element,
-// output, compositor and audio code derive the working classes. The engine calls them in the
+// The run-time objects the engine steps besides its playbacks: play fixture elements (their own
+// header), output driver groups, composition elements and audio players. The last three are base
+// classes here; the output, compositor and audio code derive the working classes. The engine calls them in the
 // fixed order of a pass and when a playback's play elements are removed, released or reordered.
+
+#include "playback/PlayFixElement.h"
 
 #include <QtCore/QtGlobal>
 
 class PlaybackBase;
-
-// The run-time state of one fixture element: its play parameters and their play elements.
-class PlayFixElement {
-public:
-    virtual ~PlayFixElement() = default;
-    // Computes the element's output for the pass.
-    virtual void update() {}
-    // Drops every play element of the playback at once.
-    virtual void removePlayback(const PlaybackBase&) {}
-    // Fades every play element of the playback out from the playback time.
-    virtual void releasePlayback(const PlaybackBase&, qint32 /*time*/, qint32 /*fade*/) {}
-    // Moves the playback's play elements above those of other playbacks of equal priority.
-    virtual void reorderPlayback(const PlaybackBase&) {}
-};
 
 // The output drivers of one controller.
 class DriverGroup {

@@ -454,7 +454,7 @@ void PlaybackEngine::advance(qint64 t)
             playback->refresh();
     }
     for (PlayFixElement* element : m_playFixElements)
-        element->update();
+        element->refresh();
     for (CompositionElement* element : m_compositionElements)
         element->compose(now);
     for (PlayAudio* player : m_audioPlayers)
@@ -476,6 +476,13 @@ PlaybackBase* PlaybackEngine::fixedPlayback(long long index) const
     if (index < 0 || std::size_t(index) >= FixedPlaybackCount)
         return nullptr;
     return m_fixedPlaybacks[std::size_t(index)].get();
+}
+
+bool PlaybackEngine::addPlayFixElement(long long id, std::unique_ptr<PlayFixElement> element)
+{
+    if (element)
+        element->setCurves(m_curves);
+    return m_playFixElements.insert(id, std::move(element));
 }
 
 void PlaybackEngine::resetPlaybacks()

@@ -9,6 +9,7 @@
 // There is one engine per process (get()); tests and benchmarks may make their own.
 
 #include "playback/EngineCommand.h"
+#include "playback/EngineCurves.h"
 #include "playback/EngineObjects.h"
 #include "playback/ObjectTable.h"
 #include "playback/Playback.h"
@@ -156,6 +157,12 @@ public:
     TimelinePlayback* timelinePlayback(long long id) const { return m_timelinePlaybacks.find(id); }
     StaticScenePlayback* scenePlayback(long long id) const { return m_scenePlaybacks.find(id); }
     PlaybackBase* fixedPlayback(long long index) const;
+    // Files a play fixture element under its fixture element id, reading this engine's curves.
+    bool addPlayFixElement(long long id, std::unique_ptr<PlayFixElement> element);
+    PlayFixElement* playFixElement(long long id) const { return m_playFixElements.find(id); }
+    // The crossfade paths, effect tables and dimmer curves of the project (built-in until set).
+    EngineCurves& curves() { return m_curves; }
+    const EngineCurves& curves() const { return m_curves; }
 
     // Stops every playback, resets the compositions, sets every audio volume to 100, pauses the
     // clock at zero and restarts every playback.
@@ -250,6 +257,7 @@ private:
     std::map<quint32, CommandHandler> m_extraHandlers;
 
     TimeSourceTable m_timeSources;
+    EngineCurves m_curves;
     std::atomic<PlaybackObserver*> m_observer{nullptr};
     std::function<qint64()> m_timeOfDaySource;
     std::function<SystemDateTime()> m_localTimeSource;

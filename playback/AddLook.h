@@ -1,0 +1,46 @@
+#pragma once
+// Adding looks and levels to a playback: a look (a cue's, a scene's, or one sent to a fixed
+// playback) becomes play elements on the parameters of the fixture elements its look elements
+// address; the look's release list fades elements out; its DALI values go to the DALI elements.
+// applyLevels does the same for the level overrides of the user API. Runs on the playback thread.
+
+#include "playback/PlayEl.h"
+
+#include "archive/ObjectPtr.h"
+
+#include <QtCore/QtGlobal>
+
+#include <climits>
+#include <map>
+#include <memory>
+
+class FrameArray;
+class Look;
+class PlayFixElement;
+class PlayParam;
+class PlaybackBase;
+class PlaybackEngine;
+
+// The state of one addLook pass, passed to the elements' initialise.
+struct AddLookData {
+    const Look* look = nullptr;
+    qint32 cueIndex = -1;
+    qint32 fade = INT_MAX;         // INT_MAX: each look element's own fade and delay
+    bool replaceSame = false;
+    qint32 frameSlot = -1;
+    qint32 startTime = 0;
+    VideoTimer* videoTimer = nullptr;
+    qint32 fxElapsed = 0;          // the effect clock at the start (phase reference)
+    qint32 element = -1;
+    bool elementFirst = false;
+    qint32 elementFade = 0;
+    qint32 elementDelay = 0;
+    PlayElKvd::IntensityChange intensityChange = PlayElKvd::NoChange;
+    qint32 pixelIndex = -1;
+    PlayFixElement* playFixElement = nullptr;
+    Archive::ConstObjectPtr<FrameArray> frameArray;
+    qint32 elementId = 0;          // set by a static-scene reference; 0 = per look element
+    std::map<quint32, std::unique_ptr<PlayParam>>::const_iterator paramCursor;
+    FlickerResultHolder* flickerHolder = nullptr;
+    bool modelFunctionSeen = false;
+};

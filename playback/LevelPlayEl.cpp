@@ -1,0 +1,444 @@
+#include "playback/LevelPlayEl.h"
+
+#include "playback/AddLook.h"
+#include "playback/EngineCurves.h"
+#include "playback/PlayFixElement.h"
+#include "playback/PlaybackEngine.h"
+
+#include "model/fixtures/FixtureModel.h"
+#include "nimbet_core/Assert.h"
+#include "nimbet_core/Logging.h"
+#include "programming/Lkel.h"
+
+#include <algorithm>
+
+bool LevelTrace::enabled = false;
+
+#define LEVEL_TRACE(...)                                                                            \
+    do {                                                                                            \
+        if (LevelTrace::enabled) [[unlikely]]                                                       \
+            _gDebugTrace(0, __VA_ARGS__);                                                           \
+    } while (false)
+
+namespace {
+
+qint32 mul16(qint64 a, qint64 b)
+{
+    return qint32((a * b + 0x8000) >> 16);
+}
+
+PlayParam& asParam(PlayParamBase& p)
+{
+    return static_cast<PlayParam&>(p);
+}
+
+} // namespace
+
+// ---- LtpPlayEl
+
+template <class T>
+void LtpPlayEl<T>::initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data)
+{
+    LEVEL_TRACE("LtpPlayEl[%p]::initialise\n", static_cast<void*>(this));
+    target = T(lkel.getTarget());
+    const quint8 function = quint8(param.kind);
+    const quint8 type = lkel.getType();
+    setTiming(function, param, data.startTime, data.elementFade, data.elementDelay, lkel.getPath());
+    applyIntensityChange(type, function, data.playFixElement, data.intensityChange);
+    fxTable = lkel.getFxTable();
+    const bool text = type == 9 || type == 10;
+    if (fxTable == 0 && !text) {
+        fxAmpTarget = 0;
+        return;
+    }
+    LEVEL_TRACE("LtpPlayEl[%p]::initialise - with FX\n", static_cast<void*>(this));
+    if (type == 10) {
+        fxAmpTarget = 0;
+    } else {
+        const qint64 s = lkel.getFxSize();
+        const ParamRange* range = param.dimmerRangeOf();
+        const qint64 span = range ? qint64(range->to) - range->from : 0;
+        qint64 amp;
+        if (sizeof(T) == 1)
+            amp = s * span / 255;
+        else if (param.function && param.function->is16Bit())
+            amp = s * 257 * span / 65535;
+        else
+            amp = s * span / 255;
+        fxAmpTarget = T(std::clamp<qint64>(amp, 0, Full));
+    }
+    setFxTiming(lkel, lkel.getFxPeriod(), data.fxElapsed);
+    const quint8 flags = lkel.getFlags();
+    setFlag(FxReverse, (flags & 0x02) != 0);
+    setFlag(FxMirror, (flags & 0x01) != 0);
+    setFlag(FxReleasePath, (flags & 0x10) != 0);
+}
+
+template <class T>
+void LtpPlayEl<T>::initialise(PlayParam& param, quint16 level, qint32 start, qint32 fade, unsigned path,
+                              IntensityChange change, const PlayFixElement* element)
+{
+    target = T(level);
+    setTiming(quint8(param.kind), param, start, fade, 0, quint8(path));
+    applyIntensityChange(-1, quint8(param.kind), element, change);
+    fxTable = 0;
+    fxAmpTarget = 0;
+}
+
+template <class T>
+quint16 LtpPlayEl<T>::calculateCurrent()
+{
+    if (hasFlag(RecalcEnd))
+        calculateEndVal();
+    if (m_fadeTime == 0) {
+        fxAmp = fxAmpTarget;
+        LEVEL_TRACE("LtpPlayEl[%p]::calculateCurrent - base %x fx %x\n", static_cast<void*>(this), unsigned(target),
+                    unsigned(fxAmp));
+        return target;
+    }
+    const qint32 elapsed = now() - m_startTime;
+    if (elapsed < 0) {
+        fxAmp = 0;
+        LEVEL_TRACE("LtpPlayEl[%p]::calculateCurrent not yet started\n", static_cast<void*>(this));
+        return from;
+    }
+    if (elapsed >= m_fadeTime) {
+        m_fadeTime = 0;
+        fxAmp = fxAmpTarget;
+        LEVEL_TRACE("LtpPlayEl[%p]::calculateCurrent - fade complete base %x fx %x\n", static_cast<void*>(this),
+                    unsigned(target), unsigned(fxAmp));
+        return target;
+    }
+    const qint64 f = qint64(elapsed) * 0x10000 / m_fadeTime;
+    const qint64 s = pathShape(crossfadePath(), qint32(f));
+    qint64 result = qint64(from) + ((qint64(qint32(target) - qint32(from)) * s + 0x8000) >> 16);
+    result = std::clamp<qint64>(result, 0, 65535);
+    fxAmp = fxAmpTarget == 0 ? T(0) : T(std::clamp<qint64>((qint64(fxAmpTarget) * s + 0x8000) >> 16, 0, Full));
+    LEVEL_TRACE("LtpPlayEl[%p]::calculateCurrent - fade elapsed %d fraction %x base %x fx %x\n",
+                static_cast<void*>(this), elapsed, unsigned(s), unsigned(result), unsigned(fxAmp));
+    return quint16(result);
+}
+
+template <class T>
+qint32 LtpPlayEl<T>::calculateFx(PlayParam&)
+{
+    LEVEL_TRACE("LtpPlayEl[%p]::calculateFx\n", static_cast<void*>(this));
+    const qint32 phase = fxPhase();
+    LEVEL_TRACE("LtpPlayEl[%p]::calculateFx - fx fraction %x\n", static_cast<void*>(this), unsigned(phase));
+    const FxTable& table = playback().engine().curves().fxTable(fxTable);
+    const qint32 r = table.evaluate(fxAmp, quint16(std::clamp(phase, 0, 0xFFFF)));
+    return isFxMirror() ? -r : r;
+}
+
+template <class T>
+qint32 LtpPlayEl<T>::stackProduct(PlayParam& p)
+{
+    qint64 product = 0x10000;
+    for (int i = int(p.stackCount) - 1; i >= 0; --i) {
+        bool transparent = false;
+        product = mul16(product, 0x10000 - p.releaseStack[std::size_t(i)]->modifyFraction(transparent));
+    }
+    return qint32(product);
+}
+
+template <class T>
+bool LtpPlayEl<T>::refreshNormal(PlayParamBase& base)
+{
+    PlayParam& p = asParam(base);
+    const qint32 t = now();
+    if (p.winnerPlayback) {
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - overridden\n", static_cast<void*>(this));
+        if (t >= m_startTime && isUsed() && fxAmpTarget != 0) {
+            LEVEL_TRACE("LtpPlayEl[%p]::refresh - overridden fx (%x)\n", static_cast<void*>(this), unsigned(fxAmpTarget));
+            qint64 tp = 0x10000;
+            qint64 o = 0x10000;
+            for (int i = int(p.stackCount) - 1; i >= 0; --i) {
+                bool transparent = false;
+                const qint32 m = p.releaseStack[std::size_t(i)]->modifyFraction(transparent);
+                if (transparent)
+                    tp = mul16(tp, 0x10000 - m);
+                else
+                    o = mul16(o, 0x10000 - m);
+            }
+            if (overrideEnvelope >= o / 2) {
+                overrideEnvelope = quint16(o / 2);
+            } else {
+                const qint64 old = o;
+                o = (old * overrideEnvelope * 2 + 0x8000) >> 16;
+                overrideEnvelope = quint16((old * overrideEnvelope * 2 + 0x8000) >> 17);
+            }
+            if (o > 654) {
+                qint64 amount = (tp * o * 65536 + (qint64(1) << 31)) >> 32;
+                amount = (qint64(fxOut) * amount + 0x8000) >> 16;
+                LEVEL_TRACE("LtpPlayEl[%p]::refresh - overridden fx modified (%x)\n", static_cast<void*>(this),
+                            unsigned(amount));
+                fxHeld = T(std::clamp<qint64>(amount, 0, Full));
+                fxAmp = fxHeld;
+                p.offset += calculateFx(p);
+                markUsed();
+                if (m_fadeTime != 0)
+                    stackSelf(p);
+                return m_fadeTime != 0;
+            }
+        }
+        clearUsed();
+        if (m_fadeTime != 0) {
+            stackSelf(p);
+            return true;
+        }
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - overridden, fade == 0\n", static_cast<void*>(this));
+        return false;
+    }
+
+    overrideEnvelope = 0x8000;
+    if (t < m_startTime && !hasFlag(FollowsOwn)) {
+        p.pendingPlayEl = this;
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - unexpired delay\n", static_cast<void*>(this));
+        return true;
+    }
+    if (!hasFlag(Mature)) {
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - mature\n", static_cast<void*>(this));
+        from = T(p.fxBase);
+        if (p.topPlayback == &playback())
+            setFlag(FollowsOwn);
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - startVal is %x\n", static_cast<void*>(this), unsigned(from));
+        setFlag(Mature);
+    }
+    quint16 current = calculateCurrent();
+    T fx = fxAmp;
+    quint16 opaque = current;
+    if (p.stackCount != 0) {
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - %d modifiers\n", static_cast<void*>(this), int(p.stackCount));
+        for (int i = int(p.stackCount) - 1; i >= 0; --i) {
+            PlayEl* e = p.releaseStack[std::size_t(i)];
+            qint32 fraction = 0;
+            e->modify(current, fraction, e->getReleaseVal(), current, 0);
+            if (fx != 0) {
+                quint16 amp = fxAmp;
+                if (e->isTransparent()) {
+                    e->modify(amp, fraction, 0, fxAmp, 0);
+                    fxAmp = T(std::min<qint32>(amp, Full));
+                } else {
+                    e->modify(amp, fraction, fxHeld, fxAmp, e->hasFlag(DefaultPath) ? 1 : 0);
+                    fxAmp = T(std::min<qint32>(amp, Full));
+                    fx = fxAmp;
+                    opaque = current;
+                }
+                LEVEL_TRACE("LtpPlayEl[%p]::refresh - fx modified to %x\n", static_cast<void*>(this), unsigned(fxAmp));
+            } else if (!e->isTransparent()) {
+                opaque = current;
+            }
+            LEVEL_TRACE("LtpPlayEl[%p]::refresh - base modified to %x\n", static_cast<void*>(this), unsigned(current));
+        }
+    }
+    const qint32 fxOffset = fxAmp != 0 ? calculateFx(p) : 0;
+    fxOut = fx;
+    LEVEL_TRACE("LtpPlayEl[%p]::refresh - result %x + %d\n", static_cast<void*>(this), unsigned(current), fxOffset);
+    markUsed();
+    p.workLevel = current;
+    p.workBase = opaque;
+    p.offset += fxOffset;
+    p.winnerPlayback = &playback();
+    p.winnerPlayEl = this;
+    if (m_fadeTime != 0) {
+        stackSelf(p);
+        return true;
+    }
+    return false;
+}
+
+template <class T>
+bool LtpPlayEl<T>::refreshReleasing(PlayParamBase& base)
+{
+    PlayParam& p = asParam(base);
+    LEVEL_TRACE("LtpPlayEl[%p]::refresh - releasing\n", static_cast<void*>(this));
+    const qint32 t = now();
+    if (p.pendingPlayEl && !p.winnerPlayback && p.stackCount == 0 && &p.pendingPlayEl->playback() == &playback()) {
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - holding for delayed cue on wrap\n", static_cast<void*>(this));
+        if (!hasFlag(Mature)) {
+            target = from = T(p.fxBase);
+            fxAmpTarget = fxAmp;
+            setFlag(Mature);
+        }
+        m_startTime = t;
+        m_fadeTime = 0;
+        markUsed();
+        p.workLevel = target;
+        if (fxAmp != 0)
+            p.offset += calculateFx(p);
+        p.winnerPlayback = &playback();
+        return false;
+    }
+    if (t < m_startTime) {
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - releasing, but before startTime - suicide\n", static_cast<void*>(this));
+        setState(Ended);
+        return true;
+    }
+    if (fxOut >= 2) {
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - releasing - handling for fx fading out\n", static_cast<void*>(this));
+        if (!hasFlag(Mature)) {
+            from = T(std::min<qint32>(p.level, Full));
+            fxAmpTarget = fxOut;
+            setFlag(Mature);
+        }
+        unsigned path = crossfadePath();
+        if (hasFlag(FxReleasePath))
+            path = 2;
+        else if (hasFlag(DefaultPath))
+            path = 1;
+        quint16 out = 0;
+        qint32 fraction = 0;
+        PlayEl::modify(out, fraction, fxAmpTarget, 0, path);
+        fxOut = T(std::min<qint32>(out, Full));
+        const qint64 product = stackProduct(p);
+        fxAmp = T(std::clamp<qint64>((product * fxOut + 0x8000) >> 16, 0, Full));
+        if (!p.winnerPlayback)
+            stackSelf(p);
+        const qint32 fx = calculateFx(p);
+        p.offset += fx;
+        markUsed();
+        LEVEL_TRACE("LtpPlayEl[%p]::refresh - releasing - fx fading out result %d\n", static_cast<void*>(this), fx);
+        return true;
+    }
+    if (!p.winnerPlayback && p.stackCount <= 3 && t - m_startTime <= m_fadeTime) {
+        if (!hasFlag(Mature)) {
+            from = T(std::min<qint32>(p.fxBase, Full));
+            setFlag(Mature);
+        }
+        stackSelf(p);
+        return true;
+    }
+    LEVEL_TRACE("LtpPlayEl[%p]::refresh - releasing - but fade ended or overridden\n", static_cast<void*>(this));
+    setState(Ended);
+    return true;
+}
+
+// ---- TransparencyLtpPlayEl
+
+template <class T>
+qint32 TransparencyLtpPlayEl<T>::calculateFxFrac(qint32 phase)
+{
+    // A plain transparency without an effect table has no effect timing: full strength, so that
+    // only its fade shapes the tint.
+    if (!this->hasFxTiming())
+        return 0x10000;
+    const FxTable& table = this->playback().engine().curves().fxTable(this->fxTable);
+    qint32 g = table.evaluate(0x10000, quint16(std::clamp(phase, 0, 0xFFFF)));
+    if (this->isFxMirror())
+        g = 0x10000 - g;
+    return g;
+}
+
+template <class T>
+qint32 TransparencyLtpPlayEl<T>::modifyFraction(bool& transparent)
+{
+    this->markUsed();
+    transparent = true;
+    const qint64 f = this->fadeFraction();
+    const qint64 g = calculateFxFrac(this->fxPhase());
+    return qint32((f * g + 0x8000) >> 16);
+}
+
+template <class T>
+bool TransparencyLtpPlayEl<T>::modify(quint16& out, qint32& fraction, quint16 from, quint16 to, unsigned path)
+{
+    bool transparent = true;
+    fraction = modifyFraction(transparent);
+    const qint32 v = this->evaluatePath(path == 0xFFFFFFFFu ? 2 : 1, to, from, fraction);
+    out = quint16(std::clamp(v, 0, 65535));
+    return true;
+}
+
+template <class T>
+void TransparencyLtpPlayEl<T>::endRelease()
+{
+    LEVEL_TRACE("TranparencyLtpPlayEl::refresh - releasing - but fade ended or overridden\n");
+    this->clearUsed();
+    this->setState(PlayEl::Ended);
+}
+
+template <class T>
+bool TransparencyLtpPlayEl<T>::refreshNormal(PlayParamBase& base)
+{
+    PlayParam& p = asParam(base);
+    const qint32 t = this->now();
+    if (p.winnerPlayback && t >= this->m_startTime && p.stackCount != 0 && this->isUsed()) {
+        LEVEL_TRACE("LtpPlayEl::refresh - overridden fx (%x)\n", unsigned(this->fxAmpTarget));
+        const qint64 product = LtpPlayEl<T>::stackProduct(p);
+        if (product > 0) {
+            bool transparent = true;
+            const qint64 f = (product * modifyFraction(transparent) + 0x8000) >> 16;
+            const qint32 v = this->evaluatePath(1, p.workLevel, this->calculateCurrent(), qint32(f));
+            p.workLevel = quint16(std::clamp(v, 0, 65535));
+            this->markUsed();
+            this->stackSelf(p);
+            return true;
+        }
+    }
+    if (p.winnerPlayback)
+        LEVEL_TRACE("TranparencyLtpPlayEl::refresh - overridden\n");
+    this->clearUsed();
+    if (t < this->m_startTime && !this->hasFlag(PlayEl::FollowsOwn)) {
+        p.pendingPlayEl = this;
+        LEVEL_TRACE("TranparencyLtpPlayEl::refresh - unexpired delay\n");
+        return true;
+    }
+    if (!this->hasFlag(PlayEl::Mature)) {
+        p.releaseMatchingPlayels(*this);
+        this->from = T(std::min<qint32>(p.fxBase, LtpPlayEl<T>::Full));
+        if (p.topPlayback == &this->playback())
+            this->setFlag(PlayEl::FollowsOwn);
+        this->setFlag(PlayEl::Mature);
+    }
+    this->stackSelf(p);
+    return true;
+}
+
+template <class T>
+bool TransparencyLtpPlayEl<T>::refreshReleasing(PlayParamBase& base)
+{
+    PlayParam& p = asParam(base);
+    LEVEL_TRACE("TranparencyLtpPlayEl::refresh - releasing\n");
+    const qint32 t = this->now();
+    const qint32 elapsed = t - this->m_startTime;
+    if (elapsed < 0) {
+        LEVEL_TRACE("TranparencyLtpPlayEl::refresh - releasing, but before startTime - suicide\n");
+        this->setState(PlayEl::Ended);
+        this->clearUsed();
+        return true;
+    }
+    if (elapsed > this->m_fadeTime) {
+        endRelease();
+        return true;
+    }
+    if (!p.winnerPlayback && p.stackCount < 4) {
+        this->clearUsed();
+        if (!this->hasFlag(PlayEl::Mature)) {
+            this->from = this->target;
+            this->setFlag(PlayEl::Mature);
+        }
+        this->stackSelf(p);
+        return true;
+    }
+    if (!this->isUsed() || elapsed >= this->m_fadeTime) {
+        endRelease();
+        return true;
+    }
+    const qint64 product = LtpPlayEl<T>::stackProduct(p);
+    if (product <= 0) {
+        endRelease();
+        return true;
+    }
+    bool transparent = true;
+    const qint64 f = (product * modifyFraction(transparent) + 0x8000) >> 16;
+    const qint32 v = this->evaluatePath(1, p.workLevel, this->target, qint32(f));
+    p.workLevel = quint16(std::clamp(v, 0, 65535));
+    this->markUsed();
+    this->stackSelf(p);
+    return true;
+}
+
+template class LtpPlayEl<unsigned char>;
+template class LtpPlayEl<unsigned short>;
+template class TransparencyLtpPlayEl<unsigned char>;
+template class TransparencyLtpPlayEl<unsigned short>;

@@ -1,0 +1,105 @@
+#pragma once
+// Level play elements: a look element becomes the level of one parameter. An element fades from
+// the level found on the parameter to its target along a crossfade path after an optional delay,
+// adds an effect offset from an effect table on top, and on release fades out again, leaving the
+// level below visible. Variants add a tint that never wins (transparency), a level that follows a
+// text (text), a flicker signal (flicker) and a stepped sequence of levels (sequence).
+//
+// Every class but the sequences is a template on the channel width T: unsigned char for 8-bit
+// parameters, unsigned short for 16-bit ones. All arithmetic is 16.16 fixed point, rounding by
+// adding 0x8000 before the shift; nothing allocates during a refresh.
+
+#include "playback/PlayEl.h"
+#include "playback/PlayParam.h"
+
+#include <type_traits>
+
+class Lkel;
+class LookSequence;
+struct AddLookData;
+
+// The trace switch of the level elements (off): when on, refreshes write their steps to the
+// debug trace.
+namespace LevelTrace {
+extern bool enabled;
+}
+
+template <class T>
+class LtpPlayEl : public PlayElKvd, public FxTimingEl<FxTimer> {
+    static_assert(std::is_same_v<T, unsigned char> || std::is_same_v<T, unsigned short>);
+
+public:
+    static constexpr qint32 Full = std::is_same_v<T, unsigned char> ? 255 : 65535;
+
+    LtpPlayEl(PlaybackBase& playback, quint32 id, FxTimer* timer, PlayElClass cls = PlayElClass::Level)
+        : PlayElKvd(playback, id, cls), FxTimingEl<FxTimer>(timer)
+    {
+    }
+
+    // From a look element (the add data supplies start, fade, delay, effect phase reference,
+    // intensity change and the play fixture element).
+    virtual void initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data);
+    // A direct level without effect.
+    void initialise(PlayParam& param, quint16 level, qint32 start, qint32 fade, unsigned path, IntensityChange change,
+                    const PlayFixElement* element);
+
+    bool refreshNormal(PlayParamBase& param) override;
+    bool refreshReleasing(PlayParamBase& param) override;
+    quint16 getReleaseVal() const override { return from; }
+    bool holdsFullFxAmplitude(bool is16Bit) const override
+    {
+        return is16Bit == (sizeof(T) == 2) && qint32(fxAmpTarget) == Full;
+    }
+
+    // The faded level now, updating fxAmp.
+    quint16 calculateCurrent();
+    virtual void calculateEndVal() {}
+    // The signed effect offset of this pass.
+    virtual qint32 calculateFx(PlayParam& param);
+
+    T getTarget() const { return target; }
+    T getFxSize() const { return fxAmp; }
+    quint16 getFxTable() const { return fxTable; }
+    bool isFxMirror() const { return hasFlag(FxMirror); }
+    bool isFxReverse() const { return hasFlag(FxReverse); }
+
+    T target = 0;
+    T from = 0;
+    T fxAmpTarget = 0;
+    T fxAmp = 0;
+    quint16 fxTable = 0;
+    T fxOut = 0;
+    T fxHeld = 0;
+    quint16 overrideEnvelope = 0x8000;
+
+protected:
+    void stackSelf(PlayParam& p) { p.stackElement(this); }
+    // The product of (0x10000 − modifyFraction) over the stacked elements, last first.
+    static qint32 stackProduct(PlayParam& p);
+};
+
+// A tint: never wins, always stacks itself and bends the level toward its own target.
+template <class T>
+class TransparencyLtpPlayEl : public LtpPlayEl<T> {
+public:
+    TransparencyLtpPlayEl(PlaybackBase& playback, quint32 id, FxTimer* timer)
+        : LtpPlayEl<T>(playback, id, timer, PlayElClass::Transparency)
+    {
+    }
+    bool modify(quint16& out, qint32& fraction, quint16 from, quint16 to, unsigned path) override;
+    qint32 modifyFraction(bool& transparent) override;
+    quint16 getReleaseVal() const override { return this->target; }
+    bool isTransparent() const override { return true; }
+    bool refreshNormal(PlayParamBase& param) override;
+    bool refreshReleasing(PlayParamBase& param) override;
+    // The tint strength of the effect at a phase (full strength without an effect table).
+    virtual qint32 calculateFxFrac(qint32 phase);
+
+private:
+    void endRelease();
+};
+
+extern template class LtpPlayEl<unsigned char>;
+extern template class LtpPlayEl<unsigned short>;
+extern template class TransparencyLtpPlayEl<unsigned char>;
+extern template class TransparencyLtpPlayEl<unsigned short>;
