@@ -61,6 +61,13 @@ void InterfacePage::setBackgroundGradient(const Gradient& gradient)
         m_backgroundColour.clear();
 }
 
+void InterfacePage::setBackground(const QString& colour, const Gradient& gradient, quint32 rotation)
+{
+    m_backgroundColour = colour;
+    m_backgroundGradient = gradient;
+    m_gradientRotation = rotation;
+}
+
 void InterfacePage::addControl(quint32 controlId)
 {
     if (std::find(m_controlIds.begin(), m_controlIds.end(), controlId) == m_controlIds.end())

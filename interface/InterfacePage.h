@@ -64,6 +64,8 @@ public:
     const Gradient& getBackgroundGradient() const { return m_backgroundGradient; }
     // A first gradient gets rotation 0; the colour becomes empty, or white for a null gradient.
     void setBackgroundGradient(const Gradient& gradient);
+    // Colour, gradient and rotation exactly as given, as a stored form holds them.
+    void setBackground(const QString& colour, const Gradient& gradient, quint32 rotation);
     quint32 getGradientRotation() const { return m_gradientRotation; }
     void setGradientRotation(quint32 degrees) { m_gradientRotation = degrees; }
 
