@@ -161,7 +161,9 @@ protected:
     QUuid resource(const QByteArray& bytes)
     {
         Archive::EditTransaction t;
+        QDir(m_project.path()).mkpath(QStringLiteral("resources"));
         const QUuid id = editProjectResourceManager()->addData(m_project.filePath(QStringLiteral("resources")), bytes);
+        EXPECT_FALSE(id.isNull());
         t.commit();
         return id;
     }
@@ -574,4 +576,284 @@ TEST_F(InterfaceFile, BadFilesChangeNothingAndSayWhy)
         EXPECT_EQ(importError(c.bytes), c.error) << c.what;
     // The base file itself reads.
     EXPECT_NE(import(m_files.write(QStringLiteral("good.dat"), with([](OldFile&) {})), m_project.path()), None);
+}
+
+namespace {
+
+template <class T>
+T* added(quint32 arrayId, T* object, quint32& id)
+{
+    Archive::ObjectPtr p(object);
+    id = Archive::INVALID_OBJECT;
+    Archive::addObject(arrayId, id, p);
+    return p.as<T>();
+}
+
+} // namespace
+
+TEST_F(InterfaceFile, ARoundTripGivesNewIdsTheSameOrderAndRemappedReferences)
+{
+    const QByteArray splash = pngBytes(Qt::green, 8);
+    const QByteArray icon = pngBytes(Qt::red);
+    const QByteArray background = pngBytes(Qt::blue);
+    const QUuid splashId = resource(splash);
+    const QUuid iconId = resource(icon);
+    const QUuid backgroundId = resource(background);
+    const QString fontPath = m_project.write(QStringLiteral("picked/Brand Bold.ttf"), "brand font bytes");
+
+    quint32 confId, themeId, fontId, p1, p2, s1, button, slider, picker, keypad, label, clock;
+    {
+        Archive::EditTransaction t;
+        QUuid fontResource = editProjectResourceManager()->addFile(fontPath);
+        auto* font = added(InterfaceFontArrayId, new InterfaceFont, fontId);
+        font->setFamily(QStringLiteral("Brand"));
+        font->setResourceId(fontResource);
+        font->setPath(fontPath);
+
+        auto* theme = added(InterfaceThemeArrayId, new InterfaceTheme, themeId);
+        theme->setName(QStringLiteral("Night"));
+        theme->setSplashImage(1, ThemeImageSourceLookup(splashId, projectResourceManager()->resourcePath(splashId), 1));
+        theme->addIcon(ThemeImageSourceLookup(iconId, editProjectResourceManager()->resourcePath(iconId), 0));
+        theme->addPageBackgroundImage(ThemeImageSourceLookup());
+        theme->addPageBackgroundImage(
+            ThemeImageSourceLookup(backgroundId, editProjectResourceManager()->resourcePath(backgroundId), 2));
+        auto set = std::make_unique<InterfaceSkinSet>(Interface::ThemedItemType::Button);
+        auto skin = std::make_unique<InterfaceSkin>(Interface::ThemedItemType::Button, QStringLiteral("Up"));
+        skin->addProperty(std::make_unique<IntSkinProperty>(QStringLiteral("radius"), QStringLiteral("Radius"), 6,
+                                                            QStringLiteral("px"), 0, 40, QStringLiteral("none")));
+        skin->addProperty(std::make_unique<DoubleSkinProperty>(QStringLiteral("opacity"), QStringLiteral("Opacity"),
+                                                               0.5, QString(), true, 0.0, 1.0, 0.1));
+        skin->addProperty(std::make_unique<BoolSkinProperty>(QStringLiteral("bold"), QStringLiteral("Bold"), true));
+        skin->addProperty(
+            std::make_unique<ColourSkinProperty>(QStringLiteral("face"), QStringLiteral("Face"), QColor(Qt::yellow)));
+        skin->setDuration(120);
+        set->addSkin(std::move(skin));
+        theme->setSkinSet(std::move(set));
+        theme->setDefaultSkinName(Interface::ThemedItemType::Button, QStringLiteral("Up"));
+        Gradient gradient;
+        gradient.setStops({{0.0, RGBData(1, 2, 3)}, {1.0, RGBData(200, 100, 50)}});
+        theme->setDefaultItemProperty(Interface::ThemedItemType::Button, QStringLiteral("gradient"),
+                                      QVariant::fromValue(gradient));
+        theme->setDefaultItemProperty(Interface::ThemedItemType::Keypad, QStringLiteral("style"),
+                                      QVariant::fromValue(Interface::TextStyle::Raised));
+        theme->setDefaultItemProperty(Interface::ThemedItemType::Label, QStringLiteral("size"), 14);
+
+        auto* conf = added(InterfaceConfigurationArrayId, new InterfaceConfiguration, confId);
+        conf->setUserName(QStringLiteral("Foyer"));
+        conf->setResolution(1024, 768);
+        conf->setOrientation(Interface::Orientation::Portrait);
+        conf->setThemeId(themeId);
+        conf->setFontId(Interface::FontSlot::Normal, fontId);
+        conf->setUnlockCode(QStringLiteral("2468"));
+        conf->setLockTimeout(60000);
+
+        auto* page1 = added(InterfacePageArrayId, new InterfacePage, p1);
+        auto* page2 = added(InterfacePageArrayId, new InterfacePage, p2);
+        page1->setUserName(QStringLiteral("First"));
+        page1->setIconKey(0);
+        page2->setUserName(QStringLiteral("Second"));
+        page2->setBackgroundImageKey(1);
+        page2->setBackgroundGradient(gradient);
+        for (auto* page : {page1, page2})
+            page->setConfigurationId(confId);
+        conf->insertPage(p2, -1);
+        conf->insertPage(p1, 0);
+        conf->insertPage(4000, -1); // names no page: not written
+        conf->setDefaultPageId(p2);
+
+        auto* switcher = added(InterfacePageSwitcherArrayId, new InterfacePageSwitcher, s1);
+        switcher->setPageIds({p1, p2});
+        switcher->setConfigurationId(confId);
+        switcher->setButtonTextColour(QStringLiteral("#80ff0000"));
+        switcher->setButtonHighlight(QStringLiteral("no colour"));
+        switcher->setShowTime(true);
+        conf->addPageSwitcher(s1);
+        page2->setPageSwitcherId(s1);
+
+        const auto place = [&](InterfaceControl* control, quint32 arrayPage, InterfacePage* page, quint32& id) {
+            control->setPageId(arrayPage);
+            control->setGeometry(QRect(int(page->getControlIds().size()) * 10, 5, 40, 30));
+            control->setControlKey(QStringLiteral("key%1").arg(page->getControlIds().size()));
+            added(InterfaceControlArrayId, control, id);
+            page->addControl(id);
+        };
+        auto* b = new InterfaceButton;
+        b->setButtonFunction(Interface::ButtonFunction::GoToPage);
+        b->setTargetPageId(p2);
+        b->setTransitionDuration(400);
+        b->setImageKey(0);
+        b->setCaption(QStringLiteral("Next"));
+        place(b, p1, page1, button);
+        auto* s = new InterfaceSlider;
+        s->setUnit(InterfaceSlider::EightBit);
+        s->setStartupValue(12);
+        s->setLegacyValue(99);
+        place(s, p1, page1, slider);
+        auto* c = new InterfaceColourPicker;
+        c->setStartupColour(QStringLiteral("#123456"));
+        c->setLegacyColour(QStringLiteral("#abcdef"));
+        place(c, p1, page1, picker);
+        auto* k = new InterfaceKeypad;
+        k->setMaxDigits(6);
+        k->setButtonTextStyle(Interface::TextStyle::Sunken);
+        place(k, p2, page2, keypad);
+        auto* l = new InterfaceLabel;
+        l->setCaption(QStringLiteral("Welcome"));
+        l->setCaptionTextHorizontalAlignment(Qt::AlignLeft);
+        place(l, p2, page2, label);
+        auto* ck = new InterfaceClock;
+        ck->setDigital(1);
+        place(ck, p2, page2, clock);
+        t.commit();
+    }
+
+    const QString path = write(confId);
+    // The theme's name does not travel.
+    EXPECT_FALSE(TestSupport::readAll(path).contains(QStringLiteral("Night").toUtf8()));
+
+    const std::vector<quint32> before = projectState();
+    const quint32 id = import(path, m_project.path());
+    ASSERT_NE(id, None);
+    const std::vector<quint32> after = projectState();
+    EXPECT_EQ(after[0], before[0] + 1);
+    EXPECT_EQ(after[1], before[1] + 2);
+    EXPECT_EQ(after[2], before[2] + 1);
+    EXPECT_EQ(after[3], before[3] + 6);
+    EXPECT_EQ(after[4], before[4] + 1);
+    EXPECT_EQ(after[5], before[5] + 1);
+
+    const auto conf = object<InterfaceConfiguration>(InterfaceConfigurationArrayId, id);
+    EXPECT_EQ(conf->getUserName(), QStringLiteral("Foyer"));
+    EXPECT_EQ(conf->getOrientation(), Interface::Orientation::Portrait);
+    EXPECT_EQ(conf->getScreenSize(), QSize(768, 1024));
+    EXPECT_EQ(conf->getUnlockCode(), QStringLiteral("2468"));
+    EXPECT_EQ(conf->getLockTimeout(), 60000);
+
+    // Pages: new ids in the same order, every reference pointing at the new objects.
+    ASSERT_EQ(conf->getPageIds().size(), 2u);
+    const quint32 n1 = conf->getPageIds()[0];
+    const quint32 n2 = conf->getPageIds()[1];
+    for (quint32 n : {n1, n2})
+        for (quint32 old : {p1, p2})
+            EXPECT_NE(n, old);
+    EXPECT_EQ(conf->getDefaultPageId(), n2);
+    const auto page1 = object<InterfacePage>(InterfacePageArrayId, n1);
+    const auto page2 = object<InterfacePage>(InterfacePageArrayId, n2);
+    EXPECT_EQ(page1->getUserName(), QStringLiteral("First"));
+    EXPECT_EQ(page2->getUserName(), QStringLiteral("Second"));
+    EXPECT_EQ(page1->getConfigurationId(), id);
+    EXPECT_NE(page1->getUserNumber(), page2->getUserNumber());
+    EXPECT_EQ(page2->getBackgroundImageKey(), 1u);
+    EXPECT_EQ(page2->getGradientRotation(), 0u);
+    EXPECT_EQ(page2->getBackgroundGradient().getStops().size(), 2u);
+    ASSERT_EQ(conf->getPageSwitcherIds().size(), 1u);
+    const quint32 ns = *conf->getPageSwitcherIds().begin();
+    EXPECT_NE(ns, s1);
+    EXPECT_EQ(page1->getPageSwitcherId(), None);
+    EXPECT_EQ(page2->getPageSwitcherId(), ns);
+    const auto switcher = object<InterfacePageSwitcher>(InterfacePageSwitcherArrayId, ns);
+    EXPECT_EQ(switcher->getPageIds(), (std::vector<quint32>{n1, n2}));
+    EXPECT_EQ(switcher->getButtonTextColour(), QStringLiteral("#ff0000"));
+    EXPECT_EQ(switcher->getButtonHighlight(), QStringLiteral("#000000"));
+    EXPECT_TRUE(switcher->isShowingTime());
+
+    // Controls: the same order on each page, of the same types, on the new pages.
+    const std::vector<Interface::ControlType> types1 = {Interface::ControlType::Button, Interface::ControlType::Slider,
+                                                         Interface::ControlType::ColourPicker};
+    const std::vector<Interface::ControlType> types2 = {Interface::ControlType::Keypad, Interface::ControlType::Label,
+                                                         Interface::ControlType::Clock};
+    for (const auto& [page, types] : {std::pair(page1, types1), std::pair(page2, types2)}) {
+        ASSERT_EQ(page->getControlIds().size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const auto control = object<InterfaceControl>(InterfaceControlArrayId, page->getControlIds()[i]);
+            ASSERT_TRUE(control);
+            EXPECT_EQ(control->controlType(), types[i]);
+            EXPECT_EQ(control->getPageId(), page->objectId);
+            EXPECT_EQ(control->getGeometry(), QRect(int(i) * 10, 5, 40, 30));
+            EXPECT_EQ(control->getControlKey(), QStringLiteral("key%1").arg(i));
+            for (quint32 old : {button, slider, picker, keypad, label, clock})
+                EXPECT_NE(control->objectId, old);
+        }
+    }
+    const auto b = object<InterfaceButton>(InterfaceControlArrayId, page1->getControlIds()[0]);
+    EXPECT_EQ(b->getTargetPageId(), n2);
+    EXPECT_EQ(b->getTransitionDuration(), 400u);
+    EXPECT_EQ(b->getCaption(), QStringLiteral("Next"));
+    const auto s = object<InterfaceSlider>(InterfaceControlArrayId, page1->getControlIds()[1]);
+    EXPECT_EQ(s->getUnit(), InterfaceSlider::EightBit);
+    EXPECT_EQ(s->getMaximum(), 255);
+    EXPECT_EQ(s->getLegacyValue(), 99);
+    EXPECT_EQ(s->getStartupValue(), InterfaceSlider().getStartupValue());
+    const auto c = object<InterfaceColourPicker>(InterfaceControlArrayId, page1->getControlIds()[2]);
+    EXPECT_EQ(c->getLegacyColour(), QStringLiteral("#abcdef"));
+    EXPECT_EQ(c->getStartupColour(), InterfaceColourPicker().getStartupColour());
+    const auto k = object<InterfaceKeypad>(InterfaceControlArrayId, page2->getControlIds()[0]);
+    EXPECT_EQ(k->getMaxDigits(), 6);
+    EXPECT_EQ(k->getButtonTextStyle(), Interface::TextStyle::Sunken);
+    const auto l = object<InterfaceLabel>(InterfaceControlArrayId, page2->getControlIds()[1]);
+    EXPECT_EQ(l->getCaption(), QStringLiteral("Welcome"));
+    EXPECT_EQ(l->getCaptionTextHorizontalAlignment(), Qt::Alignment(Qt::AlignLeft));
+    EXPECT_TRUE(object<InterfaceClock>(InterfaceControlArrayId, page2->getControlIds()[2])->isDigital());
+
+    // The theme: a new, nameless theme whose images are resources of the project.
+    EXPECT_NE(conf->getThemeId(), themeId);
+    const auto theme = object<InterfaceTheme>(InterfaceThemeArrayId, conf->getThemeId());
+    ASSERT_TRUE(theme);
+    EXPECT_TRUE(theme->name().isEmpty());
+    EXPECT_TRUE(theme->getSplashImage(1).isValid());
+    EXPECT_FALSE(theme->getSplashImage(1).resourceId.isNull());
+    EXPECT_EQ(QImage(theme->getSplashImage(1).path).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_FALSE(theme->getSplashImage(2).isValid());
+    EXPECT_EQ(theme->icons().at(0).resourceId, iconId); // equal bytes share the resource
+    EXPECT_EQ(theme->pageBackgroundImages().at(1).resourceId, backgroundId);
+    EXPECT_EQ(theme->pageBackgroundImages().at(1).orientation, 2);
+    EXPECT_FALSE(theme->pageBackgroundImages().at(0).isValid());
+    const InterfaceSkin* skin = theme->getDefaultSkin(Interface::ThemedItemType::Button);
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->name(), QStringLiteral("Up"));
+    EXPECT_EQ(skin->duration(), 120);
+    EXPECT_EQ(skin->propertyValue(QStringLiteral("radius")), QVariant(6));
+    EXPECT_EQ(skin->propertyValue(QStringLiteral("opacity")), QVariant(0.5));
+    EXPECT_EQ(skin->propertyValue(QStringLiteral("bold")), QVariant(true));
+    EXPECT_EQ(skin->propertyValue(QStringLiteral("face")), QVariant(QStringLiteral("#ffff00")));
+    EXPECT_EQ(static_cast<const IntSkinProperty*>(skin->property(QStringLiteral("radius")))->specialValueText(),
+              QStringLiteral("none"));
+    EXPECT_EQ(theme->getDefaultItemProperty(Interface::ThemedItemType::Button, QStringLiteral("gradient")).value<Gradient>(),
+              page2->getBackgroundGradient());
+    EXPECT_EQ(theme->getDefaultItemProperty(Interface::ThemedItemType::Keypad, QStringLiteral("style")).toInt(),
+              int(Interface::TextStyle::Raised));
+    EXPECT_EQ(theme->getDefaultItemProperty(Interface::ThemedItemType::Label, QStringLiteral("size")), QVariant(14));
+
+    // The font: its file under its own name in the fonts folder, a resource used by fonts.
+    const auto font = object<InterfaceFont>(InterfaceFontArrayId, conf->getFontId(Interface::FontSlot::Normal));
+    ASSERT_TRUE(font);
+    EXPECT_NE(font->objectId, fontId);
+    EXPECT_EQ(font->getFamily(), QStringLiteral("Brand"));
+    EXPECT_EQ(font->getPath(), QDir(m_project.path()).filePath(QStringLiteral("interfacefonts/Brand Bold.ttf")));
+    EXPECT_EQ(TestSupport::readAll(font->getPath()), "brand font bytes");
+    EXPECT_TRUE(projectResourceManager()->isUsed(font->getResourceId(), 8));
+}
+
+TEST_F(InterfaceFile, ExportErrorsLeaveThePreviousFile)
+{
+    InterfaceConfiguration c;
+    c.setUserName(QStringLiteral("Lobby"));
+    c.setResolution(800, 480);
+    const quint32 id = add(InterfaceConfigurationArrayId, c);
+    EXPECT_EQ(exportError(m_files.filePath(QStringLiteral("no/such/folder/out.dat")), id), "Unable to open file");
+    EXPECT_FALSE(QFileInfo::exists(m_files.filePath(QStringLiteral("no"))));
+
+    const QString path = write(id);
+    const QByteArray previous = TestSupport::readAll(path);
+    {
+        // More fonts than the one-byte count holds.
+        Archive::EditTransaction t;
+        auto* conf = Archive::editObject(InterfaceConfigurationArrayId, id).as<InterfaceConfiguration>();
+        for (int slot = 0; slot < 128; ++slot)
+            conf->setFontId(Interface::FontSlot(slot), quint32(slot));
+        t.commit();
+    }
+    EXPECT_EQ(exportError(path, id), "Too many fonts for an interface file");
+    EXPECT_BYTES_EQ(TestSupport::readAll(path), previous);
+    EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.dat")});
 }
