@@ -1074,9 +1074,10 @@ struct InterfaceStreamer::Reader {
     QString requireWorkingFolder()
     {
         // Without a working folder the files would land in the current folder or at the root.
-        if (!NIMBET_CHECK_NOT(s.m_workingFolderPath.isEmpty()))
+        const QString& workingFolderPath = s.m_workingFolderPath;
+        if (!NIMBET_CHECK_NOT(workingFolderPath.isEmpty()))
             fail("Cannot import fonts or theme images without a working folder");
-        return s.m_workingFolderPath;
+        return workingFolderPath;
     }
 
     QString makeFolder(const QString& path)

@@ -193,7 +193,27 @@ TEST_F(InterfaceFile, AnInterfaceWithoutPagesHasTheHeaderBytesAndReadsBack)
 
     EXPECT_BYTES_EQ(TestSupport::readAll(write(id)), emptyInterfaceFile());
 
+    // A font whose file has gone is written with null fields, and reading it creates no font.
+    {
+        Archive::EditTransaction t;
+        auto* font = new InterfaceFont;
+        font->setFamily(QStringLiteral("Gone"));
+        font->setResourceId(QUuid::createUuidV5(QUuid(), QStringLiteral("gone")));
+        Archive::ObjectPtr p(font);
+        Archive::ObjectId fontId = Archive::INVALID_OBJECT;
+        Archive::addObject(InterfaceFontArrayId, fontId, p);
+        Archive::editObject(InterfaceConfigurationArrayId, id).as<InterfaceConfiguration>()->setFontId(
+            Interface::FontSlot::Bold, fontId);
+        t.commit();
+    }
+    QByteArray withFont = emptyInterfaceFile();
+    withFont.replace(withFont.indexOf("ConfigurationHeader_end") - 1, 1,
+                     hexBytes("01   01   FF FF FF FF   FF FF FF FF   FF FF FF FF"));
+    EXPECT_BYTES_EQ(TestSupport::readAll(write(id)), withFont);
+    const std::vector<quint32> before = projectState();
+
     const quint32 imported = import(write(id), m_project.path());
+    EXPECT_EQ(projectState()[5], before[5]);
     ASSERT_NE(imported, None);
     const auto read = object<InterfaceConfiguration>(InterfaceConfigurationArrayId, imported);
     EXPECT_EQ(read->getUserName(), QStringLiteral("Lobby"));
@@ -245,6 +265,7 @@ struct OldFile {
     qint32 defaultPage = 7;
     qint16 pageCount = 1;
     std::function<void(Bytes&)> skinProperties; // inside a skin set of one skin, when set
+    std::vector<int> extraFontSlots;            // further fonts (v60 on); slot 3 has no file
 
     QByteArray bytes() const
     {
@@ -260,7 +281,7 @@ struct OldFile {
             b.str(QStringLiteral("skipped"));
         } else if (v >= 50) {
             if (v >= 60)
-                b.i8(withFont ? 1 : 0);
+                b.i8(withFont ? 1 + int(extraFontSlots.size()) : 0);
             if (withFont || v < 60) {
                 if (v >= 60)
                     b.i8(0);
@@ -268,6 +289,11 @@ struct OldFile {
                 if (v >= 51)
                     b.str(QStringLiteral("face.ttf"));
                 b.bytes(withFont ? QByteArray("font bytes") : QByteArray());
+            }
+            for (size_t i = 0; withFont && v >= 60 && i < extraFontSlots.size(); ++i) {
+                const QString name = QStringLiteral("Other%1").arg(i);
+                b.i8(extraFontSlots[i]).str(name).str(name + QStringLiteral(".ttf"));
+                b.bytes(extraFontSlots[i] == 3 ? QByteArray() : name.toUtf8());
             }
         }
         b.tag("ConfigurationHeader_end");
@@ -453,6 +479,21 @@ TEST_F(InterfaceFile, FontsOfOlderVersionsAndFontFileNames)
     EXPECT_EQ(QFileInfo(other->getPath()).fileName(), QStringLiteral("face_2.ttf"));
     EXPECT_EQ(TestSupport::readAll(other->getPath()), "font bytes");
     EXPECT_NE(other->getNumber(), font->getNumber());
+
+    // Two fonts of one slot: the interface keeps the first, both are fonts of the project; a
+    // font without its file creates nothing.
+    const std::vector<quint32> before = projectState();
+    OldFile sharedSlot;
+    sharedSlot.version = 100;
+    sharedSlot.withFont = true;
+    sharedSlot.extraFontSlots = {0, 1, 3};
+    const quint32 third = import(m_files.write(QStringLiteral("slots.dat"), sharedSlot.bytes()), m_project.path());
+    ASSERT_NE(third, None);
+    EXPECT_EQ(projectState()[5], before[5] + 3);
+    const auto fonts = object<InterfaceConfiguration>(InterfaceConfigurationArrayId, third)->getFonts();
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(object<InterfaceFont>(InterfaceFontArrayId, fonts.at(0))->getFamily(), QStringLiteral("Face"));
+    EXPECT_EQ(object<InterfaceFont>(InterfaceFontArrayId, fonts.at(1))->getFamily(), QStringLiteral("Other1"));
 
     // Names that would leave the fonts folder, or are nothing at all.
     const std::pair<QString, QString> names[] = {
