@@ -331,6 +331,13 @@ bool PlayFixElement::drivenByRecording(const PlayParam* p) const
 
 void PlayFixElement::refresh()
 {
+    refreshParams();
+    for (PlayParam* p : m_paramList)
+        p->publish();
+}
+
+void PlayFixElement::refreshParams()
+{
     intensityReleasing = false;
     m_hueCacheValid = false;
     for (PlayParam* p : m_paramList)
@@ -467,7 +474,7 @@ void PlayFixElement::deriveWhiteMix()
     }
 }
 
-void PlayFixElement::fillFunctionState(quint32 kind, FunctionState& state)
+void PlayFixElement::getFunctionState(quint32 kind, FunctionState& state)
 {
     state = FunctionState();
     const FixtureModelElement* element = modelElement();
@@ -476,14 +483,15 @@ void PlayFixElement::fillFunctionState(quint32 kind, FunctionState& state)
         return;
     PlayParam* p = own->outputParam;
     p->notified = false;
-    if (!p->active) {
+    const PlayParam::Snapshot snap = p->snapshot();
+    if (!snap.active) {
         state.percentage = 0x7FFFFFFF;
         return;
     }
     const Parameter* fn = own->function;
     if (!fn || fn->ranges.empty())
         return;
-    const qint32 v = p->lastOutput;
+    const qint32 v = snap.lastOutput;
     int i = fn->rangeIndexOf(quint16(v), true);
     if (i < 0)
         i = 0;

@@ -7,7 +7,9 @@
 // function's state. DALI fixture elements use DaliPlayFixElement.
 //
 // Everything runs on the playback thread except getFunctionState, which readers on other threads
-// call while holding the engine mutex (it touches only the parameter's notified flag).
+// call while holding the engine mutex: it reads the parameters' published snapshots (atomics) and
+// clears their notified flag, and never follows a play element or playback pointer. The parameter
+// set and the model change only in update(), which the engine runs under the engine mutex.
 
 #include "playback/EngineCurves.h"
 #include "playback/PlayParam.h"
@@ -91,7 +93,8 @@ public:
     void update(std::shared_ptr<const FixtureModel> model, quint16 elementNumber, const FixtureSettings& settings);
     void setDimmerCurve(quint16 curve);
 
-    // Once per pass.
+    // Once per pass: refreshes the parameters, derives the computed functions and publishes every
+    // parameter's snapshot.
     virtual void refresh();
     virtual std::unique_ptr<PlayParam> createParam(quint32 kind, const Parameter& function, const FixtureSettings& fixture);
     void addParam(quint32 kind, const Parameter& function, const FixtureSettings& fixture);
@@ -111,7 +114,7 @@ public:
     qint32 applyMasters(qint32 fraction) const;
     // The hue-table level of a kind in this pass (built once per pass), 0 for a kind not in it.
     quint16 hueTableValue(quint32 kind);
-    void fillFunctionState(quint32 kind, FunctionState& state);
+    void getFunctionState(quint32 kind, FunctionState& state);
 
     // The crossfade paths, effect tables and dimmer curves the parameters use (the engine's).
     const EngineCurves& curves() const { return *m_curves; }
@@ -138,6 +141,7 @@ public:
     qint32 maxIntensity = 0x10000;
 
 protected:
+    void refreshParams();
     void buildParams(const FixtureModelElement* element);
     void linkPanTilt();
     void forgetParam(quint32 kind);

@@ -319,6 +319,7 @@ PlayParam::PlayParam(quint32 k, PlayFixElement& owner, const Parameter* fn, quin
         lastOutput = prevOutput = full();
     if (ParameterChangeHook::call(owner.fixtureElementId(), kind))
         notified = true;
+    publish();
 }
 
 unsigned PlayParam::getDefaultPath() const
@@ -472,6 +473,31 @@ void PlayParam::refresh(PlayFixElement& owner)
     notifyIfChanged();
 }
 
+void PlayParam::publish()
+{
+    const PlayEl* winner = winnerPlayEl;
+    const quint64 count = std::min<std::size_t>(m_playEls.size(), 255);
+    const quint64 word = quint64(output) | (quint64(lastOutput) << 16) | (quint64(level) << 32)
+                         | (quint64(active ? 1 : 0) << 48) | (quint64(winner ? quint8(winner->elementClass()) : 0) << 49)
+                         | (count << 56);
+    m_published.store(word, std::memory_order_release);
+    m_publishedTop.store(topPlayback ? topPlayback->objectId : -1, std::memory_order_release);
+}
+
+PlayParam::Snapshot PlayParam::snapshot() const
+{
+    const quint64 word = m_published.load(std::memory_order_acquire);
+    Snapshot s;
+    s.output = quint16(word);
+    s.lastOutput = quint16(word >> 16);
+    s.level = quint16(word >> 32);
+    s.active = ((word >> 48) & 1) != 0;
+    s.winnerClass = PlayElClass((word >> 49) & 0x7F);
+    s.elementCount = quint8(word >> 56);
+    s.topPlaybackId = m_publishedTop.load(std::memory_order_acquire);
+    return s;
+}
+
 void PlayParam::releaseMatchingPlayels(const PlayEl& el)
 {
     auto it = std::find_if(m_playEls.begin(), m_playEls.end(), [&](const auto& e) { return e.get() == &el; });
@@ -514,6 +540,13 @@ void PlayParam::doVirtualRGB(PlayFixElement& owner)
 IntensityPlayParam::IntensityPlayParam(PlayFixElement& owner, const Parameter* fn, quint16 curve)
     : PlayParam(FunctionKind::Intensity, owner, fn, curve, false)
 {
+    setFunction(fn);
+}
+
+void IntensityPlayParam::setFunction(const Parameter* fn)
+{
+    PlayParam::setFunction(fn);
+    dimmerRange = nullptr;
     if (fn) {
         for (const ParamRange& r : fn->ranges) {
             if (r.flags & ParamRange::DefaultRange) {
@@ -559,6 +592,7 @@ HueTablePlayParam::HueTablePlayParam(quint32 k, PlayFixElement& owner, const Par
 {
     active = false;
     prevActive = false;
+    publish();
 }
 
 void HueTablePlayParam::refresh(PlayFixElement& owner)

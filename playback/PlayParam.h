@@ -13,6 +13,7 @@
 
 #include <QtCore/QtGlobal>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -128,7 +129,8 @@ public:
     // the colour parameters, applies the dimmer curve and notifies.
     void doVirtualRGB(PlayFixElement& owner);
 
-    void setFunction(const Parameter* function);
+    // After a model change (the record lives in the new model).
+    virtual void setFunction(const Parameter* function);
     void setOutputParam(PlayParam* p) { outputParam = p ? p : this; }
     void setDimmerCurve(quint16 curve) { dimmerCurve = curve; }
     void setInvert(bool on) { invert = on; }
@@ -188,7 +190,23 @@ public:
     const PlaybackBase* winnerPlayback = nullptr;
     PlayEl* winnerPlayEl = nullptr;
     PlayEl* pendingPlayEl = nullptr;
-    bool notified = false;
+    std::atomic<bool> notified{false};
+
+    // What readers on other threads see of the parameter: values and ids, never element or
+    // playback pointers. The playback thread publishes it at the end of every pass of its
+    // element; a reader gets each word whole without a lock, so whatever the playback thread
+    // frees meanwhile is never reached.
+    struct Snapshot {
+        quint16 output = 0;
+        quint16 lastOutput = 0;
+        quint16 level = 0;
+        bool active = false;
+        PlayElClass winnerClass = PlayElClass::Other;
+        quint8 elementCount = 0;     // at most 255 shown
+        qint32 topPlaybackId = -1;   // object id of the winning playback, -1 none
+    };
+    Snapshot snapshot() const;
+    void publish();
 
 protected:
     // Steps 1 and 2 of every refresh: reset the working record and walk the elements.
@@ -200,12 +218,15 @@ protected:
 
     PlayFixElement* m_owner;
     bool m_is16Bit = false;
+    std::atomic<quint64> m_published{0};
+    std::atomic<qint32> m_publishedTop{-1};
 };
 
 class IntensityPlayParam final : public PlayParam {
 public:
     IntensityPlayParam(PlayFixElement& owner, const Parameter* function, quint16 dimmerCurve);
     void refresh(PlayFixElement& owner) override;
+    void setFunction(const Parameter* function) override;
     const ParamRange* dimmerRange = nullptr; // first range flagged 2, or none
 };
 

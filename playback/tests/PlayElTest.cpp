@@ -425,7 +425,7 @@ TEST_F(PlayParamTest, ChangeHookFiresOncePerRead)
     PlayParam& p = makeParam({{FunctionKind::Pan}});
     EXPECT_EQ(g_hookCalls, 1); // the new parameter reports itself
     FunctionState state;
-    element.fillFunctionState(FunctionKind::Pan, state);
+    element.getFunctionState(FunctionKind::Pan, state);
     refresh(0);
     EXPECT_EQ(g_hookCalls, 1); // nothing changed
     add(p, level(a, p, 100, 0, 0));
@@ -434,7 +434,7 @@ TEST_F(PlayParamTest, ChangeHookFiresOncePerRead)
     add(p, level(a, p, 50, 1, 0), true);
     refresh(2);
     EXPECT_EQ(g_hookCalls, 2); // not read since the last report
-    element.fillFunctionState(FunctionKind::Pan, state);
+    element.getFunctionState(FunctionKind::Pan, state);
     refresh(3);
     EXPECT_EQ(g_hookCalls, 2); // unchanged since
     p.requestNotify();
