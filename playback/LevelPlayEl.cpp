@@ -9,8 +9,12 @@
 #include "nimbet_core/Assert.h"
 #include "nimbet_core/Logging.h"
 #include "programming/Lkel.h"
+#include "programming/Look.h"
+#include "programming/Timeline.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 bool LevelTrace::enabled = false;
 
@@ -438,7 +442,294 @@ bool TransparencyLtpPlayEl<T>::refreshReleasing(PlayParamBase& base)
     return true;
 }
 
+// ---- Text
+
+namespace {
+
+std::atomic<TextLookup::Function> g_textLookup{nullptr};
+
+struct LkelWords {
+    quint64 w0;
+    quint32 w1;
+    quint32 w2;
+};
+
+// The look element's three words as stored (the record is plain data, 20 bytes).
+LkelWords wordsOf(const Lkel& lkel)
+{
+    static_assert(sizeof(Lkel) == 20);
+    LkelWords w{};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&lkel);
+    std::memcpy(&w.w0, bytes, 8);
+    std::memcpy(&w.w1, bytes + 8, 4);
+    std::memcpy(&w.w2, bytes + 12, 4);
+    return w;
+}
+
+} // namespace
+
+void TextLookup::install(Function function)
+{
+    g_textLookup.store(function);
+}
+
+qint32 TextLookup::lookup(qint32 timeline, quint32 selector, qint32 phase, quint8 step, quint16 word1, quint16 word2)
+{
+    const Function f = g_textLookup.load(std::memory_order_relaxed);
+    return f ? f(timeline, selector, phase, step, word1, word2) : 0;
+}
+
+void TextPlayElBase::copyText(const Lkel& lkel, const PlaybackBase& playback)
+{
+    const LkelWords w = wordsOf(lkel);
+    textWord1 = quint16(w.w2);
+    textWord2 = quint16(w.w2 >> 16);
+    textSelector = ((w.w1 >> 8) & 0x1F) | (((w.w1 >> 5) & 0x7) << 5);
+    timelineNumber = -1;
+    if (const auto* timeline = dynamic_cast<const TimelinePlayback*>(&playback)) {
+        if (const Timeline* t = timeline->timeline())
+            timelineNumber = t->userObjectId().getUserNumber();
+    }
+}
+
+template <class T>
+void TextLtpPlayEl<T>::initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data)
+{
+    LEVEL_TRACE("TextTransparencyLtpPlayEl::initialise\n");
+    LtpPlayEl<T>::initialise(lkel, param, data);
+    this->setFlag(PlayEl::RecalcEnd);
+    baseLevel = T(lkel.getTarget());
+    qint32 a = lkel.getFxSize();
+    if (sizeof(T) == 2 && param.function && param.function->is16Bit())
+        a *= 257;
+    amplitude = T(a);
+    copyText(lkel, this->playback());
+}
+
+template <class T>
+void TextLtpPlayEl<T>::calculateEndVal()
+{
+    const qint32 phase = this->fxPhase();
+    const qint64 t = TextLookup::lookup(timelineNumber, textSelector, phase, this->cycle, textWord1, textWord2);
+    qint64 d = (qint64(amplitude) * t + 0x8000) >> 16;
+    if (this->isFxMirror())
+        d = -d;
+    this->target = T(qint64(baseLevel) + d); // wraps within the channel width
+}
+
+template <class T>
+void TextTransparencyLtpPlayEl<T>::initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data)
+{
+    LEVEL_TRACE("TextTransparencyLtpPlayEl::initialise\n");
+    LtpPlayEl<T>::initialise(lkel, param, data);
+    copyText(lkel, this->playback());
+}
+
+template <class T>
+qint32 TextTransparencyLtpPlayEl<T>::calculateFxFrac(qint32 phase)
+{
+    qint32 t = TextLookup::lookup(timelineNumber, textSelector, phase, this->cycle, textWord1, textWord2);
+    if (this->isFxMirror())
+        t = 0x10000 - t;
+    return t;
+}
+
+// ---- Flicker
+
+template <class T>
+void FlickerLtpPlayEl<T>::initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data)
+{
+    LEVEL_TRACE("LtpPlayEl::initialise\n");
+    const quint8 low = quint8(lkel.getTarget());
+    this->target = sizeof(T) == 1 ? T(low) : T(low * 256);
+    this->setTiming(quint8(param.kind), param, data.startTime, data.elementFade, data.elementDelay, lkel.getPath());
+    this->fxAmpTarget = 255;
+    const LkelWords w = wordsOf(lkel);
+    for (int k = 0; k < 4; ++k)
+        amplitudes[std::size_t(k)] = quint8(w.w2 >> (8 * k));
+    const quint32 f = w.w1;
+    const quint32 style = quint32((w.w0 >> 44) & 0xF);
+    phases[0] = quint8((((f >> 5) & 0xF) << 4) | style);
+    phases[1] = quint8((f >> 5) & 0xFF);
+    phases[2] = quint8((((f >> 16) & 0xF) << 4) | ((f >> 9) & 0xF));
+    phases[3] = quint8((style << 4) | ((f >> 16) & 0xF));
+    this->setFxTiming(lkel, lkel.getFxPeriod(), 0);
+}
+
+template <class T>
+qint32 FlickerLtpPlayEl<T>::calculateFx(PlayParam&)
+{
+    const qint64 p = this->fxPhase();
+    const FxTable& table = this->playback().engine().curves().fxTable(17);
+    static constexpr int multipliers[4] = {1, 2, 4, 8};
+    qint64 sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        const quint16 phase = quint16((p + qint64(phases[std::size_t(k)]) * 256) * multipliers[k]);
+        sum += table.evaluate(amplitudes[std::size_t(k)], phase);
+    }
+    // A table with negative points could give a negative sum: the flicker stays within 0..255.
+    const qint64 flicker = std::clamp<qint64>((sum * qint64(this->fxAmp) * 257 + 0x8000) >> 16, 0, 255);
+    LEVEL_TRACE("FlickerLtpPlayEl[%p]::calculateFx - fx fraction %x, flicker %d\n", static_cast<void*>(this),
+                unsigned(p), int(flicker));
+    result = qint32(flicker * 65536 / 255);
+    return 0;
+}
+
+// ---- Sequences
+
+namespace {
+
+void addTimerUser(VideoTimer& timer, int delta)
+{
+    timer.userCount = std::max(0, timer.userCount + delta);
+}
+void addTimerUser(FlickerResultHolder&, int) {}
+
+} // namespace
+
+template <class C>
+SequencePlayEl<C>::SequencePlayEl(PlaybackBase& playback, quint32 id, C& clock, const LookSequence& seq)
+    : PlayElKvd(playback, id, PlayElClass::Sequence), FxTimingEl<C>(&clock), sequence(&seq)
+{
+    addTimerUser(clock, 1);
+}
+
+template <class C>
+SequencePlayEl<C>::~SequencePlayEl()
+{
+    if (this->pTimer)
+        addTimerUser(*this->pTimer, -1);
+}
+
+template <class C>
+bool SequencePlayEl<C>::initialise(const Lkel& lkel, PlayParam& p, const AddLookData& data)
+{
+    const LookSequence::Steps* found = sequence ? sequence->find(lkel.getParameterIndex()) : nullptr;
+    // The look must give steps for every function a sequence is made for; without any the element
+    // is not used (no out-of-range read).
+    if (!found || found->empty())
+        return false;
+    steps = *found;
+    param = &p;
+    const quint8 function = quint8(p.kind);
+    setTiming(function, p, data.startTime, data.elementFade, data.elementDelay, lkel.getPath());
+    applyIntensityChange(lkel.getType(), function, data.playFixElement, data.intensityChange);
+    if constexpr (std::is_same_v<C, VideoTimer>)
+        this->setFxTiming(lkel, 0, 0);
+    else
+        this->setFlickerLookup();
+    this->rate = qint32(qint64(lkel.getFxLength()) * 65536 / 4095);
+    const qint64 n = qint64(steps.size());
+    const quint32 size = n >= 2 ? quint32(65536 / (n - 1) + 1) & 0xFFFF : 0;
+    stepSize = size < 2 ? 0xFFFF : quint16(size);
+    setFlag(FxReverse, (lkel.getFlags() & 0x02) != 0);
+    return true;
+}
+
+template <class C>
+quint16 SequencePlayEl<C>::lookupVal(qint32 phase) const
+{
+    const ParamRange* range = param ? param->dimmerRangeOf() : nullptr;
+    if (steps.empty())
+        return from;
+    const qint64 n = qint64(steps.size());
+    phase = std::clamp(phase, 0, 0x10000);
+    const qint64 size = stepSize ? stepSize : 0xFFFF;
+    const qint64 i = std::min<qint64>(phase / size, n - 1);
+    const qint64 f = (phase - i * size) * 65536 / size;
+    const qint64 a = qint64(steps[std::size_t(i)]);
+    qint64 x = a;
+    if (this->rate < f && this->rate < 0x10000) {
+        const qint64 g = (f - this->rate) * 65536 / (65536 - this->rate);
+        const qint64 b = qint64(steps[std::size_t(std::min<qint64>(i + 1, n - 1))]);
+        x = a + (((b - a) * g + 0x8000) >> 16);
+    }
+    return fractionToLevel(range, qint32(std::clamp<qint64>(x, 0, 0x10000)));
+}
+
+template <class C>
+quint16 SequencePlayEl<C>::calculateVal()
+{
+    const qint32 elapsed = now() - m_startTime;
+    if (elapsed < 0)
+        return from;
+    qint32 v = lookupVal(this->fxPhase());
+    if (state() != Releasing && m_fadeTime != 0) {
+        if (elapsed < m_fadeTime)
+            v = evaluatePath(crossfadePath(), from, v, qint32(qint64(elapsed) * 0x10000 / m_fadeTime));
+        else
+            m_fadeTime = 0;
+    }
+    LEVEL_TRACE("SequencePlayEl[%p]::calculateCurrent - result %x\n", static_cast<void*>(this), unsigned(v));
+    return quint16(std::clamp(v, 0, 65535));
+}
+
+template <class C>
+quint16 SequencePlayEl<C>::getReleaseVal() const
+{
+    return steps.empty() ? from : const_cast<SequencePlayEl*>(this)->calculateVal();
+}
+
+template <class C>
+bool SequencePlayEl<C>::refreshNormal(PlayParamBase& base)
+{
+    PlayParam& p = asParam(base);
+    if (p.winnerPlayback) {
+        clearUsed();
+        return m_fadeTime != 0;
+    }
+    if (now() < m_startTime && !hasFlag(FollowsOwn)) {
+        p.pendingPlayEl = this;
+        return true;
+    }
+    if (!hasFlag(Mature)) {
+        from = p.fxBase;
+        if (p.topPlayback == &playback())
+            setFlag(FollowsOwn);
+        setFlag(Mature);
+    }
+    quint16 current = calculateVal();
+    quint16 opaque = current;
+    for (int i = int(p.stackCount) - 1; i >= 0; --i) {
+        PlayEl* e = p.releaseStack[std::size_t(i)];
+        qint32 fraction = 0;
+        e->modify(current, fraction, e->getReleaseVal(), current, 0);
+        if (!e->isTransparent())
+            opaque = current;
+    }
+    markUsed();
+    p.workLevel = current;
+    p.workBase = opaque;
+    p.winnerPlayback = &playback();
+    p.winnerPlayEl = nullptr;
+    if (m_fadeTime != 0)
+        p.stackElement(this);
+    return m_fadeTime != 0;
+}
+
+template <class C>
+bool SequencePlayEl<C>::refreshReleasing(PlayParamBase& base)
+{
+    PlayParam& p = asParam(base);
+    const qint32 elapsed = now() - m_startTime;
+    if (elapsed >= 0 && isUsed() && elapsed < m_fadeTime) {
+        if (!p.winnerPlayback)
+            p.stackElement(this);
+        return true;
+    }
+    setState(Ended);
+    return true;
+}
+
 template class LtpPlayEl<unsigned char>;
 template class LtpPlayEl<unsigned short>;
 template class TransparencyLtpPlayEl<unsigned char>;
 template class TransparencyLtpPlayEl<unsigned short>;
+template class TextLtpPlayEl<unsigned char>;
+template class TextLtpPlayEl<unsigned short>;
+template class TextTransparencyLtpPlayEl<unsigned char>;
+template class TextTransparencyLtpPlayEl<unsigned short>;
+template class FlickerLtpPlayEl<unsigned char>;
+template class FlickerLtpPlayEl<unsigned short>;
+template class SequencePlayEl<VideoTimer>;
+template class SequencePlayEl<FlickerResultHolder>;

@@ -12,7 +12,9 @@
 #include "playback/PlayEl.h"
 #include "playback/PlayParam.h"
 
+#include <array>
 #include <type_traits>
+#include <vector>
 
 class Lkel;
 class LookSequence;
@@ -99,7 +101,93 @@ private:
     void endRelease();
 };
 
+// The text lookup of the text generator: the 16.16 fraction a text gives at a phase and step
+// (timeline user number or −1, text selector, phase, completed steps, the two text words). Until
+// a text generator installs itself every lookup gives 0 (no text set up: no change).
+namespace TextLookup {
+using Function = qint32 (*)(qint32 timeline, quint32 selector, qint32 phase, quint8 step, quint16 word1, quint16 word2);
+void install(Function function);
+qint32 lookup(qint32 timeline, quint32 selector, qint32 phase, quint8 step, quint16 word1, quint16 word2);
+} // namespace TextLookup
+
+// The text of a text element, copied from its look element.
+struct TextPlayElBase {
+    quint16 textWord1 = 0;
+    quint16 textWord2 = 0;
+    quint32 textSelector = 0;
+    qint32 timelineNumber = -1;
+    void copyText(const Lkel& lkel, const PlaybackBase& playback);
+};
+
+// The level follows a text rendered on the fixture elements.
+template <class T>
+class TextLtpPlayEl : public LtpPlayEl<T>, public TextPlayElBase {
+public:
+    TextLtpPlayEl(PlaybackBase& playback, quint32 id, FxTimer* timer) : LtpPlayEl<T>(playback, id, timer) {}
+    void initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data) override;
+    void calculateEndVal() override;
+    T baseLevel = 0;
+    T amplitude = 0;
+};
+
+// A tint whose strength follows the text.
+template <class T>
+class TextTransparencyLtpPlayEl : public TransparencyLtpPlayEl<T>, public TextPlayElBase {
+public:
+    TextTransparencyLtpPlayEl(PlaybackBase& playback, quint32 id, FxTimer* timer)
+        : TransparencyLtpPlayEl<T>(playback, id, timer)
+    {
+    }
+    void initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data) override;
+    qint32 calculateFxFrac(qint32 phase) override;
+};
+
+// An intensity element that produces a flicker signal (four harmonics of effect table 17) for the
+// colour sequences of the same fixture element; it adds no offset of its own.
+template <class T>
+class FlickerLtpPlayEl : public LtpPlayEl<T>, public FlickerResultHolder {
+public:
+    FlickerLtpPlayEl(PlaybackBase& playback, quint32 id, FxTimer* timer) : LtpPlayEl<T>(playback, id, timer) {}
+    void initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data) override;
+    qint32 calculateFx(PlayParam& param) override;
+    FlickerResultHolder& holder() { return *this; }
+    std::array<quint8, 4> amplitudes{};
+    std::array<quint8, 4> phases{};
+};
+
+// Steps through the values of a look sequence; the phase comes from the effect timing of a video
+// timer or directly from a flicker result. The step list is copied, so the element never reads
+// the look after it was built.
+template <class C>
+class SequencePlayEl : public PlayElKvd, public FxTimingEl<C> {
+public:
+    SequencePlayEl(PlaybackBase& playback, quint32 id, C& clock, const LookSequence& sequence);
+    ~SequencePlayEl() override;
+    // False when the sequence has no steps for the function: the element must not be used.
+    bool initialise(const Lkel& lkel, PlayParam& param, const AddLookData& data);
+    bool refreshNormal(PlayParamBase& param) override;
+    bool refreshReleasing(PlayParamBase& param) override;
+    quint16 getReleaseVal() const override;
+    quint16 calculateVal();
+    quint16 lookupVal(qint32 phase) const;
+    bool isFxReverse() const { return hasFlag(FxReverse); }
+
+    const LookSequence* sequence;
+    std::vector<quint32> steps;
+    PlayParam* param = nullptr;
+    quint16 stepSize = 0xFFFF;
+    quint16 from = 0;
+};
+
 extern template class LtpPlayEl<unsigned char>;
 extern template class LtpPlayEl<unsigned short>;
 extern template class TransparencyLtpPlayEl<unsigned char>;
 extern template class TransparencyLtpPlayEl<unsigned short>;
+extern template class TextLtpPlayEl<unsigned char>;
+extern template class TextLtpPlayEl<unsigned short>;
+extern template class TextTransparencyLtpPlayEl<unsigned char>;
+extern template class TextTransparencyLtpPlayEl<unsigned short>;
+extern template class FlickerLtpPlayEl<unsigned char>;
+extern template class FlickerLtpPlayEl<unsigned short>;
+extern template class SequencePlayEl<VideoTimer>;
+extern template class SequencePlayEl<FlickerResultHolder>;
