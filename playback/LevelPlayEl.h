@@ -48,6 +48,7 @@ public:
     bool refreshNormal(PlayParamBase& param) override;
     bool refreshReleasing(PlayParamBase& param) override;
     quint16 getReleaseVal() const override { return from; }
+    qint32 heldLevel() const override { return target; }
     bool holdsFullFxAmplitude(bool is16Bit) const override
     {
         return is16Bit == (sizeof(T) == 2) && qint32(fxAmpTarget) == Full;

@@ -99,6 +99,8 @@ public:
     // A level element of the given width whose effect amplitude target is at its maximum (the hue
     // table then gives way to it).
     virtual bool holdsFullFxAmplitude(bool /*is16Bit*/) const { return false; }
+    // The level a level element fades to; −1 for other elements.
+    virtual qint32 heldLevel() const { return -1; }
 
     // The refresh protocol: dispatches by state. True: the parameter goes on to the next element;
     // false: this element settled the level.

@@ -1,5 +1,7 @@
 #include "playback/PlaybackEngine.h"
 
+#include "playback/AddLook.h"
+
 #include "playback/PlaybackObserver.h"
 
 #include "archive/ArchiveAccess.h"
@@ -515,9 +517,9 @@ void PlaybackEngine::resetPlaybacks()
 }
 
 void PlaybackEngine::addLook(PlaybackBase& playback, const Look& look, qint32 time, qint32 cueIndex, qint32 fade,
-                             bool /*replaceSame*/, bool /*reuseTimers*/)
+                             bool replaceSame, bool reuseTimers)
 {
-    ++playback.lookCounter;
+    addLookToPlayback(*this, playback, look, time, cueIndex, fade, replaceSame, reuseTimers);
     if (PlaybackObserver* o = observer())
         o->lookAdded(playback, look, time, cueIndex, fade);
 }
