@@ -163,6 +163,29 @@ TEST_F(CompositorPixelInitTest, ColourRecords)
     EXPECT_EQ(compositor.pixels[3].data, additive);
 }
 
+TEST_F(CompositorPixelInitTest, AmberWhiteAndMonochromeModels)
+{
+    // A single-colour element (its lowest function a real intensity) with amber and white.
+    auto model = std::make_unique<FixtureModel>();
+    FixtureModelElement e;
+    e.flags = FixtureModelElement::VirtualFunctionFlag;
+    e.parameters[FixtureFunction::Intensity] = colourParameter(Parameter::Ltp8, 0, 255);
+    e.parameters[FixtureFunction::Amber] = colourParameter(Parameter::Ltp8, 0, 255);
+    e.parameters[FixtureFunction::White] = colourParameter(Parameter::Ltp8, 0, 255);
+    model->elements.push_back(e);
+    quint32 id = Archive::INVALID_OBJECT;
+    {
+        Archive::EditTransaction edit(db);
+        Archive::ObjectPtr p(model.release());
+        Archive::addObject(FixtureModel::ArrayId, id, p, db);
+        edit.commit();
+    }
+    place(0, quint16(id), 0, 0);
+    ASSERT_TRUE(initialiseCompositorPixels(compositor, container, {}, firstPixel, db));
+    ASSERT_EQ(compositor.pixels.size(), 1u);
+    EXPECT_EQ(compositor.pixels[0].data.flags, ModelData::HasAmber | ModelData::HasWhite | ModelData::Monochrome);
+}
+
 TEST_F(CompositorPixelInitTest, UnresolvedModelsAndRefusals)
 {
     const quint16 rgb = addModel({QPoint(0, 0)});
