@@ -1,6 +1,8 @@
 #include "playback/AddLook.h"
 
 #include "playback/DaliPlayEl.h"
+#include "playback/FrameArrayStore.h"
+#include "playback/VideoPlayEl.h"
 #include "playback/LevelPlayEl.h"
 #include "playback/PlayFixElement.h"
 #include "playback/PlayParam.h"
@@ -10,6 +12,7 @@
 #include "model/fixtures/FixtureModel.h"
 #include "nimbet_core/Assert.h"
 #include "programming/FadeTime.h"
+#include "programming/FrameArray.h"
 #include "programming/Lkel.h"
 #include "programming/Look.h"
 #include "programming/StaticScene.h"
@@ -17,6 +20,18 @@
 #include <algorithm>
 
 namespace {
+
+// A committed object of the current project, or none (also when no project is open: the engine
+// then plays nothing from it rather than failing the pass).
+template <class T>
+Archive::ConstObjectPtr<T> projectObject(quint32 arrayId, quint32 objectId)
+{
+    try {
+        return Archive::ConstObjectPtr<T>(Archive::getObject(arrayId, objectId).slot());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 using IntensityChange = PlayElKvd::IntensityChange;
 
@@ -54,6 +69,7 @@ public:
     void finishElement();
     bool beginElement(qint32 index);
     void addDaliValues(qint32 index, const DaliEl& values, quint16 daliFade);
+    void addRecordingLkel(const Lkel& lkel);
 
 private:
     template <template <class> class E>
@@ -149,7 +165,7 @@ void LookPass::addLkel(const Lkel& lkel)
     const quint8 type = lkel.getType();
 
     if (type == LKEL_REFERENCE) {
-        Archive::ConstObjectPtr<StaticScene> scene(Archive::getObject(StaticScene::ArrayId, lkel.getTarget()).slot());
+        Archive::ConstObjectPtr<StaticScene> scene = projectObject<StaticScene>(StaticScene::ArrayId, lkel.getTarget());
         if (!scene.get())
             return;
         const qint32 savedFade = d.fade;
@@ -256,10 +272,68 @@ void LookPass::addLkel(const Lkel& lkel)
     case LKEL_TEXT:
         addLevelKind<TextLtpPlayEl>(lkel, *param, id);
         break;
-    default:
-        // Frame-array, live-video, pixel-matrix and recording elements are made by the video
-        // element code; other types make nothing.
+    case LKEL_LIVE_VIDEO:
+        if (funcId >= 1 && funcId <= 3) {
+            auto el = std::make_unique<LiveVideoPlayEl>(m_playback, id, isWide(*param));
+            el->initialise(lkel, *param, d, quint8(funcId - 1));
+            addElement(std::move(el), *param);
+        }
         break;
+    default:
+        // Frame-array references need the pixel index of the element in the array's pixel map,
+        // which the engine does not keep yet; other types make nothing.
+        break;
+    }
+}
+
+void LookPass::addRecordingLkel(const Lkel& lkel)
+{
+    if (!beginElement(lkel.getElementIndex()))
+        return;
+    PlayFixElement& element = *d.playFixElement;
+    const quint32 id = d.elementId != 0 ? quint32(d.elementId)
+                                        : (quint32(m_playback.lookCounter) << 16) | lkel.getOrderRank();
+    // The recording's frame array is named by the look element's delay field.
+    const quint16 arrayId = lkel.delayCode();
+    Archive::ConstObjectPtr<FrameArray> array = projectObject<FrameArray>(FrameArray::ArrayId, arrayId);
+    if (!array.get())
+        return;
+    d.frameArray = array;
+    VideoTimer& timer = videoTimer();
+    if (d.fade == INT_MAX) {
+        d.elementFade = lkel.getFadeTime();
+        d.elementDelay = 0;
+    }
+    for (const auto& [kind, param] : element.params()) {
+        if (!param->function)
+            continue;
+        if (param->isVirtual()) {
+            // A virtual intensity is held at full while the recording plays the channels.
+            if (kind == FunctionKind::Intensity) {
+                const quint16 full = fractionToLevel(param->dimmerRangeOf(), 0x10000);
+                std::unique_ptr<PlayEl> el;
+                if (param->is16Bit()) {
+                    auto e = std::make_unique<LtpPlayEl<unsigned short>>(m_playback, id, &m_playback.fxTimer);
+                    e->initialise(*param, full, d.startTime, 0, 0, PlayElKvd::NoChange, &element);
+                    el = std::move(e);
+                } else {
+                    auto e = std::make_unique<LtpPlayEl<unsigned char>>(m_playback, id, &m_playback.fxTimer);
+                    e->initialise(*param, full, d.startTime, 0, 0, PlayElKvd::NoChange, &element);
+                    el = std::move(e);
+                }
+                addElement(std::move(el), *param);
+            }
+            continue;
+        }
+        FrameArrayStore::Reference frames =
+            FrameArrayStore::openForPlayback(arrayId, m_engine.frameArrayFolder(), d.frameSlot);
+        Lkel copy = lkel;
+        copy.setParameterIndex(quint8(kind));
+        auto el = std::make_unique<DmxRecordPlayEl>(m_playback, id, isWide(*param), &timer, std::move(frames));
+        el->initialise(copy, *param, d, quint32(param->function->offset) + lkel.word2(), -1);
+        addElement(std::move(el), *param);
+        if (element.modelHasHueFunction(kind))
+            d.modelFunctionSeen = true;
     }
 }
 
@@ -337,15 +411,17 @@ void addLookToPlayback(PlaybackEngine& engine, PlaybackBase& playback, const Loo
     for (const Lkel& lkel : look.entries) {
         const quint8 type = lkel.getType();
         if (type == LKEL_REFERENCE && lkel.getElementIndex() == 0xFFFF) {
-            Archive::ConstObjectPtr<StaticScene> scene(Archive::getObject(StaticScene::ArrayId, lkel.getTarget()).slot());
+            Archive::ConstObjectPtr<StaticScene> scene = projectObject<StaticScene>(StaticScene::ArrayId, lkel.getTarget());
             if (!scene.get())
                 continue;
             for (const auto& [index, values] : scene.get()->look.daliElements)
                 pass.addDaliValues(qint32(index), values, daliFadeOf(fade, values.fadeCode));
-        } else if (type == LKEL_OTHER_11 || type == LKEL_OTHER_12) {
-            // Pixel-matrix and recording elements belong to the video element code.
-            if (type == LKEL_OTHER_11)
-                pass.finishElement();
+        } else if (type == LKEL_OTHER_12) {
+            pass.addRecordingLkel(lkel);
+        } else if (type == LKEL_OTHER_11) {
+            // Pixel-matrix effects play through frame arrays mapped by pixel; without the pixel
+            // map the look element makes nothing.
+            pass.finishElement();
         } else {
             pass.addLkel(lkel);
         }

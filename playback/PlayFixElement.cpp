@@ -13,6 +13,18 @@
 
 namespace {
 
+// A committed object of the current project, or none (also when no project is open: the engine
+// then plays nothing from it rather than failing the pass).
+template <class T>
+Archive::ConstObjectPtr<T> projectObject(quint32 arrayId, quint32 objectId)
+{
+    try {
+        return Archive::ConstObjectPtr<T>(Archive::getObject(arrayId, objectId).slot());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 bool isWheel(quint32 kind)
 {
     return kind == FunctionKind::Colour || kind == FunctionKind::Colour2 || kind == FunctionKind::Gobo
@@ -33,7 +45,7 @@ PlayFixElement::~PlayFixElement() = default;
 bool PlayFixElement::readProject(const FixtureElement& element, std::shared_ptr<const FixtureModel>& model,
                                  FixtureSettings& settings) const
 {
-    Archive::ConstObjectPtr<Fixture> fixture(Archive::getObject(Fixture::ArrayId, element.getFixtureId()).slot());
+    Archive::ConstObjectPtr<Fixture> fixture = projectObject<Fixture>(Fixture::ArrayId, element.getFixtureId());
     if (!fixture.get())
         return false;
     const Fixture& f = *fixture.get();
@@ -45,7 +57,7 @@ bool PlayFixElement::readProject(const FixtureElement& element, std::shared_ptr<
     settings.minColourTemperature = f.getDaliMinColourTemperature();
     settings.maxColourTemperature = f.getDaliMaxColourTemperature();
     settings.fixtureId = qint32(element.getFixtureId());
-    Archive::ConstObjectPtr<FixtureModel> m(Archive::getObject(FixtureModel::ArrayId, f.getFixtureModelId()).slot());
+    Archive::ConstObjectPtr<FixtureModel> m = projectObject<FixtureModel>(FixtureModel::ArrayId, f.getFixtureModelId());
     if (!m.get())
         return false;
     model = std::static_pointer_cast<const FixtureModel>(m.owner());

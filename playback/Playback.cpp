@@ -57,7 +57,10 @@ PlaybackBase::PlaybackBase(PlaybackEngine& engine, qint32 id)
 {
 }
 
-PlaybackBase::~PlaybackBase() = default;
+PlaybackBase::~PlaybackBase()
+{
+    m_engine->dropPlaybackElements(*this);
+}
 
 void PlaybackBase::refresh()
 {

@@ -57,6 +57,9 @@ PlaybackEngine::~PlaybackEngine()
     // The tables delete their objects; playbacks go before the elements they fed.
     m_timelinePlaybacks.clear();
     m_scenePlaybacks.clear();
+    // The fixed playbacks too, while the elements they fed still exist.
+    for (auto& fixed : m_fixedPlaybacks)
+        fixed.reset();
 }
 
 // ---- The thread
@@ -522,6 +525,14 @@ void PlaybackEngine::addLook(PlaybackBase& playback, const Look& look, qint32 ti
     addLookToPlayback(*this, playback, look, time, cueIndex, fade, replaceSame, reuseTimers);
     if (PlaybackObserver* o = observer())
         o->lookAdded(playback, look, time, cueIndex, fade);
+}
+
+void PlaybackEngine::dropPlaybackElements(const PlaybackBase& playback)
+{
+    for (PlayFixElement* element : m_playFixElements)
+        element->removePlayback(playback);
+    for (CompositionElement* element : m_compositionElements)
+        element->removePlayback(playback);
 }
 
 void PlaybackEngine::removePlaybackFromElements(PlaybackBase& playback)

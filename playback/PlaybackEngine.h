@@ -172,6 +172,9 @@ public:
     void addLook(PlaybackBase& playback, const Look& look, qint32 time, qint32 cueIndex, qint32 fade, bool replaceSame,
                  bool reuseTimers);
     void removePlaybackFromElements(PlaybackBase& playback);
+    // A playback being destroyed: its play elements leave every parameter at once (no
+    // notification), so that no element outlives the playback, its clock or its video timers.
+    void dropPlaybackElements(const PlaybackBase& playback);
     // A fade of INT_MAX becomes 200.
     void releasePlaybackInElements(PlaybackBase& playback, qint32 time, qint32 fade);
     void reorderPlaybackInElements(PlaybackBase& playback);

@@ -7,7 +7,9 @@
 #include "playback/DaliPlayEl.h"
 #include "playback/PlaybackObserver.h"
 
+#include "programming/Cuelist.h"
 #include "programming/Lkel.h"
+#include "programming/Timeline.h"
 #include "programming/Look.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +217,43 @@ TEST_F(AddLookTest, OverrideSnapshotsAreWrittenBackForTheFirstElement)
     applyLevels(engine, a, ids, red);
     refresh(2);
     EXPECT_EQ(engine.playFixElement(7)->colourParam(0)->output, 0);
+}
+
+TEST_F(AddLookTest, PlaybacksTakeTheirElementsAlongWhenDestroyed)
+{
+    PlayFixElement& e = addElement(5, colourModel());
+    Look look;
+    LookSequence seq;
+    seq.addStep(FunctionKind::Cyan, 0);
+    seq.addStep(FunctionKind::Cyan, 0x10000);
+    look.sequences.push_back(seq);
+    look.addEntry(lkel(5, FunctionKind::Cyan, 0, LKEL_SEQUENCE_REF));
+    for (qint32 id : {3, 4}) {
+        auto timeline = std::make_unique<TimelinePlayback>(engine, Archive::ConstObjectPtr<Cuelist>(),
+                                                           Archive::ConstObjectPtr<Timeline>());
+        addLook(*timeline, look, 0, false);
+        engine.timelinePlaybacks().insert(id, std::move(timeline));
+    }
+    ASSERT_EQ(e.colourParam(0)->playEls().size(), 2u);
+    engine.timelinePlaybacks().remove(3);
+    EXPECT_EQ(e.colourParam(0)->playEls().size(), 1u);
+    // The other goes with the engine: its sequence element must not outlive its video timer.
+}
+
+TEST_F(AddLookTest, LiveVideoDrivesColourFunctionsOnly)
+{
+    PlayFixElement& e = addElement(5, colourModel());
+    Look look;
+    look.addEntry(lkel(5, FunctionKind::Intensity, 0, LKEL_LIVE_VIDEO, 1));
+    look.addEntry(lkel(5, FunctionKind::Cyan, 0, LKEL_LIVE_VIDEO, 2));
+    Lkel recording = lkel(5, 0, 0, LKEL_OTHER_12, 3);
+    recording.setDelayCode(77); // no such frame array
+    look.addEntry(recording);
+    addLook(a, look);
+    EXPECT_TRUE(e.intensityParam()->playEls().empty());
+    ASSERT_EQ(e.colourParam(0)->playEls().size(), 1u);
+    EXPECT_EQ(e.colourParam(0)->playEls().front()->elementClass(), PlayElClass::LiveVideo);
+    EXPECT_TRUE(e.colourParam(1)->playEls().empty());
 }
 
 struct Recorder : PlaybackObserver {
