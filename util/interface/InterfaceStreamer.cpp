@@ -1073,7 +1073,8 @@ struct InterfaceStreamer::Reader {
 
     QString requireWorkingFolder()
     {
-        // Without a working folder the files would land in the current folder or at the root.
+        // Without a working folder, fonts and images would land in the current folder or at the
+        // file-system root.
         const QString& workingFolderPath = s.m_workingFolderPath;
         if (!NIMBET_CHECK_NOT(workingFolderPath.isEmpty()))
             fail("Cannot import fonts or theme images without a working folder");

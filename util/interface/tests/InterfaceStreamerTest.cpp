@@ -264,6 +264,7 @@ struct OldFile {
     qint32 pageSwitcher = -1;
     qint32 defaultPage = 7;
     qint16 pageCount = 1;
+    qint16 firstPageId = 7;
     std::function<void(Bytes&)> skinProperties; // inside a skin set of one skin, when set
     std::vector<int> extraFontSlots;            // further fonts (v60 on); slot 3 has no file
 
@@ -328,7 +329,7 @@ struct OldFile {
         }
         b.i16(pageCount);
         for (int i = 0; i < std::min<int>(pageCount, 2); ++i) {
-            b.i16(7 + i).tag("Page_start").str(QStringLiteral("Home\nPage"));
+            b.i16(firstPageId + i).tag("Page_start").str(QStringLiteral("Home\nPage"));
             if (v <= 20)
                 b.i32(12);
             b.i32(4).str(QStringLiteral("#102030")).str(QString()).i32(0);
@@ -615,6 +616,11 @@ TEST_F(InterfaceFile, BadFilesChangeNothingAndSayWhy)
     };
     for (const Case& c : cases)
         EXPECT_EQ(importError(c.bytes), c.error) << c.what;
+    // Ids from 32768 up are i16 in their records and i32 where they are referred to.
+    OldFile high;
+    high.firstPageId = -2;
+    high.controlPage = high.targetPage = high.defaultPage = 65534;
+    EXPECT_NE(import(m_files.write(QStringLiteral("high.dat"), high.bytes()), m_project.path()), None);
     // The base file itself reads.
     EXPECT_NE(import(m_files.write(QStringLiteral("good.dat"), with([](OldFile&) {})), m_project.path()), None);
 }
@@ -895,6 +901,19 @@ TEST_F(InterfaceFile, ExportErrorsLeaveThePreviousFile)
         t.commit();
     }
     EXPECT_EQ(exportError(path, id), "Too many fonts for an interface file");
+    EXPECT_BYTES_EQ(TestSupport::readAll(path), previous);
+
+    // More pages than the 16-bit count holds (one page, named again and again).
+    const quint32 page = add(InterfacePageArrayId, InterfacePage());
+    {
+        Archive::EditTransaction t;
+        auto* conf = Archive::editObject(InterfaceConfigurationArrayId, id).as<InterfaceConfiguration>();
+        conf->setFontId(Interface::FontSlot(127), None);
+        for (int i = 0; i < 32768; ++i)
+            conf->insertPage(page, -1);
+        t.commit();
+    }
+    EXPECT_EQ(exportError(path, id), "Too many pages for an interface file");
     EXPECT_BYTES_EQ(TestSupport::readAll(path), previous);
     EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.dat")});
 }
