@@ -24,6 +24,7 @@
 #include <QtGui/QImage>
 
 #include <cstring>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -342,7 +343,7 @@ QByteArray InterfaceStreamFile::readBytes()
     const quint32 count = quint32(readI32());
     if (count == NullCount)
         return QByteArray();
-    if (qint64(count) > remaining())
+    if (qint64(count) > remaining() || count > quint32(std::numeric_limits<int>::max()))
         fail("Found a size larger than the file");
     QByteArray data(qsizetype(count), Qt::Uninitialized);
     if (m_stream->readRawData(data.data(), int(count)) != int(count))
@@ -357,7 +358,7 @@ QString InterfaceStreamFile::readString()
     const quint32 count = quint32(readI32());
     if (count == NullCount)
         return QString();
-    if (qint64(count) > remaining())
+    if (qint64(count) > remaining() || count > quint32(std::numeric_limits<int>::max()))
         fail("Found a size larger than the file");
     if (count % 2 != 0)
         fail("Found a damaged text");
