@@ -1,7 +1,7 @@
 #include "playback/PlaybackEngine.h"
 
 #include "playback/AddLook.h"
-
+#include "playback/EngineSync.h"
 #include "playback/PlaybackObserver.h"
 
 #include "archive/ArchiveAccess.h"
@@ -42,7 +42,8 @@ PlaybackEngine& PlaybackEngine::get()
 }
 
 PlaybackEngine::PlaybackEngine()
-    : m_threadStarter(startWithCoreThread)
+    : m_threadStarter(startWithCoreThread), m_project(std::make_unique<EngineProject>()),
+      m_changes(std::make_unique<EngineChanges>())
 {
     m_fixedPlaybacks[OverridePlayback] = std::make_unique<PlaybackBase>(*this, 0);
     m_fixedPlaybacks[EditorPlayback] = std::make_unique<PlaybackBase>(*this, 0);
@@ -427,6 +428,8 @@ void PlaybackEngine::executeCommand(EngineCommand& c)
     default:
         if (auto it = m_extraHandlers.find(c.kind); it != m_extraHandlers.end())
             it->second(c);
+        else
+            executeFacadeCommand(c);
         break;
     }
 }
@@ -447,6 +450,7 @@ void PlaybackEngine::advance(qint64 t)
     m_tick.store(t);
     m_clock.store(scaled(t, m_rate.load()) + m_clockOffset.load());
     const qint64 now = m_clock.load();
+    tickGroupFaders(now);
 
     {
         // Readers on other threads copy playback state under the engine mutex.
@@ -471,6 +475,15 @@ void PlaybackEngine::applyProjectChanges()
     std::lock_guard<std::mutex> lock(m_engineMutex);
     if (m_changeWord == 0 || (m_changeWord & HoldBit))
         return;
+    try {
+        runReloads();
+    } catch (...) {
+        // The engine keeps running on what it has; the changes of the failed pass are dropped so
+        // that the same failure does not repeat every pass.
+        m_changeWord = 0;
+        clearChangeSets();
+        throw;
+    }
     m_changeWord = 0;
 }
 
@@ -502,6 +515,8 @@ void PlaybackEngine::resetPlaybacks()
         fixed->stop();
     for (CompositionElement* element : m_compositionElements)
         element->reset();
+    clearElementState();
+    m_audioVolume = 100;
     for (PlayAudio* player : m_audioPlayers)
         player->setVolume(100);
     if (!m_paused.load()) {

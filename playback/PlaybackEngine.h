@@ -8,9 +8,11 @@
 //
 // There is one engine per process (get()); tests and benchmarks may make their own.
 
+#include "playback/EngineActivation.h"
 #include "playback/EngineCommand.h"
 #include "playback/EngineCurves.h"
 #include "playback/EngineObjects.h"
+#include "playback/GroupFader.h"
 #include "playback/ObjectTable.h"
 #include "playback/Playback.h"
 #include "playback/TimeSourceTable.h"
@@ -30,9 +32,16 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 class PlaybackObserver;
 class Thread;
+struct EngineChanges;
+namespace Archive {
+class ArrayChangeSignal;
+class ObjectChangeSignal;
+} // namespace Archive
 struct DaliActionData;
 struct PlaybackEvent;
 
@@ -206,11 +215,81 @@ public:
     // Counts timeline starts process-wide.
     static qint32 nextStartSerial();
 
+    // ---- The project (EngineActivation.cpp); activate and deactivate only while stopped
+    // Builds every run-time object and index from the current project and leaves the engine
+    // halted. The integer is not used. keepFaders keeps the group faders and links them to the
+    // new elements.
+    void activate(const QString& projectFolder, int unused = -1, bool keepFaders = false);
+    // Deletes everything activation built (not the clock, faders, pending changes, queue, fixed
+    // playbacks or frame-array folder).
+    void deactivate();
+    // The frame-array folder; a running engine also reopens the timelines' frame arrays.
+    void setProjectFolder(const QString& projectFolder);
+    void setHooks(EngineHooks hooks);
+    const EngineHooks& hooks() const { return m_hooks; }
+    EngineProject& project() { return *m_project; }
+    const EngineProject& project() const { return *m_project; }
+    // The fixture element ids of the group, ascending (unchanged for an unknown group).
+    void groupElements(quint32 groupId, std::vector<quint32>& elements) const;
+    // Removes every old entry of every record, then adds every new entry.
+    void applyFixturePatch(const std::vector<FixturePatchUpdate>& updates);
+    void applyPixelPatch(const std::vector<PixelPatchUpdate>& updates);
+    void rebuildPlaybackGroups();
+    // Builds (or adds to) the pixel-matrix map entry of the matrix.
+    void buildPixelMatrixEntry(quint32 matrixId);
+    // Builds, initialises and stores the play fixture element of the fixture element.
+    PlayFixElement* createPlayFixElement(quint32 elementId);
+    // Universe driver access (callers hold the engine mutex).
+    qint64 universeChannelValues(quint32 universeId, qint64 a, qint64 b);
+    qint32 parkUniverseChannel(quint32 universeId, qint32 channel, quint8 value);
+    void unparkUniverseChannel(quint32 universeId, qint32 channel);
+
+    // ---- Project changes (EngineSync.cpp): GUI thread, during a commit
+    void onArrayChanged(const Archive::ArrayChangeSignal& signal);
+    void onObjectChanged(const Archive::ObjectChangeSignal& signal);
+    // Entries waiting in the change set of the array.
+    std::size_t pendingChangeCount(quint32 arrayId) const;
+
+    // ---- Group faders (GroupFader.cpp); the set operations run on the playback thread
+    void setGroupFader(GroupFaderKey key, qint64 startTime, qint32 level, qint32 fade, qint32 delay);
+    void increaseGroupFader(GroupFaderKey key, qint64 startTime, qint32 amount, qint32 fade, qint32 delay);
+    void decreaseGroupFader(GroupFaderKey key, qint64 startTime, qint32 amount, qint32 fade, qint32 delay);
+    // 100 without a fader, else the current level in percent, rounded (any thread).
+    quint16 groupFaderPercent(GroupFaderKey key);
+    void tickGroupFaders(qint64 now);
+    void applyGroupFader(GroupFaderKey key, GroupFaderState& state);
+    void detachGroupFader(GroupFaderKey key, GroupFaderState& state);
+    // Calls the operation for every key a wildcard key stands for; true when the key is not a
+    // wildcard and the caller goes on with it.
+    bool expandFaderKey(GroupFaderKey key, const std::function<void(GroupFaderKey)>& operation) const;
+    // A copy of the fader of the key, or null (any thread).
+    std::optional<GroupFaderState> groupFader(GroupFaderKey key);
+    std::size_t groupFaderCount();
+    // Unlinks every element from its masters, resets the composition elements' parameters and
+    // empties the fader table.
+    void clearElementState();
+
+    // ---- The facade's command kinds (PlaybackAPI.cpp)
+    // Runs a kind of the control facade; false for a kind it does not know.
+    bool executeFacadeCommand(EngineCommand& command);
+    void applyFixtureOverride(quint32 fixtureId, const UserApi::OverrideData& data);
+    void applyElementsOverride(const std::vector<quint32>& elementIds, UserApi::OverrideData& data);
+    void releaseAll(qint64 time, qint32 fade, bool timelines, bool scenes);
+    void releaseAllInGroup(qint64 time, qint32 fade, qint32 playbackGroup, bool invert, bool timelines, bool scenes);
+    bool isAudioMuted() const { return m_audioMuted; }
+    int audioVolume() const { return m_audioVolume; }
+
 private:
     static void threadEntry(void* self);
     void threadBody();
     void runCommands();
     void setClockState(qint64 offset, qint32 rate);
+    // The reloads of the recorded changes (EngineSync.cpp; engine mutex held).
+    void runReloads();
+    void clearChangeSets();
+    // The project's crossfade paths, dimmer curves and effect tables into the engine's tables.
+    void reloadCurves(bool paths, bool dimmerCurves, bool fxTables);
+    void applyAudioGain();
 
     // Clock and modes: written on the playback thread (or while stopped), read anywhere.
     std::atomic<qint64> m_tick{0};
@@ -264,4 +343,11 @@ private:
     std::atomic<PlaybackObserver*> m_observer{nullptr};
     std::function<qint64()> m_timeOfDaySource;
     std::function<SystemDateTime()> m_localTimeSource;
+
+    EngineHooks m_hooks;
+    std::unique_ptr<EngineProject> m_project;
+    std::unique_ptr<EngineChanges> m_changes; // guarded by m_engineMutex
+    GroupFaderTable m_groupFaders;            // guarded by m_faderMutex
+    int m_audioVolume = 100;
+    bool m_audioMuted = false;
 };
