@@ -1,0 +1,180 @@
+#include "appengine/KinetPowerSupplyModel.h"
+
+#include "appengine/UsageTracker.h"
+
+#include "archive/ArchiveAccess.h"
+#include "output/KinetPowerSupply.h"
+#include "output/Universe.h"
+
+
+namespace {
+
+Archive::ConstObjectPtr<KinetPowerSupply> supply(quint32 id)
+{
+    if (!Archive::databaseExists() || !Archive::findArray(KinetPowerSupply::ArrayId))
+        return {};
+    return Archive::ConstObjectPtr<KinetPowerSupply>(Archive::getObject(KinetPowerSupply::ArrayId, id));
+}
+
+QString supplyName(quint32 id)
+{
+    return kinetPowerSupplyDisplayName(id, false, false);
+}
+
+} // namespace
+
+QString kinetPowerSupplyDisplayName(quint32 supplyId, bool withNumber, bool typeFallback)
+{
+    const auto s = supply(supplyId);
+    if (!s)
+        return QString();
+    QString name = s->getUserName();
+    if (name.isEmpty() && typeFallback)
+        name = s->getTypeName();
+    if (withNumber)
+        name = name.isEmpty() ? QString::number(s->getUserNumber()) : QStringLiteral("%1: %2").arg(s->getUserNumber()).arg(name);
+    return name;
+}
+
+KinetPowerSupplyModel::KinetPowerSupplyModel(QObject* parent)
+    : ArchiveObjectModel(parent)
+{
+    qRegisterMetaType<ControllerSet>();
+}
+
+int KinetPowerSupplyModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant KinetPowerSupplyModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
+        return {};
+    const Row& row = m_rows[std::size_t(index.row())];
+    if (role == ControllerSetRole) {
+        const ControllerSet* set = controllersOfSupply(row.id);
+        return set ? QVariant::fromValue(*set) : QVariant();
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    const auto* s = dynamic_cast<const KinetPowerSupply*>(row.object.get());
+    if (!s)
+        return {};
+    switch (index.column()) {
+    case 0:
+        return s->getUserNumber();
+    case 1:
+        return s->getTypeName();
+    case 2:
+        return row.name;
+    case 3:
+    {
+        const quint32 a = s->getAddress();
+        return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant KinetPowerSupplyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0:
+        return tr("Number");
+    case 1:
+        return tr("Type");
+    case 2:
+        return tr("Name");
+    case 3:
+        return tr("IP Address");
+    default:
+        return {};
+    }
+}
+
+const ControllerSet* KinetPowerSupplyModel::controllersOfSupply(quint32 supplyId) const
+{
+    auto it = m_supplyControllers.find(supplyId);
+    return it == m_supplyControllers.end() ? nullptr : &it->second;
+}
+
+void KinetPowerSupplyModel::refreshSupplyControllers(quint32 supplyId)
+{
+    m_supplyControllers.erase(supplyId);
+    const auto s = supply(supplyId);
+    if (!s)
+        return;
+    for (quint32 port = 0; port < s->getPortCount() && port <= 0xFFFF; ++port) {
+        const qint32 universeId = UsageTracker::universeOfPowerSupplyPort(supplyId, quint16(port));
+        if (universeId == -1)
+            continue;
+        const auto universe = Archive::ConstObjectPtr<Universe>(Archive::getObject(Universe::ArrayId, quint32(universeId)));
+        if (!universe)
+            continue;
+        auto [it, inserted] = m_supplyControllers.try_emplace(supplyId, ControllerBits);
+        const qint32 controller = universe->getControllerId();
+        if (controller >= 0 && quint32(controller) < ControllerBits)
+            it->second.set(std::size_t(controller));
+    }
+}
+
+void KinetPowerSupplyModel::activateProject()
+{
+    beginResetModel();
+    if (Archive::databaseExists() && Archive::findArray(KinetPowerSupply::ArrayId)) {
+        Archive::ObjectIterator<KinetPowerSupply> it(Archive::getArray(KinetPowerSupply::ArrayId));
+        while (it.next()) {
+            const quint32 id = it.currentId();
+            appendRow({id, supplyName(id), it.current()});
+            refreshSupplyControllers(id);
+        }
+    }
+    endResetModel();
+}
+
+void KinetPowerSupplyModel::deactivateProject()
+{
+    beginResetModel();
+    clearRows();
+    endResetModel();
+}
+
+void KinetPowerSupplyModel::onKinetPowerSupplyArrayChanged(const Archive::ArrayChangeSignal& signal)
+{
+    if (!signal.changes)
+        return;
+    for (const Archive::ArrayObjectChange& change : *signal.changes) {
+        const bool hasNew = change.newObject().hasObject();
+        const bool hasOld = change.oldObject().hasObject();
+        if (hasNew && !hasOld)
+            refreshSupplyControllers(change.objectId);
+        else if (!hasNew && hasOld)
+            m_supplyControllers.erase(change.objectId);
+    }
+    handleArrayChange(signal, supplyName);
+}
+
+void KinetPowerSupplyModel::onUniverseArrayChanged(const Archive::ArrayChangeSignal& signal)
+{
+    if (!signal.changes)
+        return;
+    for (const Archive::ArrayObjectChange& change : *signal.changes) {
+        const auto after = Archive::ConstObjectPtr<Universe>(change.newObject());
+        const auto before = Archive::ConstObjectPtr<Universe>(change.oldObject());
+        if (!after || !before)
+            continue;
+        if (after->getKey().type != Patch::ProtocolKinet || after->getControllerId() == before->getControllerId())
+            continue;
+        const quint32 oldSupply = before->getKey().getNumber();
+        const quint32 newSupply = after->getKey().getNumber();
+        if (oldSupply != newSupply)
+            refreshSupplyControllers(oldSupply);
+        refreshSupplyControllers(newSupply);
+        if (const int row = rowOf(newSupply); row >= 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), {});
+    }
+}

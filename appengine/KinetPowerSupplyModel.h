@@ -1,0 +1,59 @@
+#pragma once
+// The project's KiNET power supplies (array 21) as a list model of four columns ("Number",
+// "Type", "Name", "IP Address"), with each supply's controller set: the controllers that output
+// a universe patched to one of the supply's ports (bit n for controller id n). The patch views
+// read a row's set under ControllerSetRole; a supply none of whose ports carries a universe has
+// no set and answers that role with no value.
+
+#include "appengine/ArchiveObjectModel.h"
+
+#include <QtCore/QMetaType>
+
+#include <boost/dynamic_bitset.hpp>
+
+#include <map>
+
+using ControllerSet = boost::dynamic_bitset<>;
+
+class KinetPowerSupplyMapperInterface {
+public:
+    virtual ~KinetPowerSupplyMapperInterface() = default;
+    // The controller set of the supply, null when it has none.
+    virtual const ControllerSet* controllersOfSupply(quint32 supplyId) const = 0;
+};
+
+class KinetPowerSupplyModel : public ArchiveObjectModel, public KinetPowerSupplyMapperInterface {
+    Q_OBJECT
+public:
+    static constexpr int ControllerSetRole = Qt::UserRole + 3; // 259
+    static constexpr int ColumnCount = 4;
+    static constexpr std::size_t ControllerBits = 40;
+
+    explicit KinetPowerSupplyModel(QObject* parent = nullptr);
+
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const ControllerSet* controllersOfSupply(quint32 supplyId) const override;
+    const std::map<quint32, ControllerSet>& supplyControllers() const { return m_supplyControllers; }
+
+    // Fills the rows and controller sets from the current project (rows already there stay).
+    void activateProject();
+    // Empties the rows.
+    void deactivateProject();
+    // Follows added, removed and edited supplies.
+    void onKinetPowerSupplyArrayChanged(const Archive::ArrayChangeSignal& signal);
+    // Follows KiNET universes that move to another controller.
+    void onUniverseArrayChanged(const Archive::ArrayChangeSignal& signal);
+
+private:
+    void refreshSupplyControllers(quint32 supplyId);
+
+    std::map<quint32, ControllerSet> m_supplyControllers;
+};
+
+// The supply's user name (no number in front, no type name for an unnamed supply).
+QString kinetPowerSupplyDisplayName(quint32 supplyId, bool withNumber = false, bool typeFallback = false);
+
+Q_DECLARE_METATYPE(ControllerSet)

@@ -1,0 +1,241 @@
+// The KiNET power-supply list on a real project database, driven by the change signals of real
+// commits through array transponders, as the application engine installs them.
+
+#include "appengine/KinetPowerSupplyModel.h"
+#include "appengine/UsageTracker.h"
+
+#include "archive/ArchiveAccess.h"
+#include "archive/Transponders.h"
+#include "model/fixtures/tests/ProjectTestSupport.h"
+#include "output/KinetPowerSupply.h"
+#include "output/Universe.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct DataChange {
+    int firstRow;
+    int firstColumn;
+    int lastRow;
+    int lastColumn;
+};
+
+class KinetList : public ModelTest::ProjectDatabase {
+protected:
+    void SetUp() override
+    {
+        ProjectDatabase::SetUp();
+        supplies = std::make_unique<Archive::ArrayTransponder>(KinetPowerSupply::ArrayId);
+        universes = std::make_unique<Archive::ArrayTransponder>(Universe::ArrayId);
+        supplies->callback = [this](const Archive::ArrayChangeSignal& s) { model.onKinetPowerSupplyArrayChanged(s); };
+        universes->callback = [this](const Archive::ArrayChangeSignal& s) { model.onUniverseArrayChanged(s); };
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& a, const QModelIndex& b) {
+                             changes.push_back({a.row(), a.column(), b.row(), b.column()});
+                         });
+    }
+    void TearDown() override
+    {
+        supplies.reset();
+        universes.reset();
+        ProjectDatabase::TearDown();
+    }
+
+    quint32 addSupply(quint32 ports, const QString& name = QString())
+    {
+        KinetPowerSupply s;
+        s.setSupplyType({QStringLiteral("PDS-%1").arg(ports), ports, 1, false});
+        s.setUserName(name);
+        return add(KinetPowerSupply::ArrayId, s);
+    }
+    quint32 addKinetUniverse(quint32 supply, quint16 port, qint32 controller)
+    {
+        return add(Universe::ArrayId, Universe(1, {Patch::ProtocolKinet, supply, port}, controller));
+    }
+    void editUniverse(quint32 id, const std::function<void(Universe&)>& change)
+    {
+        Archive::EditTransaction t;
+        change(*Archive::editObject(Universe::ArrayId, id).as<Universe>());
+        t.commit();
+    }
+    void removeObject(quint32 arrayId, quint32 id)
+    {
+        Archive::EditTransaction t;
+        Archive::removeObject(arrayId, Archive::getObjectInContext(arrayId, id));
+        t.commit();
+    }
+    std::vector<std::size_t> bits(quint32 supply) const
+    {
+        std::vector<std::size_t> out;
+        if (const ControllerSet* set = model.controllersOfSupply(supply))
+            for (auto b = set->find_first(); b != set->npos; b = set->find_next(b))
+                out.push_back(b);
+        return out;
+    }
+
+    KinetPowerSupplyModel model;
+    std::unique_ptr<Archive::ArrayTransponder> supplies;
+    std::unique_ptr<Archive::ArrayTransponder> universes;
+    std::vector<DataChange> changes;
+};
+
+using Bits = std::vector<std::size_t>;
+
+} // namespace
+
+TEST_F(KinetList, ActivationFillsRowsAndControllerSets)
+{
+    const quint32 noPorts = addSupply(0, QStringLiteral("Empty"));
+    const quint32 freePorts = addSupply(4);
+    const quint32 two = addSupply(4, QStringLiteral("Lobby"));
+    const quint32 odd = addSupply(2);
+    addKinetUniverse(two, 0, 3);
+    addKinetUniverse(two, 2, 3); // the same controller on a second port: one bit
+    addKinetUniverse(two, 3, 7);
+    addKinetUniverse(odd, 0, -1); // no controller
+    addKinetUniverse(odd, 1, 45); // beyond the controller ids
+    addKinetUniverse(two, 9, 12); // a port the supply does not have
+
+    model.activateProject();
+
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.rowOf(noPorts), 0);
+    EXPECT_EQ(model.rowOf(odd), 3);
+    EXPECT_EQ(model.data(model.index(2, 2)).toString(), QStringLiteral("Lobby"));
+    EXPECT_EQ(model.data(model.index(1, 2)).toString(), QString()); // an unnamed supply shows no name
+    EXPECT_EQ(model.data(model.index(2, 3)).toString(), QStringLiteral("10.0.0.0"));
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("IP Address"));
+
+    EXPECT_FALSE(model.data(model.index(0, 0), KinetPowerSupplyModel::ControllerSetRole).isValid());
+    EXPECT_FALSE(model.data(model.index(1, 0), KinetPowerSupplyModel::ControllerSetRole).isValid());
+    EXPECT_EQ(bits(two), (Bits{3, 7}));
+    const QVariant set = model.data(model.index(2, 0), KinetPowerSupplyModel::ControllerSetRole);
+    ASSERT_TRUE(set.isValid());
+    EXPECT_EQ(set.value<ControllerSet>().size(), 40u);
+    ASSERT_NE(model.controllersOfSupply(odd), nullptr); // an entry, but no bit
+    EXPECT_TRUE(bits(odd).empty());
+    EXPECT_EQ(model.controllersOfSupply(freePorts), nullptr);
+}
+
+TEST_F(KinetList, UniverseMovedToAnotherController)
+{
+    const quint32 first = addSupply(4);
+    const quint32 second = addSupply(4);
+    const quint32 u = addKinetUniverse(first, 1, 2);
+    model.activateProject();
+    ASSERT_EQ(bits(first), (Bits{2}));
+
+    editUniverse(u, [](Universe& x) { x.setControllerId(5); });
+    EXPECT_EQ(bits(first), (Bits{5}));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].firstRow, 0);
+    EXPECT_EQ(changes[0].firstColumn, 0);
+    EXPECT_EQ(changes[0].lastRow, 0);
+    EXPECT_EQ(changes[0].lastColumn, 3);
+
+    // To another controller and another supply at once: both sets rebuilt, only the new row told.
+    changes.clear();
+    editUniverse(u, [&](Universe& x) {
+        x.setControllerId(6);
+        x.setKey({Patch::ProtocolKinet, second, 0});
+    });
+    EXPECT_EQ(model.controllersOfSupply(first), nullptr);
+    EXPECT_EQ(bits(second), (Bits{6}));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].firstRow, model.rowOf(second));
+}
+
+TEST_F(KinetList, ChangesWithoutAControllerMoveLeaveTheSets)
+{
+    const quint32 supply = addSupply(4);
+    const quint32 u = addKinetUniverse(supply, 0, 1);
+    const quint32 dmx = add(Universe::ArrayId, Universe(1, {Patch::ProtocolDmx, 0, 0}, 1));
+    model.activateProject();
+
+    editUniverse(u, [](Universe& x) { x.setKey({Patch::ProtocolKinet, x.getKey().number, 3}); }); // another port
+    const quint32 added = addKinetUniverse(supply, 1, 9);
+    removeObject(Universe::ArrayId, u);
+    editUniverse(dmx, [](Universe& x) { x.setControllerId(4); }); // not KiNET
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(bits(supply), (Bits{1})); // the set as activation built it
+    (void)added;
+
+    // A universe of another protocol turned into a KiNET universe of another controller: its new
+    // supply is rebuilt, and the old key's number is taken as a supply id.
+    editUniverse(dmx, [&](Universe& x) {
+        x.setKey({Patch::ProtocolKinet, supply, 2});
+        x.setControllerId(8);
+    });
+    EXPECT_EQ(bits(supply), (Bits{8, 9}));
+}
+
+TEST_F(KinetList, SuppliesAddedRemovedAndRenamed)
+{
+    const quint32 kept = addSupply(2, QStringLiteral("Stage"));
+    addKinetUniverse(kept, 0, 1);
+    model.activateProject();
+
+    // Adding builds the set before the row is inserted; the set counts universes already there.
+    const quint32 futureId = kept + 1;
+    addKinetUniverse(futureId, 1, 11);
+    bool setBeforeRow = false;
+    auto inserting = QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted,
+                                      [&] { setBeforeRow = model.controllersOfSupply(futureId) != nullptr; });
+    const quint32 added = addSupply(2);
+    QObject::disconnect(inserting);
+    ASSERT_EQ(added, futureId);
+    EXPECT_TRUE(setBeforeRow);
+    EXPECT_EQ(model.rowOf(added), 1);
+    EXPECT_EQ(bits(added), (Bits{11}));
+
+    // Renaming keeps the set; the row follows.
+    changes.clear();
+    {
+        Archive::EditTransaction t;
+        auto* s = Archive::editObject(KinetPowerSupply::ArrayId, kept).as<KinetPowerSupply>();
+        s->setUserName(QStringLiteral("Main stage"));
+        s->setAddress(0x0A000105);
+        t.commit();
+    }
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("Main stage"));
+    EXPECT_EQ(model.data(model.index(0, 3)).toString(), QStringLiteral("10.0.1.5"));
+    EXPECT_EQ(bits(kept), (Bits{1}));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].lastColumn, 3);
+
+    // Removing drops the set before the row goes.
+    bool setGoneFirst = false;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&] { setGoneFirst = model.controllersOfSupply(kept) == nullptr; });
+    removeObject(KinetPowerSupply::ArrayId, kept);
+    EXPECT_TRUE(setGoneFirst);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rowOf(added), 0);
+}
+
+TEST_F(KinetList, ClosingAndOpeningRebuildsEverything)
+{
+    const quint32 a = addSupply(1);
+    addKinetUniverse(a, 0, 0);
+    model.activateProject();
+    model.deactivateProject();
+    EXPECT_EQ(model.rowCount(), 0);
+
+    // Another project: a new database with other supplies.
+    supplies.reset();
+    universes.reset();
+    ProjectDatabase::TearDown();
+    ProjectDatabase::SetUp();
+    const quint32 b = addSupply(2);
+    addSupply(1);
+    addKinetUniverse(b, 1, 39);
+    model.activateProject();
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(bits(b), (Bits{39}));
+    EXPECT_EQ(UsageTracker::universeOfPowerSupplyPort(b, 0), -1);
+}
