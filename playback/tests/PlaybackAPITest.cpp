@@ -1,0 +1,201 @@
+// The control facade on the process's engine: override texts, overrides of missing targets,
+// release of everything, time sources that are not allowed, and lookups of unknown numbers.
+
+#include "playback/tests/EngineProjectSupport.h"
+
+#include "model/ProjectInputs.h"
+#include "model/fixtures/Fixture.h"
+#include "playback/PlaybackObserver.h"
+
+using namespace EngineTest;
+
+namespace {
+
+class Facade : public EngineProjectTest {
+protected:
+    Facade() : EngineProjectTest(true) {}
+};
+
+class ReleaseRecorder : public PlaybackObserver {
+public:
+    void playbackReleased(const PlaybackBase& playback, qint32, qint32) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released.push_back(&playback);
+    }
+    bool releasedPlayback(const PlaybackBase* playback)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(released.begin(), released.end(), playback) != released.end();
+    }
+    std::mutex mutex;
+    std::vector<const PlaybackBase*> released;
+};
+
+UserApi::OverrideData overrideOf(qint32 intensity, qint32 red, qint32 green, qint32 blue, qint32 temperature)
+{
+    UserApi::OverrideData d;
+    d.intensity = intensity;
+    d.red = red;
+    d.green = green;
+    d.blue = blue;
+    d.temperature = temperature;
+    return d;
+}
+
+} // namespace
+
+TEST(OverrideText, NamesEachGivenProperty)
+{
+    struct Case {
+        UserApi::OverrideData data;
+        const char* text;
+    };
+    const Case cases[] = {
+        {overrideOf(65535, -1, -1, -1, -2), "Temperature: Snapshot, Intensity: 255"},
+        {overrideOf(-1, 65535, 0, -2, -1), "RGB: (255, 0, Snapshot)"},
+        {overrideOf(-1, -1, -1, -1, -1), ""},
+        {overrideOf(0x8000, -1, 0x10000, -1, -1), "RGB: (-, 255, -), Intensity: 128"},
+        {overrideOf(-3, -1, -1, -1, 0x4000), "Temperature: 64, Intensity: 0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaybackAPI::overrideText(c.data), QString::fromUtf8(c.text));
+}
+
+TEST_F(Facade, OverridesOfMissingTargetsPostNothing)
+{
+    const quint32 model = addModel(ModelTest::barModel(2));
+    const quint32 f = addFixture(model);
+    const quint32 emptyGroup = addGroupOf(50, {});
+    const quint32 group = addGroupOf(51, {f});
+    (void)emptyGroup;
+    engine.activate(QStringLiteral("/p"));
+    run();
+
+    const auto data = overrideOf(0x10000, -1, -1, -1, -1);
+    EXPECT_EQ(PlaybackAPI::setFixtureOverride(qint32(f) + 1, data), 1);
+    EXPECT_EQ(PlaybackAPI::setFixtureOverride(-1, data), 1);
+    boost::dynamic_bitset<> some(8);
+    some.set(f);
+    some.set(f + 3);
+    EXPECT_EQ(PlaybackAPI::setFixturesOverride(some, data), 1);
+    EXPECT_EQ(PlaybackAPI::setGroupOverride(qint32(emptyGroup), data), 1);
+    EXPECT_EQ(PlaybackAPI::setGroupOverride(777, data), 1);
+    EXPECT_EQ(PlaybackAPI::clearFixtureOverride(qint32(f) + 5, 0), 1);
+    PlaybackAPI::sync();
+    {
+        std::lock_guard<std::mutex> lock(overrideMutex);
+        EXPECT_TRUE(overrides.empty());
+    }
+
+    // Present targets reach the override playback with their elements.
+    EXPECT_EQ(PlaybackAPI::setFixtureOverride(qint32(f), data), 0);
+    EXPECT_EQ(PlaybackAPI::setGroupOverride(qint32(group), data), 0);
+    PlaybackAPI::sync();
+    {
+        std::lock_guard<std::mutex> lock(overrideMutex);
+        ASSERT_EQ(overrides.size(), 2u);
+        EXPECT_EQ(overrides[0].elements, fixture(f)->getElementIds());
+        EXPECT_EQ(overrides[1].elements, fixture(f)->getElementIds());
+        EXPECT_EQ(overrides[0].intensity, 0x10000);
+    }
+
+    // Clearing without a fade given clears at once.
+    EXPECT_EQ(PlaybackAPI::clearFixtureOverride(qint32(f), INT_MAX), 0);
+    PlaybackAPI::sync();
+    for (PlayFixElement* element : engine.playFixElements())
+        EXPECT_EQ(static_cast<MadeElement*>(element)->releaseFade, 0);
+}
+
+TEST_F(Facade, ReleaseAllClearsOverridesOnlyWithTimelinesAndScenes)
+{
+    addTimelineWithCues(1);
+    addScene(1);
+    engine.activate(QStringLiteral("/p"));
+    ReleaseRecorder recorder;
+    engine.setObserver(&recorder);
+    const PlaybackBase* overrides = engine.fixedPlayback(PlaybackEngine::OverridePlayback);
+
+    // No thread runs: the facade acts at once.
+    EXPECT_TRUE(PlaybackAPI::toggleTimeline(0, 0, 0));
+    EXPECT_TRUE(PlaybackAPI::toggleScene(0, 0, 0));
+    PlaybackAPI::releaseAll(0, 0, true, false);
+    EXPECT_FALSE(recorder.releasedPlayback(overrides));
+    EXPECT_FALSE(engine.timelinePlayback(0)->active);
+    PlaybackAPI::releaseAll(0, 0, false, true);
+    EXPECT_FALSE(recorder.releasedPlayback(overrides));
+    PlaybackAPI::releaseAll(0, 0, true, true);
+    EXPECT_TRUE(recorder.releasedPlayback(overrides));
+}
+
+TEST_F(Facade, TimeSourcesOutsideTheirRangesChangeNothing)
+{
+    const quint32 timeline = addTimelineWithCues(1);
+    AudioBuses buses;
+    buses.markUsed(1);
+    buses.setBandCount(1, 8);
+    add(0, buses, 4);
+    engine.activate(QStringLiteral("/p"));
+    const qint32 id = qint32(timeline);
+
+    for (qint32 source : {2, 99, 112, 199, 204, -1}) {
+        PlaybackAPI::setTimelineSource(id, source);
+        PlaybackAPI::setTimelineTimecodeSource(id, source, 50);
+        PlaybackAPI::setTimelineAudioSource(id, source, 1, 1, true);
+        EXPECT_EQ(PlaybackAPI::timelineSource(id), 0) << source;
+        EXPECT_EQ(PlaybackAPI::timelineTimeOffset(id), 0) << source;
+    }
+    PlaybackAPI::setTimelineAudioSource(id, 201, 9, 1, true); // more bands than the bus has
+    PlaybackAPI::setTimelineAudioSource(id, 200, 1, 1, true); // a bus without bands
+    EXPECT_EQ(PlaybackAPI::timelineSource(id), 0);
+
+    PlaybackAPI::setTimelineAudioSource(id, 201, 8, 1, true);
+    EXPECT_EQ(PlaybackAPI::timelineSource(id), 201);
+    EXPECT_EQ(PlaybackAPI::timelineAudioBand(id), 8);
+    EXPECT_TRUE(PlaybackAPI::timelineAudioPeak(id));
+    PlaybackAPI::setTimelineTimecodeSource(id, 111, -20);
+    EXPECT_EQ(PlaybackAPI::timelineSource(id), 111);
+    EXPECT_EQ(PlaybackAPI::timelineTimeOffset(id), -20);
+    PlaybackAPI::setTimelineSource(id, 1);
+    EXPECT_EQ(PlaybackAPI::timelineSource(id), 1);
+
+    // Unknown timelines: nothing, and the readers answer 0.
+    PlaybackAPI::setTimelineSource(999, 1);
+    EXPECT_EQ(PlaybackAPI::timelineSource(999), 0);
+    EXPECT_EQ(PlaybackAPI::timelineLength(id), 500);
+    EXPECT_EQ(PlaybackAPI::timelineLength(999), 0);
+}
+
+TEST_F(Facade, LookupsAnswerMinusOneForUnknownNumbers)
+{
+    const quint32 model = addModel(ModelTest::barModel(1));
+    const quint32 f = addFixture(model);
+    edit<Fixture>(Fixture::ArrayId, f, [](Fixture& x) { x.setUserNumber(12); });
+    const quint32 timeline = addTimelineWithCues(30);
+    PlaybackGroup pg;
+    pg.userObjectId = UserObjectId(4, QStringLiteral("Facade"));
+    const quint32 playbackGroup = add(PlaybackGroup::ArrayId, pg);
+    engine.activate(QStringLiteral("/p"));
+
+    EXPECT_EQ(PlaybackAPI::fixtureIndex(12), qint32(f));
+    EXPECT_EQ(PlaybackAPI::fixtureIndex(13), -1);
+    EXPECT_EQ(PlaybackAPI::timelineIndex(30), qint32(timeline));
+    EXPECT_EQ(PlaybackAPI::timelineIndex(31), -1);
+    EXPECT_EQ(PlaybackAPI::sceneIndex(1), -1);
+    EXPECT_EQ(PlaybackAPI::groupIndex(1), -1);
+    EXPECT_EQ(PlaybackAPI::compositionIndex(0, 1), -1);
+    EXPECT_TRUE(PlaybackAPI::compositions(5).empty());
+    EXPECT_EQ(PlaybackAPI::playbackGroupIndex(4), qint32(playbackGroup));
+    EXPECT_EQ(PlaybackAPI::playbackGroupByName("Facade"), 4);
+    EXPECT_EQ(PlaybackAPI::playbackGroupByName("Nothing"), -1);
+    EXPECT_EQ(PlaybackAPI::playbackGroupByName(nullptr), -1);
+    EXPECT_EQ(PlaybackAPI::groupFaderPercent(GroupFaderKey::group(9)), 100);
+
+    // Unknown ids in commands do nothing.
+    PlaybackAPI::startTimeline(999, 0);
+    PlaybackAPI::startScene(-4, 0);
+    EXPECT_FALSE(PlaybackAPI::toggleTimeline(-1, 0, 0));
+    quint8 status = 0xFF;
+    EXPECT_FALSE(PlaybackAPI::sceneStatus(3, status));
+    EXPECT_EQ(status, 0);
+}
