@@ -339,9 +339,11 @@ void LookPass::addRecordingLkel(const Lkel& lkel)
 
 void LookPass::addDaliValues(qint32 index, const DaliEl& values, quint16 daliFade)
 {
-    PlayFixElement* element = m_engine.playFixElement(index);
-    if (!element)
+    // DALI values are for DALI fixture elements only; on any other element they are skipped.
+    auto* dali = dynamic_cast<DaliPlayFixElement*>(m_engine.playFixElement(index));
+    if (!dali)
         return;
+    PlayFixElement* element = dali;
     const quint8 fadeCode = (daliFade & 0xFF00) ? quint8(daliFade) : values.fadeCode;
     for (const auto& [kind, level] : values.values()) {
         PlayParam* param = kind == 0 ? element->intensityParam()
@@ -354,8 +356,7 @@ void LookPass::addDaliValues(qint32 index, const DaliEl& values, quint16 daliFad
         std::unique_ptr<PlayEl> handle = std::move(el);
         param->addPlayEl(handle, false);
     }
-    if (auto* dali = dynamic_cast<DaliPlayFixElement*>(element))
-        dali->applyAction(values, DaliFadeOverride{fadeCode, true});
+    dali->applyAction(values, DaliFadeOverride{fadeCode, true});
 }
 
 // The DALI fade code of a fade in ticks, with the high byte set; of INT_MAX none.

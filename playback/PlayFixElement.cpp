@@ -151,8 +151,12 @@ std::unique_ptr<PlayParam> PlayFixElement::createParam(quint32 kind, const Param
 
 void PlayFixElement::addParam(quint32 kind, const Parameter& function, const FixtureSettings& fixture)
 {
+    // An existing kind stays (its elements with it); nothing new is built for it, so no new
+    // parameter reports itself to the plan.
+    if (m_params.count(kind))
+        return;
     std::unique_ptr<PlayParam> p = createParam(kind, function, fixture);
-    if (!p || m_params.count(kind))
+    if (!p)
         return;
     PlayParam* raw = p.get();
     m_params.emplace(kind, std::move(p));

@@ -284,6 +284,13 @@ TEST_F(AddLookTest, DaliValuesOfALook)
     EXPECT_EQ(recorder.commands[0].level(), 180);
     refresh(0);
     EXPECT_EQ(dali.intensityParam()->output, 180);
+    // The same values on a fixture element that is not a DALI one are skipped.
+    PlayFixElement& plain = addElement(6, colourModel());
+    Look other;
+    other.setDaliElement(6, values);
+    addLook(a, other, INT_MAX);
+    EXPECT_TRUE(plain.intensityParam()->playEls().empty());
+    EXPECT_EQ(recorder.commands.size(), 1u);
     engine.setObserver(nullptr);
 }
 
