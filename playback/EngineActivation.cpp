@@ -3,6 +3,7 @@
 
 #include "playback/EngineActivation.h"
 
+#include "playback/DaliPlayEl.h"
 #include "playback/PlaybackEngine.h"
 
 #include "archive/ArchiveAccess.h"
@@ -110,6 +111,10 @@ PlayFixElement* PlaybackEngine::createPlayFixElement(quint32 elementId)
     std::unique_ptr<PlayFixElement> made;
     if (m_hooks.playFixElement) {
         made = m_hooks.playFixElement(element, *fixture, dali);
+    } else if (dali) {
+        auto daliElement = std::make_unique<DaliPlayFixElement>(*this, element);
+        daliElement->initialiseDaliFromProject();
+        made = std::move(daliElement);
     } else {
         made = std::make_unique<PlayFixElement>(element);
         made->initialise();
@@ -215,9 +220,22 @@ void PlaybackEngine::applyFixturePatch(const std::vector<FixturePatchUpdate>& up
         const auto& dali = m_project->daliElements;
         // A DALI entry of an element that is not a DALI element is skipped: the rest of the
         // patch still applies.
-        if (!element || elementId >= dali.size() || !dali[elementId] || !m_hooks.daliTarget)
+        if (!element || elementId >= dali.size() || !dali[elementId])
+            return nullptr;
+        if (!m_hooks.daliTarget && !dynamic_cast<DaliPlayFixElement*>(element))
             return nullptr;
         return element;
+    };
+    auto daliTarget = [this](PlayFixElement& element, bool add, quint32 line, const Patch::FixtureRecord& entry) {
+        if (m_hooks.daliTarget) {
+            m_hooks.daliTarget(element, add, line, entry);
+            return;
+        }
+        auto& dali = static_cast<DaliPlayFixElement&>(element);
+        if (add)
+            dali.addTarget(qint32(line), quint8(entry.startAddress), entry.patchPoint);
+        else
+            dali.removeTarget(qint32(line), quint8(entry.startAddress), entry.patchPoint);
     };
     for (bool adding : {false, true}) {
         for (const FixturePatchUpdate& update : updates) {
@@ -233,7 +251,7 @@ void PlaybackEngine::applyFixturePatch(const std::vector<FixturePatchUpdate>& up
                 const quint32 elementId = quint32(entry.elementId);
                 if (isDali) {
                     if (PlayFixElement* element = daliElement(elementId))
-                        m_hooks.daliTarget(*element, adding, line, entry);
+                        daliTarget(*element, adding, line, entry);
                 } else if (!adding) {
                     group->removeChannelSource(*universe, entry);
                 } else if (PlayFixElement* element = m_playFixElements.find(elementId)) {

@@ -1,5 +1,6 @@
 #include "playback/PlaybackAPI.h"
 
+#include "playback/AddLook.h"
 #include "playback/PlaybackEngine.h"
 
 #include "archive/ArchiveAccess.h"
@@ -143,9 +144,27 @@ void PlaybackEngine::applyFixtureOverride(quint32 fixtureId, const UserApi::Over
 void PlaybackEngine::applyElementsOverride(const std::vector<quint32>& elementIds, UserApi::OverrideData& data)
 {
     PlaybackBase* overrides = fixedPlayback(OverridePlayback);
-    if (!overrides || elementIds.empty() || !m_hooks.applyOverride)
+    if (!overrides || elementIds.empty())
         return;
-    m_hooks.applyOverride(*overrides, elementIds, data);
+    if (m_hooks.applyOverride) {
+        m_hooks.applyOverride(*overrides, elementIds, data);
+        return;
+    }
+    LevelOverride levels;
+    levels.intensity = data.intensity;
+    levels.red = data.red;
+    levels.green = data.green;
+    levels.blue = data.blue;
+    levels.temperature = data.temperature;
+    levels.fade = data.fade;
+    levels.path = data.path;
+    applyLevels(*this, *overrides, elementIds, levels);
+    // Snapshots come back with the levels held.
+    data.intensity = levels.intensity;
+    data.red = levels.red;
+    data.green = levels.green;
+    data.blue = levels.blue;
+    data.temperature = levels.temperature;
 }
 
 void PlaybackEngine::releaseAll(qint64 time, qint32 fade, bool timelines, bool scenes)
@@ -777,6 +796,28 @@ void setDaliLook(const Look& look)
 void releaseDaliLook()
 {
     post(EngineCommand(CommandKind::ReleaseFixedPlayback, CommandSlot::pair(PlaybackEngine::DaliPlayback, 0)));
+}
+
+// ---- Live editor and plan readouts
+
+quint64 elementParameterValue(qint32 elementId, quint32 parameter)
+{
+    PlaybackEngine& e = engine();
+    std::lock_guard<std::mutex> lock(e.engineMutex());
+    const PlayFixElement* element = e.playFixElement(elementId);
+    const PlayParam* param = element ? element->param(parameter) : nullptr;
+    return param ? (quint64(param->snapshot().level) | (quint64(1) << 32)) : 0;
+}
+
+void fixtureParameterReadout(qint32 elementId, quint32 kind, FunctionState& state)
+{
+    PlaybackEngine& e = engine();
+    std::lock_guard<std::mutex> lock(e.engineMutex());
+    if (PlayFixElement* element = e.playFixElement(elementId)) {
+        element->getFunctionState(kind, state);
+        return;
+    }
+    state = FunctionState();
 }
 
 // ---- Output

@@ -19,6 +19,7 @@
 #include <map>
 
 class Look;
+struct FunctionState;
 struct TransitionRecord;
 namespace Archive {
 class ArrayChangeSignal;
@@ -154,6 +155,12 @@ void setEditorLook(const Look& look, bool immediate);
 void releaseEditorLook();
 void setDaliLook(const Look& look);
 void releaseDaliLook();
+
+// ---- Live editor and plan readouts (under the engine mutex)
+// The parameter's level with bit 32 set as the found flag; 0 for an unknown element or parameter.
+quint64 elementParameterValue(qint32 elementId, quint32 parameter);
+// The display state of one function; an unknown element empties the state.
+void fixtureParameterReadout(qint32 elementId, quint32 kind, FunctionState& state);
 
 // ---- Output (under the engine mutex)
 qint64 channelValues(quint32 universeId, qint64 a, qint64 b);

@@ -199,3 +199,77 @@ TEST_F(Facade, LookupsAnswerMinusOneForUnknownNumbers)
     EXPECT_FALSE(PlaybackAPI::sceneStatus(3, status));
     EXPECT_EQ(status, 0);
 }
+
+namespace {
+
+// The facade on the engine's own element code: real play fixture elements and parameters.
+class FacadeOnRealElements : public Facade {
+protected:
+    EngineHooks hooks() override { return {}; }
+
+    quint16 intensityOutput(quint32 element)
+    {
+        std::lock_guard<std::mutex> lock(engine.engineMutex());
+        const PlayFixElement* e = engine.playFixElement(element);
+        const PlayParam* p = e ? e->param(0) : nullptr;
+        return p ? p->snapshot().output : quint16(0xFFFF);
+    }
+};
+
+FixtureModel dimmerModel()
+{
+    FixtureModel m = ModelTest::barModel(1, 1);
+    m.spec.dimmerCurve = 0; // linear
+    Parameter intensity;
+    intensity.type = Parameter::Ltp8;
+    intensity.offset = 0;
+    ParamRange range;
+    range.from = 0;
+    range.to = 255;
+    range.flags = ParamRange::DefaultRange;
+    range.name = QStringLiteral("Dimmer");
+    intensity.ranges.push_back(range);
+    m.elements[0].parameters[0] = intensity;
+    return m;
+}
+
+} // namespace
+
+TEST_F(FacadeOnRealElements, OverridesAndGroupFadersReachTheElements)
+{
+    const quint32 model = addModel(dimmerModel());
+    const quint32 f = addFixture(model);
+    addGroupOf(900, {});
+    addGroupOf(901, {});
+    const quint32 group = addGroupOf(2, {f});
+    const quint32 element = fixture(f)->getElementIds().front();
+    engine.activate(QStringLiteral("/p"));
+    run();
+    PlaybackAPI::sync();
+    ASSERT_EQ(intensityOutput(element), 0);
+
+    UserApi::OverrideData full = overrideOf(0x10000, -1, -1, -1, -1);
+    full.fade = 0;
+    ASSERT_EQ(PlaybackAPI::setFixtureOverride(qint32(f), full), 0);
+    PlaybackAPI::sync();
+    EXPECT_EQ(intensityOutput(element), 255);
+    EXPECT_EQ(PlaybackAPI::elementParameterValue(qint32(element), 0), (quint64(1) << 32) | 255u);
+    EXPECT_EQ(PlaybackAPI::elementParameterValue(qint32(element), 77), 0u);
+
+    // A group master at half, at once.
+    PlaybackAPI::setGroupFader(GroupFaderKey::group(quint16(group)), PlaybackAPI::currentTime(), 0x8000, 0, 0);
+    PlaybackAPI::sync();
+    EXPECT_NEAR(intensityOutput(element), 128, 1);
+    EXPECT_EQ(PlaybackAPI::groupFaderPercent(GroupFaderKey::group(quint16(group))), 50);
+
+    // Back to full: the fader goes and the element is at full again.
+    PlaybackAPI::setGroupFader(GroupFaderKey::group(quint16(group)), PlaybackAPI::currentTime(), 0x10000, 0, 0);
+    PlaybackAPI::sync();
+    EXPECT_EQ(engine.groupFaderCount(), 0u);
+    EXPECT_EQ(intensityOutput(element), 255);
+
+    EXPECT_EQ(PlaybackAPI::clearFixtureOverride(qint32(f), 0), 0);
+    PlaybackAPI::sync();
+    PlaybackAPI::sync();
+    EXPECT_EQ(intensityOutput(element), 0);
+}
