@@ -8,6 +8,7 @@
 #include "model/fixtures/FixtureModel.h"
 #include "model/fixtures/HueComponents.h"
 #include "nimbet_core/HsvColour.h"
+#include "nimbet_core/Logging.h"
 
 #include <algorithm>
 
@@ -392,6 +393,8 @@ void PlayFixElement::deriveWhite()
         return;
     }
     white->setFraction(w);
+    if (ParamTrace::enabled)
+        _gDebugTrace(0, "PlayParam::refresh - White %x\n", unsigned(white->output));
     if (!hasColourFlag(WhiteAdditive)) {
         for (int i = 0; i < 3; ++i)
             if (PlayParam* p = m_colourParams[std::size_t(i)])
@@ -408,6 +411,8 @@ void PlayFixElement::deriveAmber()
     if (!amber->is16Bit())
         v = std::min(v, 255);
     amber->output = quint16(v);
+    if (ParamTrace::enabled)
+        _gDebugTrace(0, "PlayParam::refresh - Amber %x\n", unsigned(v));
 }
 
 void PlayFixElement::deriveHsb()

@@ -11,6 +11,14 @@
 #include <atomic>
 #include <mutex>
 
+bool ParamTrace::enabled = false;
+
+#define PARAM_TRACE(...)                                                                            \
+    do {                                                                                            \
+        if (ParamTrace::enabled) [[unlikely]]                                                       \
+            _gDebugTrace(0, __VA_ARGS__);                                                           \
+    } while (false)
+
 // ---- Function kinds
 
 const char* FunctionKind::name(quint32 kind)
@@ -469,6 +477,8 @@ void PlayParam::refresh(PlayFixElement& owner)
             output = clampFull(v);
         }
     }
+    if (topPlayback)
+        PARAM_TRACE("PlayParam[%d]::refresh - result %x (%x,%d)\n", int(kind), unsigned(output), unsigned(level), offset);
     lastOutput = output;
     notifyIfChanged();
 }
@@ -530,6 +540,11 @@ void PlayParam::doVirtualRGB(PlayFixElement& owner)
         y += (share * PlayFixElement::LuminanceWeights[i] + 0x8000) >> 16;
     }
     const qint64 o = (y * output + 0x8000) >> 16;
+    PARAM_TRACE("PlayParam::doVirtualRGB - %x,%x,%x -> %x * %x -> %x\n",
+                unsigned(owner.colourParam(0) ? owner.colourParam(0)->value() : 0),
+                unsigned(owner.colourParam(1) ? owner.colourParam(1)->value() : 0),
+                unsigned(owner.colourParam(2) ? owner.colourParam(2)->value() : 0), unsigned(y), unsigned(output),
+                unsigned(o));
     output = quint16(std::clamp<qint64>(curves().applyDimmer(dimmerCurve, qint32(o), m_is16Bit), 0, f));
     lastOutput = output;
     notifyIfChanged();
@@ -579,6 +594,8 @@ void IntensityPlayParam::refresh(PlayFixElement& owner)
     } else {
         output = quint16(std::clamp<qint64>(curves().applyDimmer(dimmerCurve, qint32(v), m_is16Bit), 0, full()));
     }
+    if (topPlayback)
+        PARAM_TRACE("IntensityPlayParam::refresh - result %x (%x,%d)\n", unsigned(output), unsigned(level), offset);
     if (owner.hasColourFlag(PlayFixElement::VirtualColour) && !owner.hasColourFlag(PlayFixElement::HueParams))
         return;
     lastOutput = output;

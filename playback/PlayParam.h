@@ -22,6 +22,12 @@ class PlayFixElement;
 struct Parameter;
 struct ParamRange;
 
+// The trace switch of the parameters (off): when on, refreshes write their results to the debug
+// trace.
+namespace ParamTrace {
+extern bool enabled;
+}
+
 // Function kinds (the standard function ids of the fixture model).
 namespace FunctionKind {
 enum : quint32 {

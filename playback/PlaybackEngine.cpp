@@ -1,6 +1,7 @@
 #include "playback/PlaybackEngine.h"
 
 #include "playback/AddLook.h"
+#include "playback/PlayElementHooks.h"
 #include "playback/EngineSync.h"
 #include "playback/PlaybackObserver.h"
 
@@ -50,6 +51,7 @@ PlaybackEngine::PlaybackEngine()
     m_fixedPlaybacks[EditorPlayback]->settings.flags |= PlaybackSettings::TickClock;
     m_fixedPlaybacks[EditorPlayback]->settings.priority = 10;
     m_fixedPlaybacks[DaliPlayback] = std::make_unique<PlaybackBase>(*this, 0);
+    m_hooks = withPlayElementHooks(*this);
 }
 
 PlaybackEngine::~PlaybackEngine()

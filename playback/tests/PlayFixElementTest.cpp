@@ -3,6 +3,10 @@
 
 #include "PlayElTestSupport.h"
 
+#include "playback/AddLook.h"
+
+#include "programming/Lkel.h"
+
 #include <gtest/gtest.h>
 
 using namespace playtest;
@@ -149,6 +153,41 @@ TEST_F(FixElementTest, FunctionStateOfAnInactiveParameter)
     element.getFunctionState(FunctionKind::Cyan, state);
     EXPECT_EQ(state.percentage, 0);
     EXPECT_EQ(state.slotText, QStringLiteral("Range"));
+}
+
+TEST_F(FixElementTest, HueTableFunctionsFollowTheColourUnlessHeld)
+{
+    auto m = model({{FunctionKind::Cyan}, {FunctionKind::Magenta}, {FunctionKind::Yellow}, {FunctionKind::Amber}},
+                   PlayFixElement::HasCmy);
+    HueTable table;
+    table.id = FunctionKind::Amber;
+    table.white = 255;
+    table.values.fill(200);
+    m->hueTables.push_back(table);
+    build(m);
+    ASSERT_TRUE(dynamic_cast<HueTablePlayParam*>(element.param(FunctionKind::Amber)));
+    // Pure red: fully saturated, the table's level.
+    set(FunctionKind::Magenta, 255);
+    set(FunctionKind::Yellow, 255);
+    element.refresh();
+    EXPECT_EQ(out(FunctionKind::Amber), 200);
+    EXPECT_FALSE(element.param(FunctionKind::Amber)->active);
+    EXPECT_TRUE(element.colourParam(0)->active);
+    // A level with an effect at full amplitude holds the function itself.
+    Lkel l;
+    l.setType(LKEL_VALUE);
+    l.setTarget(40);
+    l.setFxTable(1);
+    l.setFxSize(255);
+    l.setValues(100, 0, 100);
+    AddLookData data;
+    PlayParam& amber = *element.param(FunctionKind::Amber);
+    auto el = std::make_unique<LtpPlayEl<unsigned char>>(a, 9, &a.fxTimer);
+    el->initialise(l, amber, data);
+    add(amber, std::move(el));
+    a.fxTimer.time = 60; // the square's second half: no offset
+    element.refresh();
+    EXPECT_EQ(out(FunctionKind::Amber), 40);
 }
 
 TEST_F(FixElementTest, UpdateKeepsTheElementsOfKindsThatStay)
