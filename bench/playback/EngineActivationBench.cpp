@@ -1,5 +1,5 @@
-// Activation of a project with 10,000 fixture elements (1,000 fixtures of ten elements, all
-// patched) and 1,000 timelines with their cue lists (goal: under 500 ms), and one edit of a
+// Activation of a project with 10,000 fixture elements (1,000 fixtures of ten elements with four
+// functions each, all patched) and 1,000 timelines with their cue lists (goal: under 500 ms), and one edit of a
 // single object applied by the engine (goal: under 1 ms of engine time).
 
 #include "playback/PlaybackEngine.h"
@@ -38,7 +38,20 @@ FixtureModel tenCellModel()
     for (quint16 i = 0; i < ElementsPerFixture; ++i) {
         FixtureModelElement e;
         e.index = i;
-        e.patchPoints.push_back({0, 3});
+        e.patchPoints.push_back({0, 4});
+        e.flags = FixtureModelElement::ColourMixFlag;
+        // Intensity, cyan, magenta and yellow on four 8-bit channels.
+        for (quint32 kind = 0; kind < 4; ++kind) {
+            Parameter p;
+            p.type = Parameter::Ltp8;
+            p.offset = quint16(kind);
+            ParamRange range;
+            range.from = 0;
+            range.to = 255;
+            range.flags = ParamRange::DefaultRange;
+            p.ranges.push_back(range);
+            e.parameters[kind] = p;
+        }
         m.elements.push_back(e);
         m.spec.geometry.emplace_back(int(i) << 16, 0);
     }
@@ -82,7 +95,7 @@ struct BenchProject {
         }
         t.commit();
 
-        // Every element patched: 170 elements of three channels per universe.
+        // Every element patched: 128 elements of four channels per universe.
         Archive::EditTransaction patch;
         Universe* universe = nullptr;
         int used = 0;
@@ -90,12 +103,12 @@ struct BenchProject {
         for (quint32 f : fixtures) {
             const auto fixture = Archive::ConstObjectPtr<Fixture>(Archive::getObjectInContext(Fixture::ArrayId, f));
             for (quint32 element : fixture->getElementIds()) {
-                if (!universe || used == 170) {
+                if (!universe || used == 128) {
                     universe = new Universe(++number, {Patch::ProtocolDmx, number, 0}, qint32(number % 4));
                     addObject(Universe::ArrayId, universe);
                     used = 0;
                 }
-                universe->addPatchRecord({qint32(element), 0, quint16(1 + 3 * used), 3});
+                universe->addPatchRecord({qint32(element), 0, quint16(1 + 4 * used), 4});
                 ++used;
             }
         }
