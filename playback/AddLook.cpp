@@ -7,8 +7,10 @@
 #include "playback/PlayFixElement.h"
 #include "playback/PlayParam.h"
 #include "playback/PlaybackEngine.h"
+#include "playback/SpreadGeometry.h"
 
 #include "archive/ArchiveAccess.h"
+#include "model/PixelMatrix.h"
 #include "model/fixtures/FixtureModel.h"
 #include "nimbet_core/Assert.h"
 #include "programming/FadeTime.h"
@@ -70,6 +72,9 @@ public:
     bool beginElement(qint32 index);
     void addDaliValues(qint32 index, const DaliEl& values, quint16 daliFade);
     void addRecordingLkel(const Lkel& lkel);
+    void addPixelMatrixLkel(const Lkel& lkel);
+    void addFrameArrayElement(const Lkel& lkel, PlayParam& param, quint32 id);
+    qint32 pixelIndexOf(quint32 mapId, qint32 elementIndex) const;
 
 private:
     template <template <class> class E>
@@ -279,11 +284,100 @@ void LookPass::addLkel(const Lkel& lkel)
             addElement(std::move(el), *param);
         }
         break;
+    case LKEL_FRAME_REF:
+        if (funcId >= 1 && funcId <= 3)
+            addFrameArrayElement(lkel, *param, id);
+        break;
     default:
-        // Frame-array references need the pixel index of the element in the array's pixel map,
-        // which the engine does not keep yet; other types make nothing.
         break;
     }
+}
+
+qint32 LookPass::pixelIndexOf(quint32 mapId, qint32 elementIndex) const
+{
+    const auto& maps = m_engine.project().pixelMatrixMap;
+    const auto map = maps.find(mapId);
+    if (map == maps.end() || elementIndex < 0)
+        return -1;
+    const auto position = map->second.positions.find(quint32(elementIndex));
+    return position == map->second.positions.end() ? -1 : position->second;
+}
+
+void LookPass::addFrameArrayElement(const Lkel& lkel, PlayParam& param, quint32 id)
+{
+    const quint16 arrayId = lkel.getTarget();
+    if (!d.frameArray.get() || Archive::objectIdOf(*d.frameArray.get()) != arrayId)
+        d.frameArray = projectObject<FrameArray>(FrameArray::ArrayId, arrayId);
+    const FrameArray* array = d.frameArray.get();
+    if (!array)
+        return;
+    if (array->sourceArray() == FrameArray::PixelMatrixArray && d.pixelIndex == -1)
+        d.pixelIndex = pixelIndexOf(array->sourceId(), d.element);
+    // Without a pixel of the element in the array there is no channel to read.
+    if (d.pixelIndex < 0)
+        return;
+    VideoTimer& timer = videoTimer();
+    FrameArrayStore::Reference frames = FrameArrayStore::openForPlayback(arrayId, m_engine.frameArrayFolder(), d.frameSlot);
+    auto el = std::make_unique<VideoPlayEl>(m_playback, id, isWide(param), &timer, std::move(frames));
+    el->initialise(lkel, param, d, quint32(d.pixelIndex) * 3 + lkel.getParameterIndex() - 1, -1);
+    addElement(std::move(el), param);
+}
+
+void LookPass::addPixelMatrixLkel(const Lkel& lkel)
+{
+    // The look element's function byte names the pixel matrix, its delay field the frame array
+    // and its value the colour-temperature fraction.
+    Archive::ConstObjectPtr<PixelMatrix> committed = projectObject<PixelMatrix>(PixelMatrix::ArrayId, lkel.getParameterIndex());
+    if (!committed.get())
+        return;
+    PixelMatrix matrix = *committed.get(); // the committed matrix's cell index may be stale
+    matrix.rebuildIndex();
+    const QSize size = matrix.getSize();
+    SpreadGeometry geometry;
+    geometry.initShape(lkel.getFxTable(), lkel.getElementIndex(), qint32(lkel.word2() & 0xFF), size.width(), size.height());
+    const qint32 ownFade = lkel.getFadeTime();
+    const quint16 frameArrayId = lkel.delayCode();
+    for (const auto& [cell, entries] : matrix.cellIndex().insideCells) {
+        quint32 fade = quint32(std::max(ownFade, 0));
+        qint32 delay = 0;
+        geometry.cellTiming(cell.x, cell.y, fade, delay);
+        for (const auto& [fixtureId, elementId] : entries) {
+            if (elementId > 0xFFFF || !beginElement(qint32(elementId)))
+                continue;
+            PlayFixElement& element = *d.playFixElement;
+            PlayParam* intensity = element.intensityParam();
+            if (!intensity)
+                continue;
+            Lkel t;
+            t.setElementIndex(quint16(elementId));
+            t.setOrderRank(lkel.getOrderRank());
+            t.setPath(lkel.getPath());
+            t.setFadeTime(qint32(fade));
+            t.setDelayTime(delay);
+            t.setType(LKEL_VALUE);
+            t.setParameterIndex(FunctionKind::Intensity);
+            t.setTarget(fractionToLevel(intensity->dimmerRangeOf(), 0x10000));
+            addLkel(t);
+            Lkel frames = t;
+            frames.setType(LKEL_FRAME_REF);
+            frames.setTarget(frameArrayId);
+            const quint8 flags = lkel.getFlags(); // reverse, else bounce
+            frames.setFlags((flags & 0x02) ? 0x02 : quint8(flags & 0x04));
+            frames.setValues(lkel.getFxPeriod(), 0, 0);
+            for (quint32 colour : {FunctionKind::Cyan, FunctionKind::Magenta, FunctionKind::Yellow}) {
+                frames.setParameterIndex(quint8(colour));
+                addLkel(frames);
+            }
+            if (PlayParam* temperature = element.param(FunctionKind::ColourTemperature)) {
+                Lkel c = t;
+                c.setParameterIndex(FunctionKind::ColourTemperature);
+                c.setTarget(fractionToLevel(temperature->dimmerRangeOf(), lkel.getTarget()));
+                addLkel(c);
+            }
+        }
+    }
+    finishElement();
+    d.element = -1;
 }
 
 void LookPass::addRecordingLkel(const Lkel& lkel)
@@ -420,9 +514,7 @@ void addLookToPlayback(PlaybackEngine& engine, PlaybackBase& playback, const Loo
         } else if (type == LKEL_OTHER_12) {
             pass.addRecordingLkel(lkel);
         } else if (type == LKEL_OTHER_11) {
-            // Pixel-matrix effects play through frame arrays mapped by pixel; without the pixel
-            // map the look element makes nothing.
-            pass.finishElement();
+            pass.addPixelMatrixLkel(lkel);
         } else {
             pass.addLkel(lkel);
         }

@@ -7,7 +7,13 @@
 #include "playback/PlayElementHooks.h"
 #include "playback/PlaybackAPI.h"
 
+#include "model/PixelMatrix.h"
 #include "model/fixtures/Fixture.h"
+#include "playback/AddLook.h"
+#include "playback/VideoPlayEl.h"
+#include "programming/FrameArray.h"
+#include "programming/Lkel.h"
+#include "programming/Look.h"
 
 using namespace EngineTest;
 
@@ -69,6 +75,85 @@ TEST_F(EnginePlayElements, DaliFixturesGetDaliElementsWithTheirAddresses)
     snapshot.intensity = UserApi::OverrideData::Snapshot;
     engine.applyElementsOverride({plain}, snapshot);
     EXPECT_EQ(snapshot.intensity, levelToFraction(element->intensityParam()->dimmerRangeOf(), 128));
+}
+
+TEST_F(EnginePlayElements, FrameArraysAndPixelMatricesPlayThroughThePixelMap)
+{
+    FixtureModel bar = ModelTest::barModel(2);
+    for (auto& element : bar.elements) {
+        element.flags = FixtureModelElement::ColourMixFlag;
+        for (quint32 kind : {FunctionKind::Intensity, FunctionKind::Cyan, FunctionKind::Magenta, FunctionKind::Yellow}) {
+            Parameter p;
+            p.type = Parameter::Ltp8;
+            p.offset = quint16(kind == 0 ? 0xFFFF : kind - 1);
+            p.isVirtual = kind == 0;
+            ParamRange r;
+            r.to = 255;
+            r.flags = ParamRange::DefaultRange;
+            p.ranges.push_back(r);
+            element.parameters[kind] = p;
+        }
+    }
+    const quint32 model = addModel(bar);
+    const quint32 a = addFixture(model);
+    const quint32 b = addFixture(model);
+    const auto ea = fixture(a)->getElementIds();
+    const auto eb = fixture(b)->getElementIds();
+    PixelMatrix matrix;
+    auto place = [&](quint32 f, quint32 element, qint32 x) {
+        PixmatFixtureInfo item;
+        item.fixtureId = f;
+        item.elementId = element;
+        item.position = {x, 0};
+        matrix.addItem(item);
+    };
+    place(a, ea[0], 0);
+    place(b, eb[0], 1);
+    const quint32 matrixId = add(PixelMatrix::ArrayId, matrix);
+    const quint32 arrayId = add(FrameArray::ArrayId, FrameArray(FrameArray::PixelMatrixArray, matrixId));
+    engine.activate(QStringLiteral("/p"));
+    ASSERT_EQ(engine.project().pixelMatrixMap.at(matrixId).positions.at(eb[0]), 1);
+
+    PlaybackBase& playback = *engine.fixedPlayback(PlaybackEngine::EditorPlayback);
+    Look look;
+    Lkel frames;
+    frames.setType(LKEL_FRAME_REF);
+    frames.setElementIndex(quint16(eb[0]));
+    frames.setParameterIndex(FunctionKind::Magenta);
+    frames.setTarget(quint16(arrayId));
+    frames.setValues(100, 0, 0);
+    look.addEntry(frames);
+    Lkel loose = frames;
+    loose.setElementIndex(quint16(ea[1])); // not in the matrix: no pixel, no element
+    look.addEntry(loose);
+    addLookToPlayback(engine, playback, look, 0, -1, 0, false, false);
+    PlayFixElement* second = engine.playFixElements().find(eb[0]);
+    ASSERT_EQ(second->colourParam(1)->playEls().size(), 1u);
+    const auto* video = dynamic_cast<const VideoPlayEl*>(second->colourParam(1)->playEls().front().get());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->channel, 1u * 3 + 1);
+    EXPECT_TRUE(engine.playFixElements().find(ea[1])->colourParam(1)->playEls().empty());
+    engine.playFixElements().find(eb[0])->removePlayback(playback);
+
+    // A pixel-matrix effect: full intensity and the three colours from the array on every
+    // element of the matrix.
+    Look effect;
+    Lkel cells;
+    cells.setType(LKEL_OTHER_11);
+    cells.setParameterIndex(quint8(matrixId));
+    cells.setDelayCode(quint16(arrayId));
+    cells.setFadeTime(50);
+    effect.addEntry(cells);
+    addLookToPlayback(engine, playback, effect, 0, -1, INT_MAX, false, false);
+    for (quint32 id : {ea[0], eb[0]}) {
+        PlayFixElement* element = engine.playFixElements().find(id);
+        ASSERT_EQ(element->intensityParam()->playEls().size(), 1u) << id;
+        EXPECT_EQ(element->intensityParam()->playEls().front()->heldLevel(), 255);
+        EXPECT_EQ(element->intensityParam()->playEls().front()->fadeTime(), 50);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(element->colourParam(c)->playEls().size(), 1u) << id << " " << c;
+    }
+    EXPECT_TRUE(engine.playFixElements().find(ea[1])->intensityParam()->playEls().empty());
 }
 
 } // namespace
