@@ -156,6 +156,9 @@ TEST(PlayElementReaders, SnapshotsWhileTheEngineFreesElements)
                                round % 5 == 0);
     }
     engine.postCommand(EngineCommand(CommandKind::Sync), true);
+    // On a loaded machine the reader may not have been scheduled yet: let it read at least once.
+    while (reads.load() == 0)
+        std::this_thread::yield();
     done.store(true);
     reader.join();
     engine.stop();
