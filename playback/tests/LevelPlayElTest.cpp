@@ -246,4 +246,41 @@ TEST_F(LevelTest, SequenceFollowsAFlickerResult)
     EXPECT_EQ(p.output, 0);
 }
 
+qint32 halfText(qint32, quint32 selector, qint32, quint8, quint16 word1, quint16)
+{
+    return selector == 3 && word1 == 0x1234 ? 0x8000 : 0;
+}
+
+TEST_F(LevelTest, TextLevelsAndTintsFollowTheTextLookup)
+{
+    PlayParam& p = makeParam({{FunctionKind::Pan}});
+    Lkel l;
+    l.setType(LKEL_TEXT);
+    l.setTarget(100);
+    l.setFxSize(0x32); // amplitude 50
+    l.setFxTable(3);   // the text selector's low bits
+    l.setValues(100, 0, 100);
+    l.setWord2(0x00001234);
+    // No text generator: no change.
+    auto* text = addLkel<TextLtpPlayEl<unsigned char>>(p, a, l);
+    EXPECT_EQ(text->amplitude, 50);
+    refresh(0);
+    EXPECT_EQ(p.output, 100);
+    TextLookup::install(&halfText);
+    refresh(1);
+    EXPECT_EQ(p.output, 125);
+    p.removePlayback(a);
+
+    add(p, level(b, p, 0, 0, 0));
+    Lkel t = l;
+    t.setType(LKEL_TEXT_TRANSPARENCY);
+    t.setTarget(200);
+    addLkel<TextTransparencyLtpPlayEl<unsigned char>>(p, a, t);
+    refresh(2);
+    EXPECT_EQ(p.output, 100); // half strength towards 200 over 0
+    TextLookup::install(nullptr);
+    refresh(3);
+    EXPECT_EQ(p.output, 0);
+}
+
 } // namespace
