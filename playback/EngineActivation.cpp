@@ -3,7 +3,7 @@
 
 #include "playback/EngineActivation.h"
 
-#include "playback/DaliPlayEl.h"
+#include "playback/PlayElementHooks.h"
 #include "playback/PlaybackEngine.h"
 
 #include "archive/ArchiveAccess.h"
@@ -85,7 +85,8 @@ qint32 engineControllerOfLayout(quint32 layoutId)
 void PlaybackEngine::setHooks(EngineHooks hooks)
 {
     NIMBET_TRAP(isRunning());
-    m_hooks = std::move(hooks);
+    // What the caller leaves empty, the play element code fills in.
+    m_hooks = withPlayElementHooks(*this, std::move(hooks));
 }
 
 void PlaybackEngine::setProjectFolder(const QString& projectFolder)
@@ -108,17 +109,7 @@ PlayFixElement* PlaybackEngine::createPlayFixElement(quint32 elementId)
     if (!fixture)
         return nullptr;
     const bool dali = fixture->isDali();
-    std::unique_ptr<PlayFixElement> made;
-    if (m_hooks.playFixElement) {
-        made = m_hooks.playFixElement(element, *fixture, dali);
-    } else if (dali) {
-        auto daliElement = std::make_unique<DaliPlayFixElement>(*this, element);
-        daliElement->initialiseDaliFromProject();
-        made = std::move(daliElement);
-    } else {
-        made = std::make_unique<PlayFixElement>(element);
-        made->initialise();
-    }
+    std::unique_ptr<PlayFixElement> made = m_hooks.playFixElement ? m_hooks.playFixElement(element, *fixture, dali) : nullptr;
     if (!made)
         return nullptr;
     PlayFixElement* raw = made.get();
@@ -220,22 +211,9 @@ void PlaybackEngine::applyFixturePatch(const std::vector<FixturePatchUpdate>& up
         const auto& dali = m_project->daliElements;
         // A DALI entry of an element that is not a DALI element is skipped: the rest of the
         // patch still applies.
-        if (!element || elementId >= dali.size() || !dali[elementId])
-            return nullptr;
-        if (!m_hooks.daliTarget && !dynamic_cast<DaliPlayFixElement*>(element))
+        if (!element || elementId >= dali.size() || !dali[elementId] || !m_hooks.daliTarget)
             return nullptr;
         return element;
-    };
-    auto daliTarget = [this](PlayFixElement& element, bool add, quint32 line, const Patch::FixtureRecord& entry) {
-        if (m_hooks.daliTarget) {
-            m_hooks.daliTarget(element, add, line, entry);
-            return;
-        }
-        auto& dali = static_cast<DaliPlayFixElement&>(element);
-        if (add)
-            dali.addTarget(qint32(line), quint8(entry.startAddress), entry.patchPoint);
-        else
-            dali.removeTarget(qint32(line), quint8(entry.startAddress), entry.patchPoint);
     };
     for (bool adding : {false, true}) {
         for (const FixturePatchUpdate& update : updates) {
@@ -251,7 +229,7 @@ void PlaybackEngine::applyFixturePatch(const std::vector<FixturePatchUpdate>& up
                 const quint32 elementId = quint32(entry.elementId);
                 if (isDali) {
                     if (PlayFixElement* element = daliElement(elementId))
-                        daliTarget(*element, adding, line, entry);
+                        m_hooks.daliTarget(*element, adding, line, entry);
                 } else if (!adding) {
                     group->removeChannelSource(*universe, entry);
                 } else if (PlayFixElement* element = m_playFixElements.find(elementId)) {

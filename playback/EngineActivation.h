@@ -155,7 +155,8 @@ struct PixelPatchUpdate {
 
 // Where the engine reaches code that lives with the output drivers, the compositor, the audio
 // players, the play elements and the text generator: making the run-time objects of the project
-// and a few operations on them. Each empty function falls back to the base object or does nothing.
+// and a few operations on them. The play element code fills in its own entries
+// (withPlayElementHooks); any other empty function falls back to the base object or does nothing.
 struct EngineHooks {
     std::function<std::unique_ptr<DriverGroup>(const Archive::ConstObjectPtr<Controller>&, quint32 controllerId)> driverGroup;
     std::function<std::unique_ptr<CompositionElement>(const Archive::ConstObjectPtr<Controller>&, quint32 controllerId)>

@@ -245,18 +245,37 @@ void PlaybackEngine::runReloads()
 
     // 3. Fixture elements.
     if (pending(ChangeBit::FixtureElements)) {
+        std::set<quint32> removed;
         for (auto& [id, change] : m_changes->take(EngineArrays::FixtureElement)) {
             if (id >= PlayFixElementCapacity)
                 continue;
             const auto after = typed<FixtureElement>(change.after);
             if (!after) {
-                m_playFixElements.remove(id);
+                if (m_playFixElements.find(id))
+                    removed.insert(id);
                 continue;
             }
             if (PlayFixElement* element = m_playFixElements.find(id); element && change.before)
                 element->update(after);
             else if (!element)
                 createPlayFixElement(id);
+        }
+        if (!removed.empty()) {
+            // Channel sources read their play fixture element: entries that still name a removed
+            // element (the patch was not cleaned in the same edit) leave the drivers before the
+            // element goes. Entries the same edit removed leave with the universe reload.
+            Archive::ObjectIterator<Universe> it(Archive::getArray(EngineArrays::Universe));
+            while (it.next()) {
+                const auto universe = it.current();
+                DriverGroup* group = m_driverGroups.find(universe->getControllerId());
+                if (!group || universe->getKey().type == Patch::ProtocolDali)
+                    continue;
+                for (const Patch::FixtureRecord& entry : universe->fixtureRecords())
+                    if (removed.count(quint32(entry.elementId)))
+                        group->removeChannelSource(*universe, entry);
+            }
+            for (quint32 id : removed)
+                m_playFixElements.remove(id);
         }
     }
 

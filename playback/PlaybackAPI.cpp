@@ -1,6 +1,5 @@
 #include "playback/PlaybackAPI.h"
 
-#include "playback/AddLook.h"
 #include "playback/PlaybackEngine.h"
 
 #include "archive/ArchiveAccess.h"
@@ -144,27 +143,10 @@ void PlaybackEngine::applyFixtureOverride(quint32 fixtureId, const UserApi::Over
 void PlaybackEngine::applyElementsOverride(const std::vector<quint32>& elementIds, UserApi::OverrideData& data)
 {
     PlaybackBase* overrides = fixedPlayback(OverridePlayback);
-    if (!overrides || elementIds.empty())
+    if (!overrides || elementIds.empty() || !m_hooks.applyOverride)
         return;
-    if (m_hooks.applyOverride) {
-        m_hooks.applyOverride(*overrides, elementIds, data);
-        return;
-    }
-    LevelOverride levels;
-    levels.intensity = data.intensity;
-    levels.red = data.red;
-    levels.green = data.green;
-    levels.blue = data.blue;
-    levels.temperature = data.temperature;
-    levels.fade = data.fade;
-    levels.path = data.path;
-    applyLevels(*this, *overrides, elementIds, levels);
-    // Snapshots come back with the levels held.
-    data.intensity = levels.intensity;
-    data.red = levels.red;
-    data.green = levels.green;
-    data.blue = levels.blue;
-    data.temperature = levels.temperature;
+    // Snapshots come back in the data with the levels held.
+    m_hooks.applyOverride(*overrides, elementIds, data);
 }
 
 void PlaybackEngine::releaseAll(qint64 time, qint32 fade, bool timelines, bool scenes)

@@ -225,6 +225,7 @@ public:
     void deactivate();
     // The frame-array folder; a running engine also reopens the timelines' frame arrays.
     void setProjectFolder(const QString& projectFolder);
+    // While stopped; the play element code fills in what the hooks leave empty.
     void setHooks(EngineHooks hooks);
     const EngineHooks& hooks() const { return m_hooks; }
     EngineProject& project() { return *m_project; }

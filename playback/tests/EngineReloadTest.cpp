@@ -137,3 +137,25 @@ TEST_F(Reloads, TheProjectFolderMovesTheFrameArrays)
     sync();
     EXPECT_EQ(engine.pendingChanges(), 0u);
 }
+
+TEST_F(Reloads, ARemovedElementLeavesTheDriversFirst)
+{
+    const quint32 model = addModel(ModelTest::barModel(2));
+    const quint32 f = addFixture(model);
+    const auto elements = fixture(f)->getElementIds();
+    const quint32 controller = addController(3);
+    const quint32 universe = addUniverse(qint32(controller), {{qint32(elements[0]), 0, 1, 3}, {qint32(elements[1]), 0, 4, 3}});
+    engine.activate(QStringLiteral("/p"));
+    listen();
+    run();
+    driverLog.clear();
+
+    // The element goes while the universe still patches it: its channel source goes with it.
+    removeObject(FixtureElement::ArrayId, elements[1]);
+    engine.releaseChanges();
+    sync();
+    EXPECT_EQ(engine.playFixElement(elements[1]), nullptr);
+    EXPECT_NE(engine.playFixElement(elements[0]), nullptr);
+    EXPECT_EQ(driverLog, (std::vector<std::string>{"remove source " + std::to_string(elements[1]) + " u"
+                                                   + std::to_string(universe) + " c" + std::to_string(controller)}));
+}
