@@ -184,6 +184,12 @@ std::size_t PlaybackEngine::groupFaderCount()
 
 void PlaybackEngine::tickGroupFaders(qint64 now)
 {
+    {
+        // An idle installation has no faders: nothing to allocate or visit.
+        std::lock_guard<std::mutex> lock(m_faderMutex);
+        if (m_groupFaders.empty())
+            return;
+    }
     std::size_t capacity = 0;
     if (Archive::databaseExists() && Archive::findArray(GroupArrayId))
         capacity = Archive::objectCapacity(GroupArrayId);
