@@ -7,6 +7,8 @@
 #include "model/fixtures/Fixture.h"
 #include "playback/PlaybackObserver.h"
 
+#include <thread>
+
 using namespace EngineTest;
 
 namespace {
@@ -272,4 +274,38 @@ TEST_F(FacadeOnRealElements, OverridesAndGroupFadersReachTheElements)
     PlaybackAPI::sync();
     PlaybackAPI::sync();
     EXPECT_EQ(intensityOutput(element), 0);
+}
+
+TEST_F(Facade, LookupsReadWhileReloadsRenumber)
+{
+    const quint32 model = addModel(ModelTest::barModel(1));
+    std::vector<quint32> fixtures;
+    for (int i = 0; i < 20; ++i) {
+        fixtures.push_back(addFixture(model));
+        edit<Fixture>(Fixture::ArrayId, fixtures.back(), [i](Fixture& f) { f.setUserNumber(i + 1); });
+    }
+    engine.activate(QStringLiteral("/p"));
+    listen();
+    run();
+
+    // A reader on another thread looks numbers up while the playback thread renumbers them.
+    std::atomic<bool> done{false};
+    std::atomic<int> found{0};
+    std::thread reader([&] {
+        while (!done.load())
+            for (int n = 1; n <= 200; ++n)
+                if (PlaybackAPI::fixtureIndex(n) >= 0)
+                    ++found;
+    });
+    for (int round = 1; round <= 5; ++round) {
+        for (std::size_t i = 0; i < fixtures.size(); ++i)
+            edit<Fixture>(Fixture::ArrayId, fixtures[i], [&](Fixture& f) { f.setUserNumber(qint32(round * 20 + i + 1)); });
+        engine.releaseChanges();
+        sync();
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(found.load(), 0);
+    EXPECT_EQ(PlaybackAPI::fixtureIndex(101), qint32(fixtures[0]));
+    EXPECT_EQ(PlaybackAPI::fixtureIndex(1), -1);
 }
