@@ -3,6 +3,7 @@
 
 #include "playback/EngineActivation.h"
 
+#include "playback/FrameArrayStore.h"
 #include "playback/PlayElementHooks.h"
 #include "playback/PlaybackEngine.h"
 
@@ -330,6 +331,7 @@ void PlaybackEngine::activate(const QString& projectFolder, int, bool keepFaders
 {
     NIMBET_TRAP(isRunning());
     prepareActivation(projectFolder);
+    FrameArrayStore::initialise();
     EngineProject& p = *m_project;
 
     {
@@ -429,7 +431,7 @@ void PlaybackEngine::activate(const QString& projectFolder, int, bool keepFaders
         m_hooks.reloadTextSlots();
 }
 
-void PlaybackEngine::deactivate()
+void PlaybackEngine::deactivate(bool keepFrameArrays)
 {
     NIMBET_TRAP(isRunning());
     // Playbacks go before the elements they fed.
@@ -460,4 +462,9 @@ void PlaybackEngine::deactivate()
     m_audioPlayers.clear();
     if (m_hooks.clearTextCaches)
         m_hooks.clearTextCaches();
+    // The registry is keyed by frame-array number alone: kept into the next project it would
+    // answer that project's arrays with this one's identifiers. The play elements that read
+    // frames went with the playbacks above, so the files close here; a file a build still
+    // writes stays open until the build lets go.
+    FrameArrayStore::clear(keepFrameArrays);
 }

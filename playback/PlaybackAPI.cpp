@@ -293,9 +293,9 @@ void activate(const QString& projectFolder, int unused, bool keepFaders)
 {
     engine().activate(projectFolder, unused, keepFaders);
 }
-void deactivate()
+void deactivate(bool keepFrameArrays)
 {
-    engine().deactivate();
+    engine().deactivate(keepFrameArrays);
 }
 void setProjectFolder(const QString& projectFolder)
 {

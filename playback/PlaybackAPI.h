@@ -73,7 +73,7 @@ enum : quint32 {
 
 // ---- Forwards
 void activate(const QString& projectFolder, int unused = -1, bool keepFaders = false);
-void deactivate();
+void deactivate(bool keepFrameArrays = false);
 void setProjectFolder(const QString& projectFolder);
 bool start();
 void stop();

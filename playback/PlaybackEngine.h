@@ -221,8 +221,10 @@ public:
     // new elements.
     void activate(const QString& projectFolder, int unused = -1, bool keepFaders = false);
     // Deletes everything activation built (not the clock, faders, pending changes, queue, fixed
-    // playbacks or frame-array folder).
-    void deactivate();
+    // playbacks or frame-array folder). It is the engine's side of closing the project, so the
+    // frame-array store forgets the project's arrays too; an engine rebuilt for the same project
+    // (another compute device) passes keepFrameArrays and the store keeps what it knows of them.
+    void deactivate(bool keepFrameArrays = false);
     // The frame-array folder; a running engine also reopens the timelines' frame arrays.
     void setProjectFolder(const QString& projectFolder);
     // While stopped; the play element code fills in what the hooks leave empty.

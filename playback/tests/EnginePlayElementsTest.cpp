@@ -14,6 +14,11 @@
 #include "programming/FrameArray.h"
 #include "programming/Lkel.h"
 #include "programming/Look.h"
+#include "testsupport/TempDir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
 
 using namespace EngineTest;
 
@@ -42,6 +47,78 @@ protected:
         p.ranges.push_back(r);
         m.elements[0].parameters[FunctionKind::Intensity] = p;
         return addModel(m);
+    }
+    // Two elements with a virtual intensity and 8-bit cyan, magenta and yellow.
+    quint32 addColourBarModel()
+    {
+        FixtureModel bar = ModelTest::barModel(2);
+        for (auto& element : bar.elements) {
+            element.flags = FixtureModelElement::ColourMixFlag;
+            for (quint32 kind : {FunctionKind::Intensity, FunctionKind::Cyan, FunctionKind::Magenta, FunctionKind::Yellow}) {
+                Parameter p;
+                p.type = Parameter::Ltp8;
+                p.offset = quint16(kind == 0 ? 0xFFFF : kind - 1);
+                p.isVirtual = kind == 0;
+                ParamRange r;
+                r.to = 255;
+                r.flags = ParamRange::DefaultRange;
+                p.ranges.push_back(r);
+                element.parameters[kind] = p;
+            }
+        }
+        return addModel(bar);
+    }
+
+    struct MatrixArray {
+        quint32 element = 0;
+        quint32 array = 0;
+        QUuid id;
+    };
+    // A project of one fixture in a one-pixel matrix with a frame array of that matrix, and the
+    // array's built file in the project's "framearrays" folder: one frame whose magenta byte is
+    // the given one.
+    MatrixArray addMatrixArray(const QString& projectFolder, quint8 magenta)
+    {
+        const quint32 f = addFixture(addColourBarModel());
+        MatrixArray made;
+        made.element = fixture(f)->getElementIds().front();
+        PixelMatrix matrix;
+        PixmatFixtureInfo item;
+        item.fixtureId = f;
+        item.elementId = made.element;
+        item.position = {0, 0};
+        matrix.addItem(item);
+        const quint32 matrixId = add(PixelMatrix::ArrayId, matrix);
+        made.array = add(FrameArray::ArrayId, FrameArray(FrameArray::PixelMatrixArray, matrixId));
+        made.id = get<FrameArray>(FrameArray::ArrayId, made.array)->getUuid(FrameArrayStore::MainArray);
+        QDir().mkpath(projectFolder + "/framearrays");
+        QFile file(FrameArrayStore::filePath(projectFolder + "/framearrays/", made.id, false));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(12, '\0');
+        qToLittleEndian<quint32>(0x5581669B, bytes.data());
+        qToBigEndian<quint32>(3, bytes.data() + 4);
+        qToBigEndian<quint32>(1, bytes.data() + 8);
+        bytes.append(char(0)).append(char(magenta)).append(char(0));
+        file.write(bytes);
+        return made;
+    }
+    // The magenta byte the element's frame-array play element reads on the editor playback.
+    qint32 playedMagenta(const MatrixArray& made)
+    {
+        PlaybackBase& playback = *engine.fixedPlayback(PlaybackEngine::EditorPlayback);
+        Look look;
+        Lkel frames;
+        frames.setType(LKEL_FRAME_REF);
+        frames.setElementIndex(quint16(made.element));
+        frames.setParameterIndex(FunctionKind::Magenta);
+        frames.setTarget(quint16(made.array));
+        look.addEntry(frames);
+        addLookToPlayback(engine, playback, look, 0, -1, 0, false, false);
+        PlayFixElement* element = engine.playFixElements().find(made.element);
+        if (!element || element->colourParam(1)->playEls().size() != 1)
+            return -1;
+        const auto* video = dynamic_cast<const VideoPlayEl*>(element->colourParam(1)->playEls().front().get());
+        return video ? FrameArrayStore::readChannel(video->frameArray, video->channel, 0) : -1;
     }
 };
 
@@ -79,22 +156,7 @@ TEST_F(EnginePlayElements, DaliFixturesGetDaliElementsWithTheirAddresses)
 
 TEST_F(EnginePlayElements, FrameArraysAndPixelMatricesPlayThroughThePixelMap)
 {
-    FixtureModel bar = ModelTest::barModel(2);
-    for (auto& element : bar.elements) {
-        element.flags = FixtureModelElement::ColourMixFlag;
-        for (quint32 kind : {FunctionKind::Intensity, FunctionKind::Cyan, FunctionKind::Magenta, FunctionKind::Yellow}) {
-            Parameter p;
-            p.type = Parameter::Ltp8;
-            p.offset = quint16(kind == 0 ? 0xFFFF : kind - 1);
-            p.isVirtual = kind == 0;
-            ParamRange r;
-            r.to = 255;
-            r.flags = ParamRange::DefaultRange;
-            p.ranges.push_back(r);
-            element.parameters[kind] = p;
-        }
-    }
-    const quint32 model = addModel(bar);
+    const quint32 model = addColourBarModel();
     const quint32 a = addFixture(model);
     const quint32 b = addFixture(model);
     const auto ea = fixture(a)->getElementIds();
@@ -154,6 +216,41 @@ TEST_F(EnginePlayElements, FrameArraysAndPixelMatricesPlayThroughThePixelMap)
             EXPECT_EQ(element->colourParam(c)->playEls().size(), 1u) << id << " " << c;
     }
     EXPECT_TRUE(engine.playFixElements().find(ea[1])->intensityParam()->playEls().empty());
+}
+
+// Closing a project makes the frame-array store forget its arrays: the next project's array of
+// the same number plays its own file from its own folder.
+TEST_F(EnginePlayElements, EachProjectPlaysItsOwnFrameArrays)
+{
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("first"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+
+    const MatrixArray a = addMatrixArray(first, 17);
+    engine.activate(first);
+    EXPECT_EQ(playedMagenta(a), 17);
+    ASSERT_NE(FrameArrayStore::entry(a.array), nullptr);
+
+    // Rebuilt for the same project, the store keeps what it knows.
+    engine.deactivate(true);
+    EXPECT_NE(FrameArrayStore::entry(a.array), nullptr);
+    engine.activate(first);
+    EXPECT_EQ(playedMagenta(a), 17);
+
+    // Closed, and another project opened whose frame array has the same number.
+    engine.deactivate();
+    EXPECT_EQ(FrameArrayStore::entry(a.array), nullptr);
+    Archive::deleteDatabase(m_db);
+    m_db = Archive::createDatabase(ModelTest::projectConfig(), Archive::projectArrayTable());
+    Archive::setCurrentDatabase(m_db);
+    const MatrixArray b = addMatrixArray(second, 99);
+    ASSERT_EQ(b.array, a.array);
+    ASSERT_NE(b.id, a.id);
+    engine.activate(second);
+    EXPECT_EQ(playedMagenta(b), 99);
+    ASSERT_NE(FrameArrayStore::entry(b.array), nullptr);
+    EXPECT_EQ(FrameArrayStore::entry(b.array)->main, b.id);
 }
 
 } // namespace
