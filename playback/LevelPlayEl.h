@@ -49,6 +49,20 @@ public:
     bool refreshReleasing(PlayParamBase& param) override;
     quint16 getReleaseVal() const override { return from; }
     qint32 heldLevel() const override { return target; }
+    bool fxReadout(bool is16Bit, FxReadout& out) const override
+    {
+        if (is16Bit != (sizeof(T) == 2) || !hasFxTiming())
+            return false;
+        out.table = fxTable;
+        out.size = quint32(fxAmp) << 8;
+        out.period = getFxPeriod();
+        out.offset = getFxOffset();
+        out.active = getFxActive();
+        out.style = getFxStyle();
+        out.mirror = isFxMirror();
+        out.reverse = isFxReverse();
+        return true;
+    }
     bool holdsFullFxAmplitude(bool is16Bit) const override
     {
         return is16Bit == (sizeof(T) == 2) && qint32(fxAmpTarget) == Full;

@@ -31,6 +31,18 @@ struct FlickerResultHolder {
     qint32 result = 0;
 };
 
+// The effect a level element runs, as readers of a parameter's state see it.
+struct FxReadout {
+    quint16 table = 0;
+    quint32 size = 0; // the amplitude now, shifted left by 8
+    qint32 period = 0;
+    qint32 offset = 0;
+    qint32 active = 0; // the active time per period
+    quint16 style = 0;
+    bool mirror = false;
+    bool reverse = false;
+};
+
 // What a parameter needs to know of an element's class without a virtual call or a cast.
 enum class PlayElClass : quint8 {
     Other = 0,
@@ -101,6 +113,9 @@ public:
     virtual bool holdsFullFxAmplitude(bool /*is16Bit*/) const { return false; }
     // The level a level element fades to; −1 for other elements.
     virtual qint32 heldLevel() const { return -1; }
+    // A level element of the given width that runs an effect fills in the effect; false for
+    // every other element.
+    virtual bool fxReadout(bool /*is16Bit*/, FxReadout& /*out*/) const { return false; }
 
     // The refresh protocol: dispatches by state. True: the parameter goes on to the next element;
     // false: this element settled the level.

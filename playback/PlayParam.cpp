@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 bool ParamTrace::enabled = false;
 
@@ -483,6 +484,14 @@ void PlayParam::refresh(PlayFixElement& owner)
     notifyIfChanged();
 }
 
+namespace {
+
+constexpr quint64 FxHasEffect = 1;
+constexpr quint64 FxMirror = 2;
+constexpr quint64 FxReverse = 4;
+
+} // namespace
+
 void PlayParam::publish()
 {
     const PlayEl* winner = winnerPlayEl;
@@ -490,13 +499,45 @@ void PlayParam::publish()
     const quint64 word = quint64(output) | (quint64(lastOutput) << 16) | (quint64(level) << 32)
                          | (quint64(active ? 1 : 0) << 48) | (quint64(winner ? quint8(winner->elementClass()) : 0) << 49)
                          | (count << 56);
-    m_published.store(word, std::memory_order_release);
-    m_publishedTop.store(topPlayback ? topPlayback->objectId : -1, std::memory_order_release);
+    const PlayEl* current = m_currentPlayEl;
+    FxReadout fx;
+    const bool hasEffect = current && current->fxReadout(m_is16Bit, fx);
+    const quint64 path = current ? current->crossfadePath() : 0;
+    const quint64 flags = (hasEffect ? FxHasEffect : 0) | (fx.mirror ? FxMirror : 0) | (fx.reverse ? FxReverse : 0);
+    const quint64 fxWord = quint64(fx.table) | (quint64(fx.style) << 16) | (path << 32) | (flags << 36)
+                           | (quint64(fx.size & 0xFFFFFF) << 40);
+    const quint64 top = quint64(quint32(topPlayback ? topPlayback->objectId : -1)) | (quint64(quint32(fx.active)) << 32);
+    const quint64 timing = quint64(quint32(fx.period)) | (quint64(quint32(fx.offset)) << 32);
+
+    // One writer (the playback thread): the count goes odd, the words are written, the count
+    // goes even again.
+    const quint32 sequence = m_publishSequence.load(std::memory_order_relaxed);
+    m_publishSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    m_published.store(word, std::memory_order_relaxed);
+    m_publishedTop.store(top, std::memory_order_relaxed);
+    m_publishedFx.store(fxWord, std::memory_order_relaxed);
+    m_publishedTiming.store(timing, std::memory_order_relaxed);
+    m_publishSequence.store(sequence + 2, std::memory_order_release);
 }
 
 PlayParam::Snapshot PlayParam::snapshot() const
 {
-    const quint64 word = m_published.load(std::memory_order_acquire);
+    quint64 word, top, fxWord, timing;
+    for (;;) {
+        const quint32 before = m_publishSequence.load(std::memory_order_acquire);
+        if (before & 1) {
+            std::this_thread::yield();
+            continue;
+        }
+        word = m_published.load(std::memory_order_relaxed);
+        top = m_publishedTop.load(std::memory_order_relaxed);
+        fxWord = m_publishedFx.load(std::memory_order_relaxed);
+        timing = m_publishedTiming.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (m_publishSequence.load(std::memory_order_relaxed) == before)
+            break;
+    }
     Snapshot s;
     s.output = quint16(word);
     s.lastOutput = quint16(word >> 16);
@@ -504,7 +545,20 @@ PlayParam::Snapshot PlayParam::snapshot() const
     s.active = ((word >> 48) & 1) != 0;
     s.winnerClass = PlayElClass((word >> 49) & 0x7F);
     s.elementCount = quint8(word >> 56);
-    s.topPlaybackId = m_publishedTop.load(std::memory_order_acquire);
+    s.topPlaybackId = qint32(quint32(top));
+    s.currentPath = quint8((fxWord >> 32) & 0x0F);
+    const quint64 flags = (fxWord >> 36) & 0x0F;
+    s.hasEffect = (flags & FxHasEffect) != 0;
+    if (s.hasEffect) {
+        s.effect.table = quint16(fxWord);
+        s.effect.style = quint16(fxWord >> 16);
+        s.effect.size = quint32(fxWord >> 40);
+        s.effect.mirror = (flags & FxMirror) != 0;
+        s.effect.reverse = (flags & FxReverse) != 0;
+        s.effect.period = qint32(quint32(timing));
+        s.effect.offset = qint32(quint32(timing >> 32));
+        s.effect.active = qint32(quint32(top >> 32));
+    }
     return s;
 }
 

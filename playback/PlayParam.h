@@ -200,8 +200,9 @@ public:
 
     // What readers on other threads see of the parameter: values and ids, never element or
     // playback pointers. The playback thread publishes it at the end of every pass of its
-    // element; a reader gets each word whole without a lock, so whatever the playback thread
-    // frees meanwhile is never reached.
+    // element, in a few atomic words framed by a sequence count; a reader takes the words of one
+    // pass without a lock (it tries again when a publication ran meanwhile), so whatever the
+    // playback thread frees meanwhile is never reached and no reading mixes two passes.
     struct Snapshot {
         quint16 output = 0;
         quint16 lastOutput = 0;
@@ -210,6 +211,12 @@ public:
         PlayElClass winnerClass = PlayElClass::Other;
         quint8 elementCount = 0;     // at most 255 shown
         qint32 topPlaybackId = -1;   // object id of the winning playback, -1 none
+        // The element that refreshed last in the pass (the one that settled the level): its
+        // crossfade path (0 without one) and, when it is a level element of this parameter's
+        // width running an effect, that effect.
+        quint8 currentPath = 0;
+        bool hasEffect = false;
+        FxReadout effect;
     };
     Snapshot snapshot() const;
     void publish();
@@ -224,8 +231,12 @@ protected:
 
     PlayFixElement* m_owner;
     bool m_is16Bit = false;
-    std::atomic<quint64> m_published{0};
-    std::atomic<qint32> m_publishedTop{-1};
+    // Odd while a publication is being written.
+    std::atomic<quint32> m_publishSequence{0};
+    std::atomic<quint64> m_published{0};      // output, last output, level, active, class, count
+    std::atomic<quint64> m_publishedTop{0};   // top playback id, effect active time
+    std::atomic<quint64> m_publishedFx{0};    // table, style, path, flags, size
+    std::atomic<quint64> m_publishedTiming{0}; // effect period, offset
 };
 
 class IntensityPlayParam final : public PlayParam {

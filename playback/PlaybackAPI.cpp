@@ -782,6 +782,34 @@ void releaseDaliLook()
 
 // ---- Live editor and plan readouts
 
+bool elementParameterState(qint32 elementId, quint32 parameter, ElementParameterState& state)
+{
+    PlaybackEngine& e = engine();
+    std::lock_guard<std::mutex> lock(e.engineMutex());
+    const PlayFixElement* element = e.playFixElement(elementId);
+    const PlayParam* param = element ? element->param(parameter) : nullptr;
+    if (!param)
+        return false;
+    const PlayParam::Snapshot s = param->snapshot();
+    state.level = s.level;
+    state.found = 1;
+    state.path = s.currentPath;
+    if (!s.hasEffect) {
+        state.fxTable = 0;
+        return true;
+    }
+    state.fxTable = s.effect.table;
+    state.fxSize = s.effect.size;
+    state.fxPeriod = s.effect.period;
+    state.fxOffset = s.effect.offset;
+    state.fxActive = s.effect.active;
+    state.fxStyle = s.effect.style;
+    state.reserved = 0;
+    state.fxMirror = s.effect.mirror ? 1 : 0;
+    state.fxReverse = s.effect.reverse ? 1 : 0;
+    return true;
+}
+
 quint64 elementParameterValue(qint32 elementId, quint32 parameter)
 {
     PlaybackEngine& e = engine();

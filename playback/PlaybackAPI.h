@@ -157,6 +157,27 @@ void setDaliLook(const Look& look);
 void releaseDaliLook();
 
 // ---- Live editor and plan readouts (under the engine mutex)
+// One parameter of a fixture element as the live editor shows it, read from the parameter's
+// published state (never from its play elements, which the playback thread frees at will).
+struct ElementParameterState {
+    quint16 level = 0;      // the combined level before offset, curve and inversion
+    quint16 found = 0;      // 1 when the element has the parameter
+    quint32 path = 0;       // crossfade path of the element that settled the level, 0 none
+    // The effect of that element when it is a level element running one; a table of 0 and the
+    // rest untouched otherwise.
+    quint32 fxTable = 0;
+    quint32 fxSize = 0;     // the amplitude now, shifted left by 8
+    qint32 fxPeriod = 0;
+    qint32 fxOffset = 0;
+    qint32 fxActive = 0;    // the active time per period
+    quint16 fxStyle = 0;
+    quint16 reserved = 0;
+    quint8 fxMirror = 0;
+    quint8 fxReverse = 0;
+};
+// Fills the state of the element's parameter; false, with the state untouched, for an unknown
+// element or parameter.
+bool elementParameterState(qint32 elementId, quint32 parameter, ElementParameterState& state);
 // The parameter's level with bit 32 set as the found flag; 0 for an unknown element or parameter.
 quint64 elementParameterValue(qint32 elementId, quint32 parameter);
 // The display state of one function; an unknown element empties the state.

@@ -309,3 +309,153 @@ TEST_F(Facade, LookupsReadWhileReloadsRenumber)
     EXPECT_EQ(PlaybackAPI::fixtureIndex(101), qint32(fixtures[0]));
     EXPECT_EQ(PlaybackAPI::fixtureIndex(1), -1);
 }
+
+namespace {
+
+struct EffectSpec {
+    quint8 table;
+    qint32 period;
+    qint32 length;
+    quint8 style;
+    quint8 flags; // bit 0 mirror, bit 1 reverse
+    quint8 size;
+    quint8 path;
+};
+
+// One look element per fixture element: intensity at the level, with the effect when its table
+// is not 0.
+Look effectLook(const std::vector<quint32>& elements, quint16 level, const EffectSpec& fx)
+{
+    Look look;
+    for (quint32 element : elements) {
+        Lkel l;
+        l.setElementIndex(quint16(element));
+        l.setParameterIndex(0);
+        l.setOrderRank(1);
+        l.setTarget(level);
+        l.setPath(fx.path);
+        l.setFxTable(fx.table);
+        l.setFxSize(fx.size);
+        l.setFxStyle(fx.style);
+        l.setFlags(fx.flags);
+        l.setValues(fx.period, 0, fx.length);
+        look.addEntry(l);
+    }
+    return look;
+}
+
+} // namespace
+
+// The live editor's readout of a parameter: its level, the path of the element that settled it
+// and that element's effect, from what the playback thread published.
+TEST_F(FacadeOnRealElements, ElementParameterStateReadsThePublishedEffect)
+{
+    const quint32 model = addModel(dimmerModel());
+    std::vector<quint32> elements;
+    for (int i = 0; i < 8; ++i)
+        elements.push_back(fixture(addFixture(model))->getElementIds().front());
+    engine.activate(QStringLiteral("/p"));
+    run();
+
+    // Unknown elements and parameters leave the record as it was.
+    PlaybackAPI::ElementParameterState state;
+    state.level = 0x1234;
+    EXPECT_FALSE(PlaybackAPI::elementParameterState(-1, 0, state));
+    EXPECT_FALSE(PlaybackAPI::elementParameterState(qint32(elements[0]), 77, state));
+    EXPECT_EQ(state.level, 0x1234);
+    EXPECT_EQ(state.found, 0);
+
+    // An endless effect (no shot count) is reported with its table and timing.
+    const EffectSpec endless{3, 100, 50, 2, 0x01, 100, 3};
+    PlaybackAPI::setEditorLook(effectLook(elements, 200, endless), true);
+    PlaybackAPI::sync();
+    PlaybackAPI::sync();
+    ASSERT_TRUE(PlaybackAPI::elementParameterState(qint32(elements[0]), 0, state));
+    engine.stop(); // the element may be read directly now
+    {
+        const PlayParam* param = engine.playFixElement(elements[0])->param(0);
+        ASSERT_NE(param->currentPlayEl(), nullptr);
+        EXPECT_EQ(state.path, param->currentPlayEl()->crossfadePath());
+    }
+    EXPECT_EQ(state.found, 1);
+    EXPECT_EQ(state.level, 200);
+    EXPECT_EQ(state.fxTable, 3u);
+    EXPECT_EQ(state.fxSize, 100u << 8);
+    EXPECT_EQ(state.fxPeriod, 100);
+    EXPECT_EQ(state.fxActive, 50);
+    EXPECT_EQ(state.fxStyle, 2);
+    EXPECT_EQ(state.fxMirror, 1);
+    EXPECT_EQ(state.fxReverse, 0);
+    run();
+
+    // A plain level: table 0, the rest as it was.
+    PlaybackAPI::setEditorLook(effectLook(elements, 90, {0, 0, 0, 0, 0, 0, 0}), true);
+    PlaybackAPI::sync();
+    PlaybackAPI::sync();
+    state.fxPeriod = -7;
+    ASSERT_TRUE(PlaybackAPI::elementParameterState(qint32(elements[3]), 0, state));
+    EXPECT_EQ(state.level, 90);
+    EXPECT_EQ(state.fxTable, 0u);
+    EXPECT_EQ(state.fxPeriod, -7);
+}
+
+// A reader on another thread while the playback thread creates and frees the elements with two
+// different effects: every record it gets belongs to one pass, never a mix of two effects.
+TEST_F(FacadeOnRealElements, ElementParameterStateWhileTheEngineFreesElements)
+{
+    const quint32 model = addModel(dimmerModel());
+    std::vector<quint32> elements;
+    for (int i = 0; i < 16; ++i)
+        elements.push_back(fixture(addFixture(model))->getElementIds().front());
+    engine.activate(QStringLiteral("/p"));
+    run();
+
+    const EffectSpec first{3, 100, 50, 2, 0x01, 100, 3};
+    const EffectSpec second{5, 200, 200, 4, 0x02, 60, 1};
+    auto matches = [](const PlaybackAPI::ElementParameterState& s, const EffectSpec& fx, qint32 active) {
+        return s.fxPeriod == fx.period && s.fxActive == active && s.fxStyle == fx.style
+               && s.fxMirror == (fx.flags & 1) && s.fxReverse == ((fx.flags >> 1) & 1);
+    };
+    std::atomic<bool> done{false};
+    std::atomic<long> reads{0};
+    std::atomic<long> mixed{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (quint32 element : elements) {
+                PlaybackAPI::ElementParameterState s;
+                if (!PlaybackAPI::elementParameterState(qint32(element), 0, s) || s.found != 1)
+                    ++mixed;
+                else if (s.fxTable == first.table)
+                    mixed += matches(s, first, 50) ? 0 : 1;
+                else if (s.fxTable == second.table)
+                    mixed += matches(s, second, 200) ? 0 : 1;
+                else if (s.fxTable != 0)
+                    ++mixed;
+                ++reads;
+            }
+        }
+    });
+    for (int round = 1; round <= 40; ++round) {
+        PlaybackAPI::setEditorLook(effectLook(elements, quint16(round), round % 2 ? first : second), true);
+        if (round < 40) {
+            if (round % 5 == 0)
+                PlaybackAPI::sync();
+            PlaybackAPI::releaseEditorLook();
+        }
+    }
+    PlaybackAPI::sync();
+    // On a loaded machine the reader may not have been scheduled yet: let it read at least once.
+    while (reads.load() == 0)
+        std::this_thread::yield();
+    done.store(true);
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(mixed.load(), 0);
+    for (quint32 element : elements) {
+        PlaybackAPI::ElementParameterState s;
+        ASSERT_TRUE(PlaybackAPI::elementParameterState(qint32(element), 0, s));
+        EXPECT_EQ(s.level, 40);
+        EXPECT_EQ(s.fxTable, second.table);
+        EXPECT_TRUE(matches(s, second, 200));
+    }
+}
