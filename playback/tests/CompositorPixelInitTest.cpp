@@ -135,6 +135,35 @@ TEST_F(CompositorPixelInitTest, PositionsRunOnAcrossPixtures)
     EXPECT_EQ(firstPixel, (std::map<quint32, quint32>{{3, 0}, {7, 99}}));
 }
 
+TEST_F(CompositorPixelInitTest, RotationsUseCosineAndSineToFourDecimals)
+{
+    // The model point (1, 2) of a pixture at (3, 5): x = 3 + c - 2s, y = 5 + s + 2c, with c and s
+    // rounded to four decimals (products in single precision, sums in double).
+    const quint16 point = addModel({QPoint(65536, 131072)});
+    struct Case {
+        float rotation;
+        double c, s;
+    };
+    const Case cases[] = {
+        {0, 1, 0},           {30, 0.866, 0.5},        {45, 0.7071, 0.7071}, {90, 0, 1},
+        {135, -0.7071, 0.7071}, {180, -1, 0},          {-90, 0, -1},         {-30, 0.866, -0.5},
+        {400, 0.766, 0.6428},
+    };
+    quint32 index = 0;
+    for (const Case& c : cases)
+        place(index++, point, 3, 5, c.rotation);
+    ASSERT_TRUE(initialiseCompositorPixels(compositor, container, {}, firstPixel, db));
+    ASSERT_EQ(compositor.pixels.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const float c = float(cases[i].c);
+        const float s = float(cases[i].s);
+        const float x = float(3.0 + double(c * 1.0f) - double(s * 2.0f));
+        const float y = float(5.0 + double(s * 1.0f) + double(c * 2.0f));
+        EXPECT_EQ(compositor.pixels[i].x, x) << cases[i].rotation;
+        EXPECT_EQ(compositor.pixels[i].y, y) << cases[i].rotation;
+    }
+}
+
 TEST_F(CompositorPixelInitTest, ColourRecords)
 {
     const quint16 rgb = addModel({QPoint(0, 0)});
