@@ -580,6 +580,8 @@ void applyLevels(PlaybackEngine& engine, PlaybackBase& playback, const std::vect
             addLevel(*p, level, f, pa, change);
         }
         const qint32 colour[3] = {values.red, values.green, values.blue};
+        qint32* const snapshotOf[4] = {out ? &out->red : nullptr, out ? &out->green : nullptr,
+                                       out ? &out->blue : nullptr, out ? &out->temperature : nullptr};
         for (int i = 0; i < 4; ++i) {
             PlayParam* p = i < 3 ? element->colourParam(i) : element->param(FunctionKind::ColourTemperature);
             const qint32 v = i < 3 ? colour[i] : values.temperature;
@@ -591,8 +593,8 @@ void applyLevels(PlaybackEngine& engine, PlaybackBase& playback, const std::vect
                 addLevel(*p, p->defaultLevel(), fade, path, change);
             } else if (v == LevelOverride::Snapshot) {
                 const qint32 fr = levelToFraction(range, p->output);
-                if (out)
-                    (i < 3 ? *(&out->red + i) : out->temperature) = inverted ? 0x10000 - fr : fr;
+                if (snapshotOf[i])
+                    *snapshotOf[i] = inverted ? 0x10000 - fr : fr;
                 addLevel(*p, p->output, 0, 0, change);
             } else {
                 addLevel(*p, fractionToLevel(range, inverted ? 0x10000 - v : v), fade, path, change);

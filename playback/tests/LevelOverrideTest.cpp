@@ -78,4 +78,30 @@ TEST_F(LevelOverrides, HomeValuesSnapshotsAndFractions)
     EXPECT_EQ(out(FunctionKind::Magenta), 191); // unchanged (-1)
 }
 
+TEST_F(LevelOverrides, SnapshotsOfEveryColourComponentAreWrittenBack)
+{
+    Look look;
+    for (auto [kind, value] : {std::pair<quint32, quint16>{FunctionKind::Cyan, 0}, {FunctionKind::Magenta, 51},
+                               {FunctionKind::Yellow, 102}}) {
+        Lkel l;
+        l.setElementIndex(5);
+        l.setParameterIndex(quint8(kind));
+        l.setType(LKEL_VALUE);
+        l.setTarget(value);
+        look.addEntry(l);
+    }
+    addLookToPlayback(engine, b, look, 0, -1, 0, true, false);
+    refresh(0);
+    LevelOverride values;
+    values.red = values.green = values.blue = LevelOverride::Snapshot;
+    std::vector<quint32> elements{5};
+    applyLevels(engine, a, elements, values);
+    EXPECT_EQ(values.red, 0x10000);
+    EXPECT_EQ(values.green, 0x10000 - 0x3333);
+    EXPECT_EQ(values.blue, 0x10000 - 0x6666);
+    EXPECT_EQ(values.temperature, LevelOverride::Unchanged);
+    refresh(1);
+    EXPECT_EQ(out(FunctionKind::Yellow), 102);
+}
+
 } // namespace
