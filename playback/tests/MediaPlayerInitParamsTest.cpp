@@ -16,6 +16,9 @@
 #include "nimbet_core/HsiColour.h"
 #include "testsupport/TempDir.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -310,6 +313,20 @@ TEST_F(MediaClipTest, PathsOnlyInsideTheProjectOrChosenByTheUser)
     EXPECT_EQ(videoPath(addClip(chosen, true)), chosen);
     // A deleted clip still starts, with an empty path.
     EXPECT_EQ(videoPath(999), QString());
+}
+
+TEST_F(MediaClipTest, LinksInsideTheProjectToFilesOutsideAreRefused)
+{
+    const QString outside = dir.write(QStringLiteral("elsewhere/secret.mp4"), "outside");
+    const QString link = project + QStringLiteral("/resources/link.mp4");
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/resources")));
+    ASSERT_TRUE(QFile::link(outside, link));
+    EXPECT_EQ(videoPath(addClip(link, false)), QString());
+    // A link to a file inside the project is that file.
+    const QString inside = dir.write(QStringLiteral("project/resources/clip.mp4"), "inside");
+    const QString innerLink = project + QStringLiteral("/resources/inner.mp4");
+    ASSERT_TRUE(QFile::link(inside, innerLink));
+    EXPECT_FALSE(videoPath(addClip(innerLink, false)).isEmpty());
 }
 
 TEST(MediaPlayerInitParams, TextTimeline)
