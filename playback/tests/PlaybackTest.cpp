@@ -458,3 +458,41 @@ TEST_F(Rig, SceneAddsItsLookOnTheTickAfterTheStart)
     EXPECT_EQ(releases().back().fade, 30);
     EXPECT_FALSE(read([&] { return engine.scenePlayback(3)->running; }));
 }
+
+TEST_F(Rig, PostedToggleStartsWithItsFadeAndReleasesWithTheNext)
+{
+    addTimeline(cuelist(6, {0, 100, 300}));
+    run();
+    setClock(1000);
+    post(EngineCommand(CommandKind::ToggleTimeline, engine.clock(), CommandSlot::pair(6, 350)));
+    ASSERT_FALSE(adds().empty());
+    EXPECT_EQ(adds()[0].fade, 350);
+    EXPECT_TRUE(read([&] { return engine.timelinePlayback(6)->running; }));
+    setClock(1050);
+    post(EngineCommand(CommandKind::ToggleTimeline, engine.clock(), CommandSlot::pair(6, 80)));
+    ASSERT_EQ(releases().size(), 1u);
+    EXPECT_EQ(releases()[0].time, 50);
+    EXPECT_EQ(releases()[0].fade, 80);
+    EXPECT_FALSE(read([&] { return engine.timelinePlayback(6)->active; }));
+}
+
+TEST_F(Rig, SingleTimelineModeReleasesNowAndJumpsBackNoFurtherThanTheStart)
+{
+    addTimeline(cuelist(6, {0, 100, 3000}));
+    engine.setSingleTimelineMode(true);
+    run();
+    setClock(1000);
+    startTimeline(6);
+    setClock(1200);
+    // Jumping back 50 s in the timeline stops at its start.
+    post(EngineCommand(CommandKind::JumpClock, CommandSlot::pair(-5000, 6)));
+    EXPECT_EQ(engine.clock(), 1000);
+    EXPECT_EQ(read([&] { return engine.timelinePlayback(6)->cueTime; }), 0);
+    setClock(1100);
+    // Whatever time comes with the release, the engine's own is used.
+    post(EngineCommand(CommandKind::ReleaseTimeline, 5, CommandSlot::pair(6, 40)));
+    ASSERT_EQ(releases().size(), 1u);
+    EXPECT_EQ(releases()[0].time, 100);
+    EXPECT_EQ(releases()[0].fade, 40);
+    engine.setSingleTimelineMode(false);
+}
