@@ -496,3 +496,37 @@ TEST_F(Rig, SingleTimelineModeReleasesNowAndJumpsBackNoFurtherThanTheStart)
     EXPECT_EQ(releases()[0].fade, 40);
     engine.setSingleTimelineMode(false);
 }
+
+TEST_F(Rig, EndOfATimelineHeldKeptOrReleased)
+{
+    struct Case {
+        const char* name;
+        quint32 flags;
+        std::vector<qint32> cues;
+        std::size_t releases;
+    };
+    const Case cases[] = {
+        {"hold at end: the end cue's look stays out", PlaybackSettings::HoldAtEnd, {0, 1}, 0},
+        {"end look kept (bit 5)", 0x20, {0, 1, 2}, 0},
+        {"plain end: released", 0, {0, 1, 2}, 1},
+    };
+    quint32 id = 20;
+    run();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = cuelist(id, {0, 100, 300});
+        list->cues().back().look = lookWithFade(50); // an end cue with content
+        read([&] {
+            addTimeline(list, timeline(id, c.flags, 3000));
+            return 0;
+        });
+        forget();
+        setClock(1000);
+        startTimeline(qint32(id));
+        setClock(1400);
+        EXPECT_EQ(cuesOf(adds()), c.cues);
+        EXPECT_EQ(releases().size(), c.releases);
+        post(EngineCommand(CommandKind::ReleaseTimeline, engine.clock(), CommandSlot::pair(qint32(id), 0)));
+        ++id;
+    }
+}
