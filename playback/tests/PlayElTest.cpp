@@ -79,6 +79,10 @@ TEST(FxTiming, RateAndPeriodEdgeCases)
     fx.setFxTiming(fxLkel({"", 200, 0, 100, 0, 0, 0, {}}), 200, 0);
     EXPECT_EQ(fx.rate, 0x8000);
     EXPECT_EQ(fx.getFxActive(), 100);
+    fx.setFxTiming(fxLkel({"", 200, 0, 0, 0, 0, 0, {}}), 200, 0);
+    EXPECT_EQ(fx.rate, 0x10000); // no active time: the whole period, never a division by 0
+    timer.time = 50;
+    EXPECT_EQ(fx.fxPhase(), 0x4000);
     // The phase reference puts phase 0 at that clock time; a negative reference wraps.
     fx.setFxTiming(fxLkel({"", 100, 0, 100, 0, 0, 0, {}}), 100, 30);
     timer.time = 30;
