@@ -78,3 +78,24 @@ TEST_F(ParamOutput, ColourScaledByTheVirtualIntensity)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParamOutput, CurveIndexesBeyondTheTableLeaveTheLevel)
+{
+    FixtureSettings settings;
+    settings.dimmerCurve = 4000; // past the engine's dimmer curves
+    element.initialise(5, model({{FunctionKind::Intensity}, {FunctionKind::Pan, Parameter::Ltp16, 0, false, true}}), 0,
+                       settings);
+    element.setCurves(engine.curves());
+    set(FunctionKind::Intensity, 200);
+    set(FunctionKind::Pan, 40000);
+    element.refresh();
+    EXPECT_EQ(element.intensityParam()->output, 200);
+    EXPECT_EQ(element.param(FunctionKind::Pan)->output, 40000);
+    element.setDimmerCurve(Brevix::MAX_DIMMERCURVE_OBJECTS);
+    element.refresh();
+    EXPECT_EQ(element.intensityParam()->output, 200);
+}
+
+} // namespace
