@@ -981,6 +981,12 @@ void startSimulation()
     post(EngineCommand(CommandKind::StartSimulation), true);
 }
 
+void setDate(const QDate& date, const QTime& time)
+{
+    post(EngineCommand(Kind::SetDate, date.toJulianDay(),
+                       CommandSlot::pair(time.isValid() ? time.msecsSinceStartOfDay() : 0, 0)));
+}
+
 void setClockPaused(bool paused)
 {
     post(EngineCommand(paused ? CommandKind::PauseClock : CommandKind::ResumeClock));

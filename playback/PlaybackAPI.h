@@ -11,7 +11,9 @@
 
 #include "playback/GroupFader.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QString>
+#include <QtCore/QTime>
 
 #include <boost/dynamic_bitset.hpp>
 
@@ -215,6 +217,9 @@ qint32 faderComposition(GroupFaderKey key);
 void setAudioVolume(quint8 percent);
 void setAudioMuted(bool muted);
 void startSimulation();
+// Posts the simulation's date (its day number) and time of day (milliseconds, 0 for an invalid
+// time). The engine keeps no date of its own yet: the simulation runs on the wall clock's date.
+void setDate(const QDate& date, const QTime& time);
 void setClockPaused(bool paused);
 void resetSimulation(bool wait);
 void jumpClock(qint32 timelineId, qint32 deltaTicks);

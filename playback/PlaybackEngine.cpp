@@ -399,10 +399,15 @@ void PlaybackEngine::executeCommand(EngineCommand& c)
         break;
     case CommandKind::Sync:
         break;
-    case CommandKind::StartSimulation:
+    case CommandKind::StartSimulation: {
         resetPlaybacks();
         resumeClock();
+        PlaybackEvent startUp;
+        startUp.type = PlaybackEvent::StartUp;
+        startUp.time = clock();
+        postPlaybackEvent(startUp);
         break;
+    }
     case CommandKind::PauseClock:
         pauseClock();
         break;

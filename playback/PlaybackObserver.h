@@ -1,9 +1,9 @@
 #pragma once
-// What playbacks tell the rest of the system: the trigger notifications (timeline started, ended,
-// flag reached, released; scene started and released), the DALI commands of cues, and, for
-// views and diagnostics, the looks they add and the releases they make. The trigger manager is
-// the observer of a running project; any thread-safety is the observer's own concern, since the
-// calls come from the playback thread.
+// What playbacks tell the rest of the system: the trigger notifications (the simulation's
+// start-up; timeline started, ended, flag reached, released; scene started and released), the
+// DALI commands of cues, and, for views and diagnostics, the looks they add and the releases they
+// make. The trigger manager is the observer of a running project; any thread-safety is the
+// observer's own concern, since the calls come from the playback thread.
 
 #include <QtCore/QtGlobal>
 
@@ -13,6 +13,9 @@ class PlaybackBase;
 
 struct PlaybackEvent {
     enum Type : qint32 {
+        // The simulation started (clock reset and running): the start-up triggers' event, stamped
+        // with the engine time.
+        StartUp = 0,
         TimelineStarted = 2,
         TimelineEnded = 3,
         TimelineFlag = 4,

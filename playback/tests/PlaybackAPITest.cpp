@@ -459,3 +459,87 @@ TEST_F(FacadeOnRealElements, ElementParameterStateWhileTheEngineFreesElements)
         EXPECT_TRUE(matches(s, second, 200));
     }
 }
+
+namespace {
+
+class EventRecorder : public PlaybackObserver {
+public:
+    void playbackEvent(const PlaybackEvent& event) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(event);
+    }
+    std::vector<PlaybackEvent> startUps()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<PlaybackEvent> found;
+        for (const PlaybackEvent& e : events)
+            if (e.type == PlaybackEvent::StartUp)
+                found.push_back(e);
+        return found;
+    }
+    std::mutex mutex;
+    std::vector<PlaybackEvent> events;
+};
+
+} // namespace
+
+// Starting the simulation resets the playbacks and the clock, runs the clock and gives the
+// trigger manager one start-up event at the engine time of the start.
+TEST_F(Facade, StartSimulationRunsTheClockAndRaisesTheStartUpEvent)
+{
+    const quint32 timeline = addTimelineWithCues(1);
+    engine.activate(QStringLiteral("/p"));
+    EventRecorder recorder;
+    engine.setObserver(&recorder);
+    run();
+    PlaybackAPI::sync();
+    const qint64 before = PlaybackAPI::currentTime();
+    PlaybackAPI::jumpClock(-1, 500);
+    PlaybackAPI::startTimeline(qint32(timeline), PlaybackAPI::currentTime());
+    PlaybackAPI::sync();
+    ASSERT_GE(PlaybackAPI::currentTime(), before + 500);
+    ASSERT_TRUE(PlaybackAPI::isTimelineActive(qint32(timeline)));
+    EXPECT_TRUE(recorder.startUps().empty());
+
+    PlaybackAPI::startSimulation();
+    const auto startUps = recorder.startUps();
+    ASSERT_EQ(startUps.size(), 1u);
+    EXPECT_EQ(startUps[0].time, 0); // the clock starts again from zero
+    EXPECT_FALSE(PlaybackAPI::isClockPaused());
+    EXPECT_FALSE(PlaybackAPI::isTimelineActive(qint32(timeline)));
+    PlaybackAPI::sync();
+    EXPECT_GT(PlaybackAPI::currentTime(), 0);
+    EXPECT_LT(PlaybackAPI::currentTime(), 500);
+    engine.stop();
+    engine.setObserver(nullptr);
+}
+
+// The date posts its day number and time of day; the engine keeps no date, so nothing else
+// changes.
+TEST_F(Facade, SetDatePostsTheDayAndTimeOfDay)
+{
+    std::vector<std::pair<qint64, qint32>> posted;
+    engine.setCommandHandler(PlaybackAPI::Kind::SetDate,
+                             [&](EngineCommand& c) { posted.emplace_back(c.a0.value, c.a1.lo()); });
+    engine.activate(QStringLiteral("/p"));
+    run();
+    PlaybackAPI::setDate(QDate(2026, 12, 17), QTime(2, 30, 15, 250));
+    PlaybackAPI::setDate(QDate(2000, 1, 1), QTime());
+    PlaybackAPI::sync();
+    engine.stop();
+    engine.setCommandHandler(PlaybackAPI::Kind::SetDate, {});
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].first, QDate(2026, 12, 17).toJulianDay());
+    EXPECT_EQ(posted[0].second, ((2 * 60 + 30) * 60 + 15) * 1000 + 250);
+    EXPECT_EQ(posted[1].first, 2451545); // the day number of 1 January 2000
+    EXPECT_EQ(posted[1].second, 0);
+
+    // Without a handler of its own the engine consumes the command without effect.
+    run();
+    const qint64 before = engine.clockOffset();
+    PlaybackAPI::setDate(QDate(2026, 12, 17), QTime(12, 0));
+    PlaybackAPI::sync();
+    EXPECT_EQ(engine.clockOffset(), before);
+    EXPECT_EQ(engine.queuedCommandCount(), 0u);
+}
