@@ -162,3 +162,28 @@ TEST_F(DaliCommands, AppliedLevelsAreMasteredAndRemembered)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DaliCommands, MastersActOnTheIntensityLevelOnly)
+{
+    build({{FunctionKind::Intensity}, {FunctionKind::ColourTemperature}}, 0, 1);
+    TestPlayback a{engine, 1, 0};
+    IntensityMaster half;
+    half.level = 0x8000;
+    element.addMaster(&half);
+    for (quint32 kind : {FunctionKind::Intensity, FunctionKind::ColourTemperature}) {
+        PlayParam& p = *element.param(kind);
+        auto el = std::make_unique<DaliPlayEl>(a, 0);
+        el->initialise(quint8(kind), p, 200, 255, 0);
+        add(p, std::move(el));
+    }
+    element.refresh();
+    EXPECT_EQ(element.intensityParam()->level, 200);
+    EXPECT_EQ(element.intensityParam()->output, 100);
+    EXPECT_EQ(element.param(FunctionKind::ColourTemperature)->output, 200);
+    element.removePlayback(a);
+    element.clearMasters();
+}
+
+} // namespace
