@@ -181,6 +181,8 @@ TEST_F(LevelTest, SequenceSteps)
         {{0, 0x10000, 0}, 0, 0x8001, {{0, 0}, {25, 32767}, {50, 65533}, {51, 64228}}},
         {{0, 0x10000, 0}, 4095, 0x8001, {{0, 0}, {25, 0}, {50, 0}, {51, 65535}, {75, 65535}}},
         {{0x4000, 0x10000}, 0, 0xFFFF, {{0, 16384}, {50, 40959}}},
+        // Half of each step held (rate 32776), then the crossfade over the rest of the step.
+        {{0, 0x10000}, 2048, 0xFFFF, {{25, 0}, {49, 0}, {51, 1294}, {75, 32759}}},
         {{0x8000}, 0, 0xFFFF, {{0, 32768}, {80, 32768}}}, // one step: constant
     };
     for (const Case& c : cases) {
