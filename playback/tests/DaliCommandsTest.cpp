@@ -187,3 +187,23 @@ TEST_F(DaliCommands, MastersActOnTheIntensityLevelOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DaliCommands, ParametersOfDaliElements)
+{
+    for (quint16 flags : {quint16(0), quint16(PlayFixElement::VirtualColour)}) {
+        build({{FunctionKind::Intensity}, {FunctionKind::Cyan}, {FunctionKind::Magenta}, {FunctionKind::Yellow},
+               {FunctionKind::Amber}, {FunctionKind::White}, {FunctionKind::ColourTemperature}},
+              flags, 1);
+        // DALI devices mix amber and white themselves; a colour-derived intensity has no colour levels.
+        EXPECT_EQ(element.param(FunctionKind::Amber), nullptr);
+        EXPECT_EQ(element.param(FunctionKind::White), nullptr);
+        for (quint32 kind : {FunctionKind::Cyan, FunctionKind::Magenta, FunctionKind::Yellow})
+            EXPECT_EQ(element.param(kind) != nullptr, flags == 0) << kind;
+        for (quint32 kind : {FunctionKind::Intensity, FunctionKind::ColourTemperature})
+            EXPECT_NE(dynamic_cast<DaliPlayParam*>(element.param(kind)), nullptr) << kind;
+    }
+}
+
+} // namespace
