@@ -131,3 +131,29 @@ TEST(ColourPairDraws, CanonicalRealsFromTwoOutputs)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColourSetDraws, PresetParameters)
+{
+    struct Case {
+        ColourSetParameters p;
+        double hue, saturation, intensity;
+    };
+    const Case cases[] = {
+        {hueSpreadParameters(7, 11), 0.5, 0.25, 0.0},
+        {fullHueParameters(9, 12), 1.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.p.hueSpread, c.hue);
+        EXPECT_EQ(c.p.saturationSpread, c.saturation);
+        EXPECT_EQ(c.p.intensitySpread, c.intensity);
+        // No base colour: the low three bits of the last attribute byte are not all set.
+        EXPECT_NE(c.p.baseColour.componentWord >> 8 & 0x7, 0x7);
+    }
+    EXPECT_EQ(hueSpreadParameters(7, 11).count, 7);
+    EXPECT_EQ(hueSpreadParameters(7, 11).seed, 11u);
+    EXPECT_EQ(fullHueParameters(9, 12).count, 9);
+}
+
+} // namespace
