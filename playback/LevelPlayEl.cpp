@@ -689,14 +689,7 @@ bool SequencePlayEl<C>::refreshNormal(PlayParamBase& base)
         setFlag(Mature);
     }
     quint16 current = calculateVal();
-    quint16 opaque = current;
-    for (int i = int(p.stackCount) - 1; i >= 0; --i) {
-        PlayEl* e = p.releaseStack[std::size_t(i)];
-        qint32 fraction = 0;
-        e->modify(current, fraction, e->getReleaseVal(), current, 0);
-        if (!e->isTransparent())
-            opaque = current;
-    }
+    const quint16 opaque = p.applyReleaseStack(current);
     markUsed();
     p.workLevel = current;
     p.workBase = opaque;

@@ -1,6 +1,7 @@
 #include "playback/PlayParam.h"
 
 #include "playback/EngineCurves.h"
+#include "playback/PlayEl.h"
 #include "playback/PlayFixElement.h"
 
 #include "model/fixtures/FixtureModel.h"
@@ -716,4 +717,17 @@ void HueTablePlayParam::refresh(PlayFixElement& owner)
             p->notifyIfChanged();
         }
     }
+}
+
+quint16 PlayParam::applyReleaseStack(quint16& current) const
+{
+    quint16 opaque = current;
+    for (int i = int(stackCount) - 1; i >= 0; --i) {
+        PlayEl* e = releaseStack[std::size_t(i)];
+        qint32 fraction = 0;
+        e->modify(current, fraction, e->getReleaseVal(), current, 0);
+        if (!e->isTransparent())
+            opaque = current;
+    }
+    return opaque;
 }

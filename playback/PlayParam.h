@@ -151,6 +151,9 @@ public:
         if (stackCount < ReleaseStackSize)
             releaseStack[stackCount++] = element;
     }
+    // Passes a new level down through the elements still releasing under it, newest last, and
+    // answers the level below the topmost transparent ones.
+    quint16 applyReleaseStack(quint16& current) const;
 
     bool is16Bit() const { return m_is16Bit; }
     quint16 full() const { return m_is16Bit ? 0xFFFF : 0xFF; }

@@ -104,7 +104,8 @@ struct BenchProject {
             const auto fixture = Archive::ConstObjectPtr<Fixture>(Archive::getObjectInContext(Fixture::ArrayId, f));
             for (quint32 element : fixture->getElementIds()) {
                 if (!universe || used == 128) {
-                    universe = new Universe(++number, {Patch::ProtocolDmx, number, 0}, qint32(number % 4));
+                    ++number;
+                    universe = new Universe(number, {Patch::ProtocolDmx, number, 0}, qint32(number % 4));
                     addObject(Universe::ArrayId, universe);
                     used = 0;
                 }

@@ -88,8 +88,9 @@ TEST_F(Derivations, WhiteMixByMode)
         element.refresh();
         EXPECT_EQ(out(FunctionKind::WarmWhite), c.warm);
         EXPECT_EQ(out(FunctionKind::CoolWhite), c.cool);
-        if (c.white >= 0)
+        if (c.white >= 0) {
             EXPECT_EQ(out(FunctionKind::White), c.white);
+        }
     }
 }
 

@@ -146,8 +146,9 @@ TEST_F(GroupFaders, IncreaseAndDecrease)
         c.steps();
         const auto fader = engine.groupFader(k);
         ASSERT_EQ(fader.has_value(), c.target.has_value()) << c.name;
-        if (fader)
+        if (fader) {
             EXPECT_EQ(fader->targetLevel, *c.target) << c.name;
+        }
     }
 }
 
