@@ -298,56 +298,41 @@ void InterfaceStreamFile::expectTag(const char* tag)
         throw std::runtime_error(std::string("Failed to find expected tag ") + tag);
 }
 
-qint8 InterfaceStreamFile::readI8()
+template <typename T>
+T InterfaceStreamFile::readChecked()
 {
-    qint8 v = 0;
+    T v = 0;
     *m_stream >> v;
     check();
     return v;
 }
 
-qint16 InterfaceStreamFile::readI16()
-{
-    qint16 v = 0;
-    *m_stream >> v;
-    check();
-    return v;
-}
+qint8 InterfaceStreamFile::readI8() { return readChecked<qint8>(); }
+qint16 InterfaceStreamFile::readI16() { return readChecked<qint16>(); }
+qint32 InterfaceStreamFile::readI32() { return readChecked<qint32>(); }
+qint64 InterfaceStreamFile::readI64() { return readChecked<qint64>(); }
+double InterfaceStreamFile::readF64() { return readChecked<double>(); }
 
-qint32 InterfaceStreamFile::readI32()
+bool InterfaceStreamFile::readCountedData(QByteArray& data, bool wholeUtf16)
 {
-    qint32 v = 0;
-    *m_stream >> v;
-    check();
-    return v;
-}
-
-qint64 InterfaceStreamFile::readI64()
-{
-    qint64 v = 0;
-    *m_stream >> v;
-    check();
-    return v;
-}
-
-double InterfaceStreamFile::readF64()
-{
-    double v = 0;
-    *m_stream >> v;
-    check();
-    return v;
+    const quint32 count = quint32(readI32());
+    if (count == NullCount)
+        return false;
+    if (qint64(count) > remaining() || count > quint32(std::numeric_limits<int>::max()))
+        fail("Found a size larger than the file");
+    if (wholeUtf16 && count % 2 != 0)
+        fail("Found a damaged text");
+    data = QByteArray(qsizetype(count), Qt::Uninitialized);
+    if (m_stream->readRawData(data.data(), int(count)) != int(count))
+        fail("Unexpected end of file");
+    return true;
 }
 
 QByteArray InterfaceStreamFile::readBytes()
 {
-    const quint32 count = quint32(readI32());
-    if (count == NullCount)
+    QByteArray data;
+    if (!readCountedData(data, false))
         return QByteArray();
-    if (qint64(count) > remaining() || count > quint32(std::numeric_limits<int>::max()))
-        fail("Found a size larger than the file");
-    QByteArray data(qsizetype(count), Qt::Uninitialized);
-    if (m_stream->readRawData(data.data(), int(count)) != int(count))
-        fail("Unexpected end of file");
     if (data.isNull())
         data = QByteArray("");
     return data;
@@ -355,17 +340,10 @@ QByteArray InterfaceStreamFile::readBytes()
 
 QString InterfaceStreamFile::readString()
 {
-    const quint32 count = quint32(readI32());
-    if (count == NullCount)
+    QByteArray data;
+    if (!readCountedData(data, true))
         return QString();
-    if (qint64(count) > remaining() || count > quint32(std::numeric_limits<int>::max()))
-        fail("Found a size larger than the file");
-    if (count % 2 != 0)
-        fail("Found a damaged text");
-    QByteArray data(qsizetype(count), Qt::Uninitialized);
-    if (m_stream->readRawData(data.data(), int(count)) != int(count))
-        fail("Unexpected end of file");
-    QString text(qsizetype(count / 2), Qt::Uninitialized);
+    QString text(data.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         text[i] = QChar(quint16(quint8(data[2 * i]) << 8 | quint8(data[2 * i + 1])));
     return text;
@@ -460,24 +438,23 @@ QByteArray InterfaceStreamFile::readPng()
     }
 }
 
-quint32 InterfaceStreamFile::readCount16(qint64 minRecordBytes)
+quint32 InterfaceStreamFile::checkedCount(qint64 count, qint64 minRecordBytes) const
 {
-    const qint16 count = readI16();
     if (count < 0)
         fail("Found a negative count");
-    if (qint64(count) * minRecordBytes > remaining())
+    if (count * minRecordBytes > remaining())
         fail("Found a count larger than the file");
     return quint32(count);
 }
 
+quint32 InterfaceStreamFile::readCount16(qint64 minRecordBytes)
+{
+    return checkedCount(readI16(), minRecordBytes);
+}
+
 quint32 InterfaceStreamFile::readCount32(qint64 minRecordBytes)
 {
-    const qint32 count = readI32();
-    if (count < 0)
-        fail("Found a negative count");
-    if (qint64(count) * minRecordBytes > remaining())
-        fail("Found a count larger than the file");
-    return quint32(count);
+    return checkedCount(readI32(), minRecordBytes);
 }
 
 void InterfaceStreamFile::writeI8(qint32 value) { *m_stream << qint8(value); }
@@ -994,28 +971,31 @@ void InterfaceStreamer::write(const QString& path, const InterfaceConfiguration&
     file.commit();
 }
 
+namespace {
+
+quint32 mappedId(const std::map<quint32, quint32>& ids, quint32 oldId, const char* missing)
+{
+    const auto it = ids.find(oldId);
+    if (it == ids.end())
+        fail(missing);
+    return it->second;
+}
+
+} // namespace
+
 quint32 InterfaceStreamer::mapPageId(quint32 oldId) const
 {
-    const auto it = m_pageIds.find(oldId);
-    if (it == m_pageIds.end())
-        fail("Cannot find correct page id");
-    return it->second;
+    return mappedId(m_pageIds, oldId, "Cannot find correct page id");
 }
 
 quint32 InterfaceStreamer::mapPageSwitcherId(quint32 oldId) const
 {
-    const auto it = m_pageSwitcherIds.find(oldId);
-    if (it == m_pageSwitcherIds.end())
-        fail("Cannot find correct page switcher id");
-    return it->second;
+    return mappedId(m_pageSwitcherIds, oldId, "Cannot find correct page switcher id");
 }
 
 quint32 InterfaceStreamer::mapControlId(quint32 oldId) const
 {
-    const auto it = m_controlIds.find(oldId);
-    if (it == m_controlIds.end())
-        fail("Cannot find correct control id");
-    return it->second;
+    return mappedId(m_controlIds, oldId, "Cannot find correct control id");
 }
 
 // ---- Reading ------------------------------------------------------------------------------------

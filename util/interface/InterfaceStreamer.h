@@ -96,6 +96,15 @@ public:
 
 private:
     void check();
+    // One value of T from the stream, checked.
+    template <typename T>
+    T readChecked();
+    // A 32-bit byte count and that many bytes into data; false, with data untouched, for the null
+    // count 0xFFFFFFFF. A count beyond the file, or an odd one where wholeUtf16 asks for UTF-16
+    // characters, raises.
+    bool readCountedData(QByteArray& data, bool wholeUtf16);
+    // count as read, checked against the rest of the file for records of minRecordBytes each.
+    quint32 checkedCount(qint64 count, qint64 minRecordBytes) const;
     void readHeader();
     void writeHeader();
 
