@@ -154,23 +154,8 @@ bool LtpPlayEl<T>::refreshNormal(PlayParamBase& base)
         LEVEL_TRACE("LtpPlayEl[%p]::refresh - overridden\n", static_cast<void*>(this));
         if (t >= m_startTime && isUsed() && fxAmpTarget != 0) {
             LEVEL_TRACE("LtpPlayEl[%p]::refresh - overridden fx (%x)\n", static_cast<void*>(this), unsigned(fxAmpTarget));
-            qint64 tp = 0x10000;
-            qint64 o = 0x10000;
-            for (int i = int(p.stackCount) - 1; i >= 0; --i) {
-                bool transparent = false;
-                const qint32 m = p.releaseStack[std::size_t(i)]->modifyFraction(transparent);
-                if (transparent)
-                    tp = mul16(tp, 0x10000 - m);
-                else
-                    o = mul16(o, 0x10000 - m);
-            }
-            if (overrideEnvelope >= o / 2) {
-                overrideEnvelope = quint16(o / 2);
-            } else {
-                const qint64 old = o;
-                o = (old * overrideEnvelope * 2 + 0x8000) >> 16;
-                overrideEnvelope = quint16((old * overrideEnvelope * 2 + 0x8000) >> 17);
-            }
+            qint64 tp = 0;
+            const qint64 o = p.overriddenShare(0x10000, overrideEnvelope, tp);
             if (o > 654) {
                 qint64 amount = (tp * o * 65536 + (qint64(1) << 31)) >> 32;
                 amount = (qint64(fxOut) * amount + 0x8000) >> 16;

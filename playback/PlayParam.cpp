@@ -417,6 +417,28 @@ void PlayParam::runElements()
     }
 }
 
+qint64 PlayParam::overriddenShare(qint64 share, quint16& envelope, qint64& transparentShare) const
+{
+    const auto mul16 = [](qint64 a, qint64 b) { return qint32((a * b + 0x8000) >> 16); };
+    transparentShare = 0x10000;
+    for (int i = int(stackCount) - 1; i >= 0; --i) {
+        bool transparent = false;
+        const qint32 m = releaseStack[std::size_t(i)]->modifyFraction(transparent);
+        if (transparent)
+            transparentShare = mul16(transparentShare, 0x10000 - m);
+        else
+            share = mul16(share, 0x10000 - m);
+    }
+    if (envelope >= share / 2) {
+        envelope = quint16(share / 2);
+    } else {
+        const qint64 old = share;
+        share = (old * envelope * 2 + 0x8000) >> 16;
+        envelope = quint16((old * envelope * 2 + 0x8000) >> 17);
+    }
+    return share;
+}
+
 void PlayParam::applyReleaseStack(unsigned otherPath, bool intensityStyle)
 {
     qint32 f = 0;

@@ -154,6 +154,11 @@ public:
     // Passes a new level down through the elements still releasing under it, newest last, and
     // answers the level below the topmost transparent ones.
     quint16 applyReleaseStack(quint16& current) const;
+    // For an element overridden by a newer winner: its share (0x10000 = whole) scaled down by the
+    // opaque elements releasing over it, the transparent ones scaling transparentShare instead
+    // (from 0x10000); then held under the element's falling envelope, which follows it down.
+    // Answers the share.
+    qint64 overriddenShare(qint64 share, quint16& envelope, qint64& transparentShare) const;
 
     bool is16Bit() const { return m_is16Bit; }
     quint16 full() const { return m_is16Bit ? 0xFFFF : 0xFF; }

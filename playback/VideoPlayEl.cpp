@@ -9,15 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-qint32 mul16(qint64 a, qint64 b)
-{
-    return qint32((a * b + 0x8000) >> 16);
-}
-
-} // namespace
-
 // ---- VideoPlayElBase
 
 VideoPlayElBase::VideoPlayElBase(PlaybackBase& playback, quint32 id, bool wide, PlayElClass cls)
@@ -57,23 +48,8 @@ bool VideoPlayElBase::refreshNormal(PlayParamBase& base)
     if (p.winnerPlayback) {
         // Overridden: the content keeps blending over the newer winner while its share lasts.
         if (t >= m_startTime && isUsed()) {
-            qint64 o = 2 * qint64(fadeShareHalf);
-            qint64 tp = 0x10000;
-            for (int i = int(p.stackCount) - 1; i >= 0; --i) {
-                bool transparent = false;
-                const qint32 m = p.releaseStack[std::size_t(i)]->modifyFraction(transparent);
-                if (transparent)
-                    tp = mul16(tp, 0x10000 - m);
-                else
-                    o = mul16(o, 0x10000 - m);
-            }
-            if (overrideEnvelope >= o / 2) {
-                overrideEnvelope = quint16(o / 2);
-            } else {
-                const qint64 old = o;
-                o = (old * overrideEnvelope * 2 + 0x8000) >> 16;
-                overrideEnvelope = quint16((old * overrideEnvelope * 2 + 0x8000) >> 17);
-            }
+            qint64 tp = 0;
+            const qint64 o = p.overriddenShare(2 * qint64(fadeShareHalf), overrideEnvelope, tp);
             if (o > 654) {
                 const quint16 v = currentValue();
                 const qint32 f = qint32((o * tp + 0x8000) >> 16);
