@@ -126,6 +126,16 @@ void fillChase(ColourChaseMediaPlayerInitParams& chase, const RecordFields::Loop
     chase.colours = colours;
 }
 
+// The offsetting fields an effect record shares with its player's parameters.
+template <typename P, typename R>
+void copyOffsetting(P& params, const R& record)
+{
+    params.offsetStyle = record.offsetStyle;
+    params.reverseDirection = record.reverse != 0;
+    params.buddying = record.buddy;
+    params.repeat = record.repeat;
+}
+
 std::unique_ptr<MediaPlayerInitParams> build(const MediaTarget& target, quint16 width, quint16 height,
                                              qint32 timelineId, int databaseId)
 {
@@ -139,10 +149,7 @@ std::unique_ptr<MediaPlayerInitParams> build(const MediaTarget& target, quint16 
         r->chase.height = height;
         if (const auto* e = recordOf<RandomColourParameters>(target)) {
             fillChase(r->chase, e->loop, duration, e->fade, e->colours, 0, false);
-            r->chase.offsetStyle = e->offsetStyle;
-            r->chase.reverseDirection = e->reverse != 0;
-            r->chase.buddying = e->buddy;
-            r->chase.repeat = e->repeat;
+            copyOffsetting(r->chase, *e);
         }
         return r; // its own size stays 0 x 0
     }
@@ -192,10 +199,7 @@ std::unique_ptr<MediaPlayerInitParams> build(const MediaTarget& target, quint16 
         auto r = std::make_unique<ColourChaseMediaPlayerInitParams>();
         if (const auto* e = recordOf<ColourChaseParameters>(target)) {
             fillChase(*r, e->loop, duration, e->fade, e->steps, e->direction, true);
-            r->offsetStyle = e->offsetStyle;
-            r->reverseDirection = e->reverse != 0;
-            r->buddying = e->buddy;
-            r->repeat = e->repeat;
+            copyOffsetting(*r, *e);
         }
         made = std::move(r);
         break;
@@ -209,10 +213,7 @@ std::unique_ptr<MediaPlayerInitParams> build(const MediaTarget& target, quint16 
             r->fxTable = qint16(e->effectShape);
             r->base = e->effectBase;
             r->size = e->effectSize;
-            r->offsetStyle = e->offsetStyle;
-            r->reverseDirection = e->reverse != 0;
-            r->buddying = e->buddy;
-            r->repeat = e->repeat;
+            copyOffsetting(*r, *e);
         }
         made = std::move(r);
         break;
