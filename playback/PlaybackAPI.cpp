@@ -685,12 +685,21 @@ int setFixturesOverride(boost::dynamic_bitset<> fixtures, const UserApi::Overrid
     return 0;
 }
 
-int setGroupOverride(qint32 groupId, const UserApi::OverrideData& data)
+namespace {
+
+bool groupHasElements(qint32 groupId)
 {
     std::vector<quint32> elements;
     if (groupId >= 0)
         engine().groupElements(quint32(groupId), elements);
-    if (elements.empty())
+    return !elements.empty();
+}
+
+} // namespace
+
+int setGroupOverride(qint32 groupId, const UserApi::OverrideData& data)
+{
+    if (!groupHasElements(groupId))
         return 1;
     post(withBlock(Kind::GroupOverride, GroupOverrideBlock{quint32(groupId), data}));
     return 0;
@@ -716,10 +725,7 @@ int clearFixtureOverride(qint32 fixtureId, qint32 fade)
 
 int clearGroupOverride(qint32 groupId, qint32 fade)
 {
-    std::vector<quint32> elements;
-    if (groupId >= 0)
-        engine().groupElements(quint32(groupId), elements);
-    if (elements.empty())
+    if (!groupHasElements(groupId))
         return 1;
     post(EngineCommand(Kind::ClearGroupOverride, 0, CommandSlot::pair(groupId, 0),
                        CommandSlot::pair(fade == INT_MAX ? 0 : fade, 0)));
