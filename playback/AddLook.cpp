@@ -7,6 +7,7 @@
 #include "playback/PlayFixElement.h"
 #include "playback/PlayParam.h"
 #include "playback/PlaybackEngine.h"
+#include "playback/ProjectObject.h"
 #include "playback/SpreadGeometry.h"
 
 #include "archive/ArchiveAccess.h"
@@ -22,18 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-// A committed object of the current project, or none (also when no project is open: the engine
-// then plays nothing from it rather than failing the pass).
-template <class T>
-Archive::ConstObjectPtr<T> projectObject(quint32 arrayId, quint32 objectId)
-{
-    try {
-        return Archive::ConstObjectPtr<T>(Archive::getObject(arrayId, objectId).slot());
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 using IntensityChange = PlayElKvd::IntensityChange;
 

@@ -1,6 +1,7 @@
 #include "playback/PlayFixElement.h"
 
 #include "playback/EngineCurves.h"
+#include "playback/ProjectObject.h"
 
 #include "archive/ArchiveAccess.h"
 #include "model/fixtures/Fixture.h"
@@ -13,18 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// A committed object of the current project, or none (also when no project is open: the engine
-// then plays nothing from it rather than failing the pass).
-template <class T>
-Archive::ConstObjectPtr<T> projectObject(quint32 arrayId, quint32 objectId)
-{
-    try {
-        return Archive::ConstObjectPtr<T>(Archive::getObject(arrayId, objectId).slot());
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 bool isWheel(quint32 kind)
 {
