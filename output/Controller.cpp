@@ -626,12 +626,12 @@ void Controller::setIpAliasEnabled(bool on)
 
 bool Controller::isNetwork2Dhcp() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) && m_network2Dhcp;
+    return hasVideoAndAudio() && m_network2Dhcp;
 }
 
 void Controller::setNetwork2Dhcp(bool on)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_network2Dhcp = on;
 }
 
@@ -772,6 +772,11 @@ void Controller::setDmxInUniverse(quint16 universe)
         m_dmxInUniverse = universe;
 }
 
+bool Controller::hasVideoAndAudio() const
+{
+    return isOneOf(m_type, {KvdX, Qmz, QmzPlus});
+}
+
 void Controller::setDviPixelMatrixId(quint32 id)
 {
     if (isKvdX())
@@ -786,45 +791,45 @@ void Controller::setDviEnabled(bool on)
 
 qint32 Controller::getDviXPosition() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) ? m_dviX : 0;
+    return hasVideoAndAudio() ? m_dviX : 0;
 }
 
 void Controller::setDviXPosition(qint32 x)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_dviX = x;
 }
 
 qint32 Controller::getDviYPosition() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) ? m_dviY : 0;
+    return hasVideoAndAudio() ? m_dviY : 0;
 }
 
 void Controller::setDviYPosition(qint32 y)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_dviY = y;
 }
 
 quint16 Controller::getDviMultiplier() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) ? m_dviMultiplier : 1;
+    return hasVideoAndAudio() ? m_dviMultiplier : 1;
 }
 
 void Controller::setDviMultiplier(quint16 m)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_dviMultiplier = m;
 }
 
 quint8 Controller::getDviResolution() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) ? m_dviResolution : 0;
+    return hasVideoAndAudio() ? m_dviResolution : 0;
 }
 
 void Controller::setDviResolution(quint8 r)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_dviResolution = r;
 }
 
@@ -836,45 +841,45 @@ void Controller::setDviLayoutId(quint32 id)
 
 quint8 Controller::getAudioVolume() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) ? m_audioVolume : 0;
+    return hasVideoAndAudio() ? m_audioVolume : 0;
 }
 
 void Controller::setAudioVolume(quint8 v)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_audioVolume = v;
 }
 
 quint8 Controller::getAudioInputMode() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) ? m_audioInputMode : 0;
+    return hasVideoAndAudio() ? m_audioInputMode : 0;
 }
 
 void Controller::setAudioInputMode(quint8 mode)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_audioInputMode = mode;
 }
 
 quint8 Controller::getLeftTimecodeBus() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) ? m_leftTimecodeBus : 0;
+    return hasVideoAndAudio() ? m_leftTimecodeBus : 0;
 }
 
 void Controller::setLeftTimecodeBus(quint8 bus)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_leftTimecodeBus = bus;
 }
 
 quint8 Controller::getRightTimecodeBus() const
 {
-    return isOneOf(m_type, {KvdX, Qmz, QmzPlus}) ? m_rightTimecodeBus : 0;
+    return hasVideoAndAudio() ? m_rightTimecodeBus : 0;
 }
 
 void Controller::setRightTimecodeBus(quint8 bus)
 {
-    if (isOneOf(m_type, {KvdX, Qmz, QmzPlus}))
+    if (hasVideoAndAudio())
         m_rightTimecodeBus = bus;
 }
 

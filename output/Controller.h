@@ -306,6 +306,8 @@ private:
     bool isKvdX() const { return m_type == ControllerTypes::KvdX; }
     bool isWnf() const { return m_type == ControllerTypes::Wnf; }
     bool isQmzType() const { return Patch::isQmz(m_type); }
+    // The models with a video output, an audio input and timecode buses.
+    bool hasVideoAndAudio() const;
 
     void readTypeBlock(InStream& in, quint32 legacyIdentityValue);
     void writeTypeBlock(OutStream& out) const;
