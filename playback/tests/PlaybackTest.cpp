@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -65,12 +66,13 @@ Archive::ConstObjectPtr<T> ref(std::shared_ptr<T> object)
     return Archive::ConstObjectPtr<T>(Archive::ObjectSlot(std::move(object), 1, 1));
 }
 
-class Rig : public ::testing::Test, public PlaybackObserver {
+class Rig : public ::testing::Test, public PlaybackObserver, public EngineTriggers {
 protected:
     void SetUp() override
     {
         engine.setTestOptions(false, 0, true, true);
         engine.setObserver(this);
+        engine.setTriggers(this);
         engine.setTimeOfDaySource([this] { return timeOfDay.load(); });
     }
     void TearDown() override { engine.stop(); }
@@ -152,6 +154,14 @@ protected:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.push_back(e);
+    }
+
+    // Every band of both channels of the audio bus at the level.
+    void setAudioLevel(int bus, quint8 level)
+    {
+        std::array<quint8, TimeSourceTable::AudioDataSize> bands;
+        bands.fill(level);
+        engine.timeSources().audioReceived(bus, bands.data(), bands.size());
     }
 
     PlaybackEngine engine;
@@ -349,9 +359,9 @@ TEST_F(Rig, TimecodeAndAudioSourcesPlaceTheTimeline)
     TimeSourceTable::Timecode code;
     code.seconds = 5;
     code.frames = 5; // at 25 frames a second: 20 ticks
-    code.state = TimeSourceTable::Running;
+    code.state = TimeSourceTable::Receiving;
     engine.timeSources().setTimecode(0, code);
-    engine.timeSources().setAudioLevel(1, 128);
+    setAudioLevel(1, 128);
     startTimeline(12);
     startTimeline(13);
     read([&] {
@@ -362,7 +372,7 @@ TEST_F(Rig, TimecodeAndAudioSourcesPlaceTheTimeline)
     });
     EXPECT_EQ(cuesOf(adds()), (std::vector<qint32>{0, 1, 0}));
     for (const auto& [level, expected] : {std::pair<quint8, qint32>{0, 0}, {255, 1000}}) {
-        engine.timeSources().setAudioLevel(1, level);
+        setAudioLevel(1, level);
         sync();
         EXPECT_EQ(read([&] { return engine.timelinePlayback(13)->cueTime; }), expected);
     }
