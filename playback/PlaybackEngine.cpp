@@ -3,6 +3,7 @@
 #include "playback/AddLook.h"
 #include "playback/PlayElementHooks.h"
 #include "playback/EngineSync.h"
+#include "playback/EngineTriggers.h"
 #include "playback/PlaybackObserver.h"
 
 #include "archive/ArchiveAccess.h"
@@ -453,10 +454,13 @@ void PlaybackEngine::advance(qint64 t)
         for (DriverGroup* group : m_driverGroups)
             group->outputUniverses();
     }
-    m_timeSources.update();
     m_tick.store(t);
     m_clock.store(scaled(t, m_rate.load()) + m_clockOffset.load());
     const qint64 now = m_clock.load();
+    // The time sources first, then the trigger events queued before this step.
+    m_timeSources.update();
+    if (EngineTriggers* triggers = m_triggers.load())
+        triggers->engineStep();
     tickGroupFaders(now);
 
     {
@@ -589,14 +593,14 @@ void PlaybackEngine::reorderPlaybackInElements(PlaybackBase& playback)
 
 void PlaybackEngine::postPlaybackEvent(const PlaybackEvent& event)
 {
-    if (PlaybackObserver* o = observer())
-        o->playbackEvent(event);
+    if (EngineTriggers* t = triggers())
+        t->playbackEvent(event);
 }
 
 void PlaybackEngine::sendDali(const DaliActionData& command)
 {
-    if (PlaybackObserver* o = observer())
-        o->daliCommand(command);
+    if (EngineTriggers* t = triggers())
+        t->daliCommand(command);
 }
 
 // ---- Time sources
@@ -608,9 +612,9 @@ qint64 PlaybackEngine::timeOfDayTicks() const
     return QTime::currentTime().msecsSinceStartOfDay() / 10;
 }
 
-qint32 PlaybackEngine::audioLevelFraction(int bus, quint16, quint16, quint8) const
+qint32 PlaybackEngine::audioLevelFraction(int bus, quint16 band, quint16 channel, quint8 peak) const
 {
-    return qint32(qint64(m_timeSources.audioLevel(bus)) * 65536 / 255);
+    return qint32(qint64(m_timeSources.audioBandLevel(bus, band, channel, peak != 0)) * 65536 / 255);
 }
 
 SystemDateTime PlaybackEngine::localNow() const

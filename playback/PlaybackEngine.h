@@ -35,6 +35,7 @@
 #include <optional>
 #include <vector>
 
+class EngineTriggers;
 class PlaybackObserver;
 class Thread;
 struct EngineChanges;
@@ -188,7 +189,9 @@ public:
     void releasePlaybackInElements(PlaybackBase& playback, qint32 time, qint32 fade);
     void reorderPlaybackInElements(PlaybackBase& playback);
 
-    // ---- Notifications (trigger manager, views)
+    // ---- Notifications: the trigger system (installed by the trigger manager) and views
+    void setTriggers(EngineTriggers* triggers) { m_triggers.store(triggers); }
+    EngineTriggers* triggers() const { return m_triggers.load(); }
     void setObserver(PlaybackObserver* observer) { m_observer.store(observer); }
     PlaybackObserver* observer() const { return m_observer.load(); }
     void postPlaybackEvent(const PlaybackEvent& event);
@@ -343,6 +346,7 @@ private:
 
     TimeSourceTable m_timeSources;
     EngineCurves m_curves;
+    std::atomic<EngineTriggers*> m_triggers{nullptr};
     std::atomic<PlaybackObserver*> m_observer{nullptr};
     std::function<qint64()> m_timeOfDaySource;
     std::function<SystemDateTime()> m_localTimeSource;

@@ -5,7 +5,7 @@
 
 #include "playback/AddLook.h"
 #include "playback/DaliPlayEl.h"
-#include "playback/PlaybackObserver.h"
+#include "playback/EngineTriggers.h"
 
 #include "programming/Cuelist.h"
 #include "programming/Lkel.h"
@@ -256,7 +256,7 @@ TEST_F(AddLookTest, LiveVideoDrivesColourFunctionsOnly)
     EXPECT_TRUE(e.colourParam(1)->playEls().empty());
 }
 
-struct Recorder : PlaybackObserver {
+struct Recorder : EngineTriggers {
     std::vector<DaliActionData> commands;
     void daliCommand(const DaliActionData& c) override { commands.push_back(c); }
 };
@@ -264,7 +264,7 @@ struct Recorder : PlaybackObserver {
 TEST_F(AddLookTest, DaliValuesOfALook)
 {
     Recorder recorder;
-    engine.setObserver(&recorder);
+    engine.setTriggers(&recorder);
     auto m = model({{FunctionKind::Intensity}});
     m->spec.modelClass = FixModelClassDali;
     m->elements[0].patchPoints.push_back({0, 1});
@@ -291,7 +291,7 @@ TEST_F(AddLookTest, DaliValuesOfALook)
     addLook(a, other, INT_MAX);
     EXPECT_TRUE(plain.intensityParam()->playEls().empty());
     EXPECT_EQ(recorder.commands.size(), 1u);
-    engine.setObserver(nullptr);
+    engine.setTriggers(nullptr);
 }
 
 } // namespace

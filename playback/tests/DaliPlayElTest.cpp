@@ -4,7 +4,7 @@
 #include "PlayElTestSupport.h"
 
 #include "playback/DaliPlayEl.h"
-#include "playback/PlaybackObserver.h"
+#include "playback/EngineTriggers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using namespace playtest;
 
 namespace {
 
-struct Recorder : PlaybackObserver {
+struct Recorder : EngineTriggers {
     std::vector<DaliActionData> commands;
     void daliCommand(const DaliActionData& c) override { commands.push_back(c); }
 };
@@ -42,11 +42,11 @@ struct DaliTest : ::testing::Test {
 
     DaliTest()
     {
-        engine.setObserver(&recorder);
+        engine.setTriggers(&recorder);
         element.setClock(&testClock);
         g_now = 1'000'000'000;
     }
-    ~DaliTest() override { engine.setObserver(nullptr); }
+    ~DaliTest() override { engine.setTriggers(nullptr); }
 
     void build(std::initializer_list<FunctionSpec> functions, FixtureSettings s = {}, quint16 flags = 0)
     {

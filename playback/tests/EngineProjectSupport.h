@@ -121,6 +121,7 @@ protected:
         engine.clearElementState();
         engine.setHooks({});
         engine.setObserver(nullptr);
+        engine.setTriggers(nullptr);
         engine.setHalted(false);
         engine.setSingleTimelineMode(false);
         listeners.clear();

@@ -462,7 +462,7 @@ TEST_F(FacadeOnRealElements, ElementParameterStateWhileTheEngineFreesElements)
 
 namespace {
 
-class EventRecorder : public PlaybackObserver {
+class EventRecorder : public EngineTriggers {
 public:
     void playbackEvent(const PlaybackEvent& event) override
     {
@@ -491,7 +491,7 @@ TEST_F(Facade, StartSimulationRunsTheClockAndRaisesTheStartUpEvent)
     const quint32 timeline = addTimelineWithCues(1);
     engine.activate(QStringLiteral("/p"));
     EventRecorder recorder;
-    engine.setObserver(&recorder);
+    engine.setTriggers(&recorder);
     run();
     PlaybackAPI::sync();
     const qint64 before = PlaybackAPI::currentTime();
@@ -512,7 +512,7 @@ TEST_F(Facade, StartSimulationRunsTheClockAndRaisesTheStartUpEvent)
     EXPECT_GT(PlaybackAPI::currentTime(), 0);
     EXPECT_LT(PlaybackAPI::currentTime(), 500);
     engine.stop();
-    engine.setObserver(nullptr);
+    engine.setTriggers(nullptr);
 }
 
 // The date posts its day number and time of day; the engine keeps no date, so nothing else
