@@ -213,11 +213,9 @@ TriggerManager::TriggerManager()
     TriggerEventPool::instance();
 }
 
-TriggerManager::~TriggerManager()
-{
-    if (PlaybackEngine* engine = m_engine.load(); engine && engine->triggers() == this)
-        engine->setTriggers(nullptr);
-}
+// The engine is not touched here: at process exit it may be gone already. Project close calls
+// deactivate(), which leaves the engine.
+TriggerManager::~TriggerManager() = default;
 
 qint64 TriggerManager::now() const
 {
