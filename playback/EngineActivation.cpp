@@ -332,6 +332,9 @@ void PlaybackEngine::activate(const QString& projectFolder, int, bool keepFaders
     NIMBET_TRAP(isRunning());
     prepareActivation(projectFolder);
     FrameArrayStore::initialise();
+    // The time sources start afresh with the project's timecode bus settings.
+    m_timeSources.reset();
+    m_timeSources.loadSettings();
     EngineProject& p = *m_project;
 
     {
