@@ -54,7 +54,7 @@ TEST(SerialStringFind, NumberKindsBoundsAndMaximum)
 
     // Maximum 100 rejects 250 at the first start and the search moves on.
     const SerialString max100 = pattern("###", {wildcard(1, 0, 3, 100)});
-    EXPECT_EQ(SerialStringMatch::find(max100, QByteArray("250099"), vars, 10), (Found{3, 3}));
+    EXPECT_EQ(SerialStringMatch::find(max100, QByteArray("250;099"), vars, 10), (Found{4, 3}));
     EXPECT_TRUE(vars.at(0) == Variant::integer(99, 100));
 
     // A character that is no digit fails the start; nothing else fits.

@@ -15,7 +15,8 @@ std::string text(const Variant& v)
     return t ? std::string(t) : std::string("<null>");
 }
 
-std::string error(bool ok, const char* e)
+// The error text a failed conversion gave (read after the conversion ran).
+std::string error(bool ok, const char*& e)
 {
     EXPECT_FALSE(ok);
     return e ? std::string(e) : std::string();
