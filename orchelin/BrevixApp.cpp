@@ -31,6 +31,7 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QImageReader>
 #include <QtGui/QPixmapCache>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
 
 #include <csignal>
@@ -183,6 +184,7 @@ BrevixApp::~BrevixApp()
 
 void BrevixApp::parseCommandLine()
 {
+    m_startFolder = QDir::currentPath();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("project"), tr("Project file to open"), QString());

@@ -59,6 +59,8 @@ public:
     static bool developerMode();
 
     const CommandLineOptions& options() const { return m_options; }
+    // The current folder when the program started (the launch changes it).
+    const QString& startFolder() const { return m_startFolder; }
     // The search list of the "vlmr" and "nimbet" resource prefixes for a theme and an external
     // theme resource root.
     static QStringList resourceSearchPaths(const QString& theme, const QString& themeResourceName);
@@ -105,6 +107,7 @@ private:
 
     CommandLineOptions m_options;
     QString m_themeResourceName;
+    QString m_startFolder;
     SplashScreen* m_splash = nullptr;
     bool m_openClLoadFailed = false;
     std::unique_ptr<EngineProjectLink> m_engineLink;

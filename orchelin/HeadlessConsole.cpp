@@ -3,6 +3,7 @@
 #include "archive/project/ArchiveProject.h"
 #include "orchelin/BrevixApp.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSocketNotifier>
 
@@ -40,7 +41,9 @@ bool HeadlessConsole::run(const QString& line)
 {
     const qsizetype space = line.indexOf(u' ');
     const QString name = space < 0 ? line : line.left(space);
-    const QString argument = space < 0 ? QString() : QFileInfo(line.mid(space + 1).trimmed()).absoluteFilePath();
+    // Relative paths are taken from the folder the program was started in.
+    const QString argument =
+        space < 0 ? QString() : QDir(m_app->startFolder()).absoluteFilePath(line.mid(space + 1).trimmed());
     auto report = [&](bool ok) {
         NimbetApp::log(QStringLiteral("Command %1: %2").arg(name, ok ? QStringLiteral("ok") : QStringLiteral("failed")));
     };

@@ -22,6 +22,7 @@ public:
     Home();
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& relative) const { return m_dir.filePath(relative); }
+    QString write(const QString& relative, const QByteArray& contents) const { return m_dir.write(relative, contents); }
     // The settings file of the program (native format: an ini file under the config folder).
     QString settingsFile() const;
     // Writes a key of the running version's group.

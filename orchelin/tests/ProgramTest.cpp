@@ -289,6 +289,26 @@ TEST(Program, BackupsKeepTheNewestAndTouchNothingElse)
     EXPECT_TRUE(QFileInfo::exists(show));
 }
 
+// A suffix with pattern characters is matched literally: the backups of "Show.a+b" are found.
+TEST(Program, BackupsOfASuffixWithPatternCharacters)
+{
+    Home home;
+    const QString show = home.filePath(QStringLiteral("Show.a+b"));
+    writeProject(show);
+    for (const char* stamp : {"10", "11", "12"}) {
+        QFile f(home.filePath(QStringLiteral("Show_bak_2026-03-01_%1-00-00.a+b").arg(QLatin1String(stamp))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old backup");
+    }
+    home.setSetting(QStringLiteral("Preference/System/NumBackupsToKeep"), 3);
+    const Result r = run(home, args({qPrintable(show)}), {QStringLiteral("save"), QStringLiteral("quit")});
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    EXPECT_TRUE(r.contains(QStringLiteral("Command save: ok"))) << qPrintable(r.log);
+    const QStringList files = filesOf(home.path());
+    EXPECT_FALSE(files.contains(QStringLiteral("Show_bak_2026-03-01_10-00-00.a+b"))) << qPrintable(files.join(u' '));
+    EXPECT_TRUE(files.contains(QStringLiteral("Show_bak_2026-03-01_11-00-00.a+b")));
+}
+
 // Damaged files: a clear message, the open project kept, nothing written outside the working
 // folder.
 TEST(Program, DamagedFilesAreRefusedWithoutHarm)
