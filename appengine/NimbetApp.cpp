@@ -836,6 +836,10 @@ int NimbetApp::activateOpenedProject(int databaseId, ProgressHandler& progress)
     } catch (const Archive::archive_exception& e) {
         showArchiveError(tr("Error"), projectText(15), e);
         return 0;
+    } catch (const std::exception& e) {
+        // Never through the event loop: the activation failed and no project stays open.
+        tell(tr("Error"), projectText(15), QString::fromLocal8Bit(e.what()));
+        return 0;
     }
 }
 
