@@ -793,6 +793,12 @@ bool NimbetApp::openProject(const QString& givenPath, ArchiveProjectInitialiser*
     } else if (activated == 1) {
         modified = upgraded;
     } else {
+        // What the failed activation brought up goes before its database.
+        clearTransponders();
+        try {
+            closeProject(newId, progress);
+        } catch (const std::exception&) {
+        }
         discard();
         m_holdsProject.store(false);
         m_project.reset();
