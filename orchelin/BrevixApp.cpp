@@ -45,8 +45,6 @@ bool gDeveloperMode = false;
 std::unique_ptr<LogFile> gLogFile;
 int gSignalPipe[2] = {-1, -1};
 
-QString tr(const char* text) { return QCoreApplication::translate("BrevixApp", text); }
-
 // Every log line also goes to standard error, as it is: the program's console.
 void consoleLine(unsigned int, long, const char* text, void*)
 {
