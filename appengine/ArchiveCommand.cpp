@@ -35,7 +35,7 @@ void defaultPresenter(const QString& title, const QString& text, const QString& 
     qWarning("%s: %s %s (%s)", qPrintable(title), qPrintable(text), qPrintable(informativeText), qPrintable(detail));
 }
 
-QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
+QString translated(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
 
 } // namespace
 
@@ -77,7 +77,7 @@ void ArchiveCommand::presentError(const QString& title, const QString& text, con
         defaultPresenter(title, text, informativeText, detail);
 }
 
-QString ArchiveCommand::commandDescription() const { return tr("QObject", "%1 command").arg(text()); }
+QString ArchiveCommand::commandDescription() const { return translated("QObject", "%1 command").arg(text()); }
 
 void ArchiveCommand::runEdit(bool forward)
 {
@@ -109,8 +109,8 @@ void ArchiveCommand::runEdit(bool forward)
         if (archiveErrorHandler())
             archiveErrorHandler()(commandDescription(), e);
         else
-            presentError(tr("NimbetApp", "Edit error"),
-                         tr("NimbetApp", "An internal error occurred when editing via %1").arg(commandDescription()),
+            presentError(translated("NimbetApp", "Edit error"),
+                         translated("NimbetApp", "An internal error occurred when editing via %1").arg(commandDescription()),
                          text(), QString::fromLocal8Bit(e.what()));
         editFailed();
     } catch (const std::exception& e) {
@@ -118,7 +118,7 @@ void ArchiveCommand::runEdit(bool forward)
         if (unknownErrorHandler())
             unknownErrorHandler()(commandDescription());
         else
-            presentError(tr("QObject", "Edit error"), tr("QObject", "An unknown error occurred when editing via:"),
+            presentError(translated("QObject", "Edit error"), translated("QObject", "An unknown error occurred when editing via:"),
                          text(), QString::fromLocal8Bit(e.what()));
         editFailed();
     } catch (...) {
@@ -126,7 +126,7 @@ void ArchiveCommand::runEdit(bool forward)
         if (unknownErrorHandler())
             unknownErrorHandler()(commandDescription());
         else
-            presentError(tr("QObject", "Edit error"), tr("QObject", "An unknown error occurred when editing via:"),
+            presentError(translated("QObject", "Edit error"), translated("QObject", "An unknown error occurred when editing via:"),
                          text(), QStringLiteral("unknown error"));
         editFailed();
     }
@@ -257,11 +257,11 @@ UndoController::UndoController()
     m_stack->setUndoLimit(UndoLimit);
     QObject::connect(m_stack, &QUndoStack::undoTextChanged, m_stack, [this](const QString& text) {
         if (m_undo)
-            setToolTipWithShortcut(m_undo, QKeySequence(), tr("UndoController", "Undo ") + text);
+            setToolTipWithShortcut(m_undo, QKeySequence(), translated("UndoController", "Undo ") + text);
     });
     QObject::connect(m_stack, &QUndoStack::redoTextChanged, m_stack, [this](const QString& text) {
         if (m_redo)
-            setToolTipWithShortcut(m_redo, QKeySequence(), tr("UndoController", "Redo ") + text);
+            setToolTipWithShortcut(m_redo, QKeySequence(), translated("UndoController", "Redo ") + text);
     });
 }
 
@@ -279,7 +279,7 @@ QAction* UndoController::undoAction()
         m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
         m_undo->setIcon(QIcon(QStringLiteral("nimbet:/nimbet_widgets/icons/undo.svg")));
         if (m_stack->canUndo())
-            setToolTipWithShortcut(m_undo, QKeySequence(), tr("UndoController", "Undo ") + m_stack->undoText());
+            setToolTipWithShortcut(m_undo, QKeySequence(), translated("UndoController", "Undo ") + m_stack->undoText());
     }
     return m_undo;
 }
@@ -291,7 +291,7 @@ QAction* UndoController::redoAction()
         m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
         m_redo->setIcon(QIcon(QStringLiteral("nimbet:/nimbet_widgets/icons/redo.svg")));
         if (m_stack->canRedo())
-            setToolTipWithShortcut(m_redo, QKeySequence(), tr("UndoController", "Redo ") + m_stack->redoText());
+            setToolTipWithShortcut(m_redo, QKeySequence(), translated("UndoController", "Redo ") + m_stack->redoText());
     }
     return m_redo;
 }
