@@ -15,7 +15,7 @@
 ImportInterfaceConfigurationCommand::ImportInterfaceConfigurationCommand(const QString& path,
                                                                          const QString& workingFolderPath,
                                                                          QUndoCommand* parent)
-    : ArchiveCommand(QStringLiteral("Import Interface"), parent)
+    : SnapshotArchiveCommand(QStringLiteral("Import Interface"), parent)
     , m_path(path)
     , m_workingFolderPath(workingFolderPath)
 {

@@ -16,7 +16,7 @@ inline constexpr const char* Extension = "dat";
 inline constexpr const char* ExportFolderKey = "File/ExportObject";
 } // namespace InterfaceFiles
 
-class ImportInterfaceConfigurationCommand : public ArchiveCommand {
+class ImportInterfaceConfigurationCommand : public SnapshotArchiveCommand {
 public:
     ImportInterfaceConfigurationCommand(const QString& path, const QString& workingFolderPath,
                                         QUndoCommand* parent = nullptr);

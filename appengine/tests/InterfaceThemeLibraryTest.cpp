@@ -216,7 +216,8 @@ TEST(VersionedSettingsTest, VersionsInheritAndRemoveTogether)
     VersionedSettings settings(std::make_unique<QSettings>(file, QSettings::IniFormat), QStringLiteral("2.0.0"));
     EXPECT_EQ(settings.olderVersions(), (QStringList{"1.9.0", "1.0.0"}));
     EXPECT_EQ(settings.value(QStringLiteral("K")).toString(), QStringLiteral("older"));
-    EXPECT_FALSE(settings.value(QStringLiteral("K"), QVariant(), false).isValid());
+    // The inheriting read took the value over into the running version.
+    EXPECT_EQ(settings.value(QStringLiteral("K"), QVariant(), false).toString(), QStringLiteral("older"));
     settings.setValue(QStringLiteral("K"), QStringLiteral("own"));
     EXPECT_EQ(settings.value(QStringLiteral("K")).toString(), QStringLiteral("own"));
     settings.remove(QStringLiteral("K"), true);

@@ -1,0 +1,35 @@
+#pragma once
+// The main program's project object: an editor project whose file is the 29-byte header
+// followed by the gzip-compressed tar of the working folder's archive and resource folders.
+// It asks before another instance's lock on its working folder is broken and removes the cached
+// data an existing working folder must not reuse before a file is expanded into it.
+
+#include "archive/project/ArchiveProject.h"
+
+#include <QtCore/QStringList>
+
+class BrevixOrchelinProject : public BrevixEditorProject {
+public:
+    // The lock question's texts and answer; the application answers it (modal box, or the safe
+    // answer "Cancel" without a display).
+    using LockQuestion = bool (*)(const QString& title, const QString& text, const QString& informative);
+
+    explicit BrevixOrchelinProject(bool forFile);
+
+    // The folders of a working folder that a project file carries (in this order).
+    static const QStringList& packedFolders();
+    // The working-folder entries removed before a file is expanded into an existing folder.
+    static const QStringList& cachedEntries();
+    // Folders copied into the new working folder by Save As New.
+    static const QStringList& copiedFolders();
+
+    static void setLockQuestion(LockQuestion question);
+
+    bool confirmBreakLock() override;
+    int removeObsoleteData(const QString& folder, QString& error) override;
+    bool writeContents(QIODevice* device, int64_t& sizeEstimate, ProgressHandler* progress) override;
+
+    // Copies the project folders of one working folder into another (replacing what the target
+    // held); links are not followed.
+    static bool copyProjectFolders(const QString& sourceFolder, const QString& targetFolder);
+};

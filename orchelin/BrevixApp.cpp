@@ -1,0 +1,587 @@
+#include "orchelin/BrevixApp.h"
+
+#include "appengine/ArchiveCommand.h"
+#include "appengine/BrevixOrchelinProject.h"
+#include "appengine/EngineProjectLink.h"
+#include "appengine/VersionedSettings.h"
+#include "archive/ArchiveAccess.h"
+#include "archive/ArrayTable.h"
+#include "archive/Stream.h"
+#include "archive/project/BrevixProjectResourceManager.h"
+#include "archive/project/ProjectFileHeader.h"
+#include "nimbet_core/LogFile.h"
+#include "nimbet_core/Logging.h"
+#include "nimbet_core/ProgressHandler.h"
+#include "nimbet_widgets/RememberedFileDialog.h"
+#include "nimbet_widgets/SplashScreen.h"
+#include "orchelin/HeadlessConsole.h"
+#include "playback/KernelManager.h"
+#include "playback/PlaybackAPI.h"
+#include "playback/PlaybackEngine.h"
+#include "programming/Curves.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QResource>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QImageReader>
+#include <QtGui/QPixmapCache>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool gDeveloperMode = false;
+std::unique_ptr<LogFile> gLogFile;
+int gSignalPipe[2] = {-1, -1};
+
+// Every log line also goes to standard error, as it is: the program's console.
+void consoleLine(unsigned int, long, const char* text, void*)
+{
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+void onSignal(int number)
+{
+    const char byte = char(number);
+    if (gSignalPipe[1] != -1)
+        (void)!::write(gSignalPipe[1], &byte, 1);
+}
+
+void logOpenCl(const char* text) { NimbetApp::log(QString::fromLocal8Bit(text)); }
+
+QString settingsText(const char* key, const QString& fallback)
+{
+    return VersionedSettings::instance()->value(QLatin1String(key), fallback).toString();
+}
+
+// The copy database of an archive: the arrays an archive copy rewrites.
+const Archive::ArrayDefinition* copyArrayTable()
+{
+    static const Archive::ArrayDefinition table[] = {
+        {0, 0x80000000u, QStringLiteral("misc"), 25},
+        {35, 0x80000000u, QStringLiteral("user_interface_state"), 16},
+        {42, 0x80000000u, QStringLiteral("project_replication"), 100},
+        {37, 0xBFFFFFFFu, QStringLiteral("usage_tracker"), 41},
+        {-1, 0, QString(), 0},
+    };
+    return table;
+}
+
+QDate parseBuildDate(const QString& text)
+{
+    return QLocale(QStringLiteral("en_US")).toDate(text.simplified(), QStringLiteral("MMM d yyyy"));
+}
+
+} // namespace
+
+QEvent::Type ApplicationLaunchedEvent::type()
+{
+    static const QEvent::Type registered = QEvent::Type(QEvent::registerEventType());
+    return registered;
+}
+
+quint32 CommandLineOptions::parseDumpLength(const QString& text)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10);
+    return ok && value <= 0xFFFFFFFFull ? quint32(value) : 0;
+}
+
+bool BrevixApp::developerMode() { return gDeveloperMode; }
+
+BrevixApp::BrevixApp(int& argc, char** argv)
+    : NimbetApp(argc, argv)
+{
+    Logging::installLogCallback(&consoleLine, nullptr);
+    setOrganizationName(QLatin1String(OrganisationName));
+    setApplicationName(QLatin1String(ApplicationName));
+    setApplicationDisplayName(QLatin1String(DisplayName));
+    setApplicationVersion(SoftwareVersion::currentVersion().toString());
+    parseCommandLine();
+
+    // The OpenCL decision, before any thread that computes starts.
+    const bool disabled = m_options.disableOpenCl ||
+                          VersionedSettings::instance()->value(QStringLiteral("Preference/Simulate/OpenClDisabled"), false).toBool();
+    if (disabled) {
+        useDummyKernelManager();
+        log(QStringLiteral("OpenCL disabled: the dummy compute engine is used"));
+    } else if (!loadOpenClEngine(&logOpenCl)) {
+        m_openClLoadFailed = true;
+        log(QStringLiteral("OpenCL: the previous start failed while loading the compute library; the dummy engine is used"));
+    } else if (getKernelManager() && getKernelManager()->isDummy()) {
+        log(QStringLiteral("OpenCL: no compute library loaded; the dummy engine is used"));
+    }
+    gDeveloperMode = m_options.developer;
+    QImageReader::setAllocationLimit(1024);
+
+    if (gDeveloperMode && !m_options.themeRcc.isEmpty()) {
+        if (!QResource::registerResource(m_options.themeRcc, QStringLiteral("/theme")))
+            log(QStringLiteral("Theme resources %1 could not be registered").arg(m_options.themeRcc));
+        m_themeResourceName = QStringLiteral("/theme/") + QFileInfo(m_options.themeRcc).baseName();
+    }
+    applyResourcePaths();
+    QDirIterator fonts(QStringLiteral("vlmr:/fonts"), QDir::Files);
+    while (fonts.hasNext())
+        QFontDatabase::addApplicationFont(fonts.next());
+    applyStyle();
+    QDir::setSearchPaths(QStringLiteral("firmware"),
+                         {QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/firmware")});
+    if (!m_options.noSplash)
+        showSplash();
+    if (m_options.maximise)
+        QTimer::singleShot(0, this, [] { log(QStringLiteral("No main window to maximise yet")); });
+
+    BrevixOrchelinProject::setLockQuestion([](const QString& title, const QString& text, const QString& informative) {
+        return NimbetApp::instance()->ask(title, text, informative, QMessageBox::Cancel, QMessageBox::Cancel,
+                                          QCoreApplication::translate("BrevixOrchelinProject", "Break Lock")) ==
+               QMessageBox::Yes;
+    });
+    installSignalHandlers();
+
+    postEvent(this, new ApplicationLaunchedEvent, Qt::HighEventPriority);
+    if (!m_options.projectPath.isEmpty())
+        postEvent(this, new FileOpenedEvent(m_options.projectPath), Qt::NormalEventPriority);
+    if (SoftwareVersion::currentVersion().tag() != 0)
+        openLogFile();
+}
+
+BrevixApp::~BrevixApp()
+{
+    // The open project goes first, while the engine link that serves it still exists.
+    if (isProjectOpen()) {
+        std::unique_ptr<ProgressHandler> progress = createProgressHandler();
+        closeProject(project()->databaseId(), *progress);
+    }
+    m_engineLink.reset();
+    destroyKernelManager();
+    delete m_splash;
+    m_splash = nullptr;
+    BrevixOrchelinProject::setLockQuestion(nullptr);
+    if (m_signalNotifier) {
+        delete m_signalNotifier;
+        for (int& fd : gSignalPipe) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    gLogFile.reset();
+    Logging::removeLogCallback(&consoleLine, nullptr);
+}
+
+void BrevixApp::parseCommandLine()
+{
+    m_startFolder = QDir::currentPath();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("project"), tr("Project file to open"), QString());
+    const QCommandLineOption nosplash(QStringLiteral("nosplash"), tr("Suppress the splash screen"));
+    const QCommandLineOption nohighdpi(QStringLiteral("nohighdpiscaling"), tr("Suppress high DPI scaling"));
+    const QCommandLineOption developer({QStringLiteral("d"), QStringLiteral("developer")}, tr("Enable developer mode"));
+    const QCommandLineOption noOpenCl(QStringLiteral("disable_opencl"), tr("Disable OpenCL"));
+    const QCommandLineOption theme(QStringLiteral("theme_rcc"), tr("Path to theme resources"), tr("path"));
+    const QCommandLineOption dump(QStringLiteral("pbtest_dump2file"), tr("Playback test - dump output data to csv"));
+    const QCommandLineOption dumpLength(QStringLiteral("pbtest_dumpLen"), tr("Playback test - how many centisecs to dump"),
+                                        tr("cs"));
+    const QCommandLineOption singleStep(QStringLiteral("pbtest_single_step"),
+                                        tr("Playback test - single step playback engine"));
+    const QCommandLineOption noWaits(QStringLiteral("pbtest_no_waits"), tr("Playback test - run with no waits"));
+    const QCommandLineOption maximise(QStringLiteral("maximise"), tr("Open main window maximised"));
+    for (const QCommandLineOption* option :
+         {&nosplash, &nohighdpi, &developer, &noOpenCl, &theme, &dump, &dumpLength, &singleStep, &noWaits, &maximise})
+        parser.addOption(*option);
+    parser.process(arguments());
+
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        // Absolute now: the launch makes the program's folder the current folder.
+        m_options.projectPath = QFileInfo(positional.first()).absoluteFilePath();
+    }
+    m_options.noSplash = parser.isSet(nosplash);
+    m_options.developer = parser.isSet(developer);
+    m_options.disableOpenCl = parser.isSet(noOpenCl);
+    m_options.themeRcc = parser.value(theme);
+    m_options.maximise = parser.isSet(maximise);
+    m_options.dumpToFile = parser.isSet(dump);
+    if (m_options.dumpToFile)
+        m_options.dumpLength = CommandLineOptions::parseDumpLength(parser.value(dumpLength));
+    m_options.singleStep = parser.isSet(singleStep);
+    m_options.noWaits = parser.isSet(noWaits);
+}
+
+QStringList BrevixApp::resourceSearchPaths(const QString& theme, const QString& themeResourceName)
+{
+    QStringList paths{QStringLiteral(":/")};
+    if (!theme.isEmpty())
+        paths.prepend(QStringLiteral(":/") + theme);
+    if (!themeResourceName.isEmpty())
+        paths.prepend(u':' + themeResourceName);
+    return paths;
+}
+
+void BrevixApp::applyResourcePaths()
+{
+    const QStringList paths =
+        resourceSearchPaths(settingsText("Preference/System/Theme", QStringLiteral("light")), m_themeResourceName);
+    QDir::setSearchPaths(QStringLiteral("vlmr"), paths);
+    QDir::setSearchPaths(QStringLiteral("nimbet"), paths);
+    log(QStringLiteral("Resource search paths: %1").arg(paths.join(QStringLiteral(", "))));
+}
+
+void BrevixApp::applyStyle()
+{
+    QPixmapCache::clear();
+    // The application's own style arrives with its widgets; until then the platform's Fusion.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        setPalette(style->standardPalette());
+        setStyle(style);
+    }
+}
+
+void BrevixApp::showSplash()
+{
+    if (m_splash)
+        return;
+    m_splash = new SplashScreen(nullptr, QPixmap(QStringLiteral("vlmr:/splash.png")), Qt::WindowStaysOnTopHint);
+    m_splash->setMessageTop(184);
+    m_splash->setMessageMargin(24);
+    m_splash->setProgressTop(136);
+    m_splash->setProgressMargin(84);
+    m_splash->setProgressVisible(true);
+    m_splash->showMessage(QStringLiteral("%1 %2").arg(QLatin1String(DisplayName), SoftwareVersion::currentVersion().toString()),
+                          0x84, QColor(QStringLiteral("#4d4d4d")));
+    m_splash->show();
+}
+
+void BrevixApp::openLogFile()
+{
+    const FileDialogMemory memory{QStringLiteral("LogFolder"), QStandardPaths::DocumentsLocation,
+                                  QLatin1String(OrganisationName) + u'/' + QLatin1String(ApplicationName) +
+                                      QStringLiteral("/Logs")};
+    const QString folder = rememberedFolder(memory);
+    const QString name = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd_MMMM_d_yyyy_hh_mm_ss")) +
+                         QStringLiteral(".log");
+    gLogFile.reset();
+    gLogFile = std::make_unique<LogFile>(folder + u'/' + name, false);
+    Logging::_gLog(130, "%s %s started", DisplayName, qPrintable(SoftwareVersion::currentVersion().toString()));
+}
+
+void BrevixApp::installSignalHandlers()
+{
+    if (::pipe(gSignalPipe) != 0)
+        return;
+    for (int fd : gSignalPipe)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
+    m_signalNotifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        if (::read(gSignalPipe[0], &byte, 1) != 1)
+            return;
+        log(QStringLiteral("Signal %1: quitting through the close road").arg(int(byte)));
+        quitWithStatus(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void BrevixApp::quitWithStatus(int status)
+{
+    // A question of the close road may run a nested event loop: one quit at a time.
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    if (requestCloseProject()) {
+        log(QStringLiteral("Quitting with status %1").arg(status));
+        QCoreApplication::exit(status);
+    }
+    m_quitting = false;
+}
+
+// ---- Events
+
+bool BrevixApp::event(QEvent* e)
+{
+    if (e->type() == ApplicationLaunchedEvent::type()) {
+        launch();
+        return true;
+    }
+    if (e->type() == FileOpenedEvent::type())
+        log(QStringLiteral("File opened: %1").arg(static_cast<FileOpenedEvent*>(e)->path()));
+    return NimbetApp::event(e);
+}
+
+void BrevixApp::launch()
+{
+    log(QStringLiteral("Launched"));
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    ProgressHandler local(nullptr, nullptr, nullptr);
+    ProgressHandler& progress = m_splash ? m_splash->progress() : local;
+    progress.beginStage(std::vector<uint64_t>{3, 1});
+    initialise(progress);
+    progress.advance(1);
+    log(QStringLiteral("There is no main window yet: %1 runs without windows").arg(QLatin1String(DisplayName)));
+    if (m_splash) {
+        m_splash->hide();
+        m_splash->deleteLater();
+        m_splash = nullptr;
+    }
+    progress.endStage();
+    if (gDeveloperMode && !isInteractive())
+        m_console = new HeadlessConsole(this);
+    // Runs once the events queued behind the launch (the project of the command line) are done.
+    QTimer::singleShot(0, this, [this] { reportIdle(); });
+}
+
+void BrevixApp::reportIdle()
+{
+    log(QStringLiteral("Idle"));
+    if (m_options.dumpToFile && m_options.dumpLength != 0 && !isProjectOpen()) {
+        log(QStringLiteral("Playback test: no project to play"));
+        quitWithStatus(1);
+    }
+}
+
+// ---- Hooks
+
+std::unique_ptr<ProgressHandler> BrevixApp::createProgressHandler()
+{
+    return std::make_unique<ProgressHandler>(nullptr, nullptr, nullptr);
+}
+
+QString BrevixApp::projectFileExtension() const { return QStringLiteral("vq2"); }
+
+void BrevixApp::initialiseApplication(ProgressHandler& progress)
+{
+    if (m_openClLoadFailed) {
+        tell(tr("Application error"),
+             tr("The application previously failed to start due to an error attempting to load OpenCL drivers"),
+             tr("Check your graphics driver is up to date. OpenCL has been disabled. You can change this in "
+                "Preferences under the Simulate tab."));
+        VersionedSettings::instance()->setValue(QStringLiteral("Preference/Simulate/OpenClDisabled"), true);
+    }
+    progress.beginStage(std::vector<uint64_t>{4, 2, 1, 3});
+    struct End {
+        ProgressHandler& p;
+        ~End() { p.endStage(); }
+    } end{progress};
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' +
+                               QLatin1String(OrganisationName) + u'/' + QLatin1String(ApplicationName);
+    log(QStringLiteral("User folder: %1").arg(userFolder));
+    m_engineLink = std::make_unique<EngineProjectLink>();
+    progress.advance(1);
+    progress.advance(1);
+    progress.advance(1);
+    PlaybackAPI::setTestOptions(m_options.dumpToFile, m_options.singleStep, m_options.noWaits, m_options.dumpLength);
+    const PlaybackEngine& engine = PlaybackEngine::get();
+    log(QStringLiteral("Playback test options: dump to file %1, single step %2, no waits %3, dump length %4")
+            .arg(int(engine.dumpOutput()))
+            .arg(int(engine.isStepping()))
+            .arg(int(engine.hasNoWaits()))
+            .arg(engine.outputStopTick()));
+}
+
+std::unique_ptr<ArchiveProject> BrevixApp::createProject(bool forFile)
+{
+    return std::make_unique<BrevixOrchelinProject>(forFile);
+}
+
+Archive::DatabaseLoadRequest BrevixApp::databaseDescriptor(const QString& workingFolder, bool forOpen)
+{
+    Archive::DatabaseLoadRequest request;
+    request.path = workingFolder + u'/' + QLatin1String(ProjectFolderNames::Database);
+    request.expectedVersion = CurrentStreamVersion;
+    request.openExisting = forOpen;
+    request.applicationHeader = BuildInfo::current().toBytes();
+    return request;
+}
+
+int BrevixApp::createProjectDatabase()
+{
+    return Archive::createDatabase(makeBrevixDatabaseConfig(5000, 60000), Archive::projectArrayTable(), -1);
+}
+
+bool BrevixApp::reportOpenFailure(const Archive::DatabaseLoadRequest& descriptor, const Archive::archive_exception&,
+                                  MessageHandler& handler)
+{
+    const BuildInfo saved = BuildInfo::read(descriptor.applicationHeader);
+    if (saved.buildDate.isEmpty())
+        return false;
+    const QDate savedDate = parseBuildDate(saved.buildDate);
+    const QDate ownDate = parseBuildDate(BuildInfo::current().buildDate);
+    if (!savedDate.isValid() || !ownDate.isValid() || !(ownDate < savedDate))
+        return false;
+    handler.handleStringMessage(
+        tr("The project appears to have been saved in a more recently released version of %1 for an older minor "
+           "version.\nA newer point release of %1 will be needed to open this project.")
+            .arg(QLatin1String(DisplayName)));
+    return true;
+}
+
+SoftwareVersion BrevixApp::projectVersionFromHeader(const Archive::DatabaseLoadRequest& descriptor) const
+{
+    return BuildInfo::read(descriptor.applicationHeader).version;
+}
+
+quint16 BrevixApp::archiveFormatVersion() const { return CurrentStreamVersion; }
+
+unsigned BrevixApp::numBackupsToKeep() const
+{
+    return VersionedSettings::instance()->value(QStringLiteral("Preference/System/NumBackupsToKeep"), 1).toUInt();
+}
+
+QString BrevixApp::chooseProjectToOpen()
+{
+    return chooseOpenFile(tr("Choose a project to open"),
+                          QStringLiteral("%1 project (*.%2 *.%3)")
+                              .arg(QLatin1String(DisplayName), QStringLiteral("vq2"), QStringLiteral("oq2")),
+                          QStringLiteral("File/LastProject"));
+}
+
+QString BrevixApp::defaultSaveAsPath() const
+{
+    const QString path = projectFilePath();
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    if (name.endsWith(QLatin1String("oq2")))
+        name.chop(4);
+    return info.absolutePath() + u'/' + name;
+}
+
+void BrevixApp::attachDatabaseToFolder(const QString& workingFolder, const QUuid& uuid, int databaseId)
+{
+    BrevixOrchelinProject::copyProjectFolders(projectFolderPath(), workingFolder);
+    Archive::saveDatabaseAs(workingFolder + u'/' + QLatin1String(ProjectFolderNames::Database), CurrentStreamVersion, 0, 0,
+                            &uuid, databaseId);
+}
+
+int BrevixApp::createArchiveDatabase(const QString& workingFolder, const QUuid& uuid, MessageHandler& handler)
+{
+    const QString path = workingFolder + u'/' + QLatin1String(ProjectFolderNames::Database);
+    int id = -1;
+    try {
+        BrevixOrchelinProject::copyProjectFolders(projectFolderPath(), workingFolder);
+        Archive::saveDatabaseCopy(path, CurrentStreamVersion, 0, 0, &uuid, 0);
+        id = Archive::createDatabase(makeBrevixDatabaseConfig(2147483647, 2147483647), copyArrayTable(), -1);
+        Archive::DatabaseLoadRequest request = databaseDescriptor(workingFolder, true);
+        Archive::loadDatabase(request, id);
+        const Archive::ConstObjectPtr<> manager = Archive::getObject(37, 27, 0);
+        if (manager) {
+            Archive::EditTransaction transaction(id);
+            Archive::ObjectPtr copy(manager->clone());
+            Archive::ObjectId objectId = 27;
+            Archive::addObject(37, objectId, copy, id);
+            transaction.commit();
+        }
+        return id;
+    } catch (const std::exception& e) {
+        if (id != -1 && Archive::databaseExists(id))
+            Archive::deleteDatabase(id);
+        handler.handleStringMessage(QString::fromLocal8Bit(e.what()));
+        return -1;
+    }
+}
+
+std::vector<TransponderRegistration> BrevixApp::transponderRegistrations() const
+{
+    // The engine link keeps its own listeners until the application's change listeners exist.
+    return {};
+}
+
+void BrevixApp::prepareDatabase(int databaseId)
+{
+    ensureProjectResourceManager(databaseId);
+    ensureDefaultDimmerCurves(databaseId);
+    ensureDefaultCrossfadePaths(databaseId);
+    ensureDefaultFxTables(databaseId);
+}
+
+bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
+{
+    progress.beginStage(std::vector<uint64_t>{1, 10, 1, 1});
+    struct End {
+        ProgressHandler& p;
+        ~End() { p.endStage(); }
+    } end{progress};
+    progress.setTitle(tr("Initialising Application"));
+    if (m_engineLink)
+        m_engineLink->activateProject(projectFolderPath());
+    progress.advance(1);
+    progress.setTitle(tr("Initialising Views"));
+    log(QStringLiteral("Project active: %1 (database %2)")
+            .arg(projectFilePath().isEmpty() ? QStringLiteral("new project") : projectFilePath())
+            .arg(databaseId));
+    if (m_options.dumpToFile && m_options.dumpLength != 0)
+        QTimer::singleShot(0, this, [this] { startHeadlessPlay(); });
+    return false;
+}
+
+void BrevixApp::closeProject(int, ProgressHandler&)
+{
+    if (m_playTimer) {
+        killTimer(m_playTimer);
+        m_playTimer = 0;
+    }
+    m_playing = false;
+    if (m_engineLink && m_engineLink->isActive())
+        m_engineLink->deactivateProject();
+    UndoController::instance().clear();
+    log(QStringLiteral("Project closed"));
+}
+
+void BrevixApp::onArchiveEdit()
+{
+    if (m_engineLink && m_engineLink->isActive())
+        m_engineLink->onArchiveEdit();
+}
+
+// ---- Headless play
+
+void BrevixApp::startHeadlessPlay()
+{
+    if (m_playing || !isProjectOpen())
+        return;
+    m_playing = true;
+    log(QStringLiteral("Playback test: simulating until tick %1").arg(m_options.dumpLength));
+    // The activation leaves the engine halted; the simulation runs it.
+    PlaybackAPI::unhalt();
+    PlaybackAPI::startSimulation();
+    m_playTimer = startTimer(10);
+}
+
+void BrevixApp::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_playTimer) {
+        NimbetApp::timerEvent(event);
+        return;
+    }
+    checkHeadlessPlay();
+}
+
+void BrevixApp::checkHeadlessPlay()
+{
+    const qint64 tick = PlaybackEngine::get().tick();
+    if (tick < qint64(m_options.dumpLength))
+        return;
+    killTimer(m_playTimer);
+    m_playTimer = 0;
+    log(QStringLiteral("Playback test: tick %1 reached").arg(tick));
+    quitWithStatus(0);
+}

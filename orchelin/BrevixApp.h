@@ -1,0 +1,123 @@
+#pragma once
+// The one application object of the main program: its names, command line, OpenCL decision,
+// resource search paths, style, splash screen and optional log file, the launch once the event
+// loop runs, and the answers to the application base's project hooks.
+//
+// Until the main window exists the program runs without windows; it still opens, saves and
+// closes projects, activates them in the playback engine and, with "pbtest_dump2file" and a
+// dump length, plays the open project headless and quits when the engine's tick reaches it.
+
+#include "appengine/NimbetApp.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QPointer>
+
+#include <memory>
+
+class EngineProjectLink;
+class HeadlessConsole;
+class QSocketNotifier;
+class SplashScreen;
+
+// The launch, posted by the constructor with high priority so that it runs before the file
+// given on the command line is opened.
+class ApplicationLaunchedEvent : public QEvent {
+public:
+    ApplicationLaunchedEvent() : QEvent(type()) {}
+    static QEvent::Type type();
+};
+
+// What the command line asks for.
+struct CommandLineOptions {
+    QString projectPath; // absolute; empty when none was given
+    bool noSplash = false;
+    bool developer = false;
+    bool disableOpenCl = false;
+    QString themeRcc;
+    bool maximise = false;
+    bool dumpToFile = false;
+    quint32 dumpLength = 0; // centiseconds; 0 when absent or invalid
+    bool singleStep = false;
+    bool noWaits = false;
+
+    // The value of "pbtest_dumpLen" as an unsigned 32-bit decimal number; 0 when malformed or out
+    // of range.
+    static quint32 parseDumpLength(const QString& text);
+};
+
+class BrevixApp : public NimbetApp {
+    Q_OBJECT
+public:
+    static constexpr const char* OrganisationName = "Velmar Controls";
+    static constexpr const char* ApplicationName = "Orchelin 2";
+    static constexpr const char* DisplayName = "Orchelin";
+
+    BrevixApp(int& argc, char** argv);
+    ~BrevixApp() override;
+
+    static BrevixApp* instance() { return static_cast<BrevixApp*>(QCoreApplication::instance()); }
+    static bool developerMode();
+
+    const CommandLineOptions& options() const { return m_options; }
+    // The current folder when the program started (the launch changes it).
+    const QString& startFolder() const { return m_startFolder; }
+    // The search list of the "vlmr" and "nimbet" resource prefixes for a theme and an external
+    // theme resource root.
+    static QStringList resourceSearchPaths(const QString& theme, const QString& themeResourceName);
+    bool openClLoadFailed() const { return m_openClLoadFailed; }
+
+    // Quits (through the close road) with the given exit status.
+    void quitWithStatus(int status);
+
+protected:
+    bool event(QEvent* event) override;
+
+    std::unique_ptr<ProgressHandler> createProgressHandler() override;
+    QString projectFileExtension() const override;
+    void initialiseApplication(ProgressHandler& progress) override;
+    std::unique_ptr<ArchiveProject> createProject(bool forFile) override;
+    Archive::DatabaseLoadRequest databaseDescriptor(const QString& workingFolder, bool forOpen) override;
+    int createProjectDatabase() override;
+    bool reportOpenFailure(const Archive::DatabaseLoadRequest& descriptor, const Archive::archive_exception& e,
+                           MessageHandler& handler) override;
+    SoftwareVersion projectVersionFromHeader(const Archive::DatabaseLoadRequest& descriptor) const override;
+    quint16 archiveFormatVersion() const override;
+    unsigned numBackupsToKeep() const override;
+    QString chooseProjectToOpen() override;
+    QString defaultSaveAsPath() const override;
+    void attachDatabaseToFolder(const QString& workingFolder, const QUuid& uuid, int databaseId) override;
+    int createArchiveDatabase(const QString& workingFolder, const QUuid& uuid, MessageHandler& handler) override;
+    std::vector<TransponderRegistration> transponderRegistrations() const override;
+    void prepareDatabase(int databaseId) override;
+    bool initialiseProject(int databaseId, ProgressHandler& progress) override;
+    void closeProject(int databaseId, ProgressHandler& progress) override;
+    void onArchiveEdit() override;
+
+private:
+    void parseCommandLine();
+    void applyResourcePaths();
+    void applyStyle();
+    void showSplash();
+    void openLogFile();
+    void launch();
+    void installSignalHandlers();
+    void startHeadlessPlay();
+    void checkHeadlessPlay();
+    void reportIdle();
+
+    CommandLineOptions m_options;
+    QString m_themeResourceName;
+    QString m_startFolder;
+    SplashScreen* m_splash = nullptr;
+    bool m_openClLoadFailed = false;
+    std::unique_ptr<EngineProjectLink> m_engineLink;
+    QSocketNotifier* m_signalNotifier = nullptr;
+    HeadlessConsole* m_console = nullptr;
+    int m_playTimer = 0;
+    bool m_playing = false;
+    bool m_quitting = false;
+    int m_quitStatus = 0;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+};

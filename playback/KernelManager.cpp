@@ -1,0 +1,71 @@
+#include "playback/KernelManager.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLibrary>
+#include <QtCore/QStandardPaths>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<KernelManager>& engine()
+{
+    static std::unique_ptr<KernelManager> instance;
+    return instance;
+}
+
+using CreateOpenClManager = KernelManager* (*)(KernelLogCallback log);
+
+} // namespace
+
+KernelManager* getKernelManager() { return engine().get(); }
+
+void useDummyKernelManager()
+{
+    if (!engine())
+        engine() = std::make_unique<DummyKernelManager>(true);
+}
+
+void destroyKernelManager() { engine().reset(); }
+
+QString openClLibraryPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/lib/libtesserine.so"); }
+
+QString openClCanaryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/openclCanary");
+}
+
+bool loadOpenClEngine(KernelLogCallback log)
+{
+    if (engine())
+        return true;
+    const QString canary = openClCanaryPath();
+    if (QFile::exists(canary)) {
+        QFile::remove(canary);
+        engine() = std::make_unique<DummyKernelManager>(false);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(canary).absolutePath());
+    {
+        QFile marker(canary);
+        if (marker.open(QIODevice::WriteOnly))
+            marker.close();
+    }
+    const QString path = openClLibraryPath();
+    if (QFile::exists(path)) {
+        QLibrary library(path);
+        if (auto create = reinterpret_cast<CreateOpenClManager>(library.resolve("createOpenClManager")))
+            engine().reset(create(log));
+        else if (log)
+            log(qPrintable(QStringLiteral("OpenCL: %1").arg(library.errorString())));
+    } else if (log) {
+        log(qPrintable(QStringLiteral("OpenCL: no compute library at %1").arg(path)));
+    }
+    QFile::remove(canary);
+    if (!engine())
+        engine() = std::make_unique<DummyKernelManager>(false);
+    return true;
+}
