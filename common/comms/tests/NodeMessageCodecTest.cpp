@@ -712,7 +712,6 @@ TEST(NodeMessageCodec, BuildersNeverPass1056Bytes)
     ASSERT_TRUE(readTriggerVariables(viewOf(b, 1056), vars));
     EXPECT_EQ(vars.size(), 64);
     EXPECT_LE(buildTextPair(b, {0, {}, 0, longText, longText}), 1056);
-    EXPECT_TRUE(QString::fromUtf8(readTextPair(viewOf(b, 1056)).first.toUtf8()).size() % 1 == 0);
     EXPECT_LE(buildTextPairNumber(b, 0, longText, longText), 1056);
     EXPECT_LE(buildLogText(b, longBytes), 1056);
     EXPECT_LE(buildDeviceKey(b, longBytes), 1056);
