@@ -80,19 +80,28 @@ QDebug operator<<(QDebug debug, const NodeKey& key)
 
 bool NodeKey::isNull() const
 {
-    const bool noType = (m_type.index() == 0 && std::get<0>(m_type) == NoControllerType)
+    const bool noType = m_type.valueless_by_exception() || (m_type.index() == 0 && std::get<0>(m_type) == NoControllerType)
         || (m_type.index() == 1 && std::get<1>(m_type) == NoDeviceType);
     return noType && m_text.isEmpty();
 }
 
 int NodeKey::compare(const NodeKey& a, const NodeKey& b)
 {
-    if (a.m_type.index() != b.m_type.index())
-        return a.m_type.index() < b.m_type.index() ? -1 : 1;
-    const unsigned va = a.m_type.index() == 0 ? std::get<0>(a.m_type) : std::get<1>(a.m_type);
-    const unsigned vb = b.m_type.index() == 0 ? std::get<0>(b.m_type) : std::get<1>(b.m_type);
-    if (va != vb)
-        return va < vb ? -1 : 1;
+    // A type left without an alternative (a failed assignment) orders before every type that
+    // holds one; two such types are equal and the text decides.
+    const bool aNone = a.m_type.valueless_by_exception();
+    const bool bNone = b.m_type.valueless_by_exception();
+    if (aNone != bNone)
+        return aNone ? -1 : 1;
+    if (!aNone) {
+        if (a.m_type.index() != b.m_type.index())
+            return a.m_type.index() < b.m_type.index() ? -1 : 1;
+        const unsigned va = a.m_type.index() == 0 ? std::get<0>(a.m_type) : std::get<1>(a.m_type);
+        const unsigned vb = b.m_type.index() == 0 ? std::get<0>(b.m_type) : std::get<1>(b.m_type);
+        if (va != vb)
+            return va < vb ? -1 : 1;
+    }
+    // By UTF-16 code unit, without locale rules; a proper prefix orders first.
     const int text = QString::compare(a.m_text, b.m_text, Qt::CaseSensitive);
     return text < 0 ? -1 : text > 0 ? 1 : 0;
 }
