@@ -138,7 +138,7 @@ TEST_F(NumberPools, NumberIndexOfFixturesScenesAndStations)
     EXPECT_FALSE(UsageTracker::isNumberFree(2, 7, Global));
     EXPECT_EQ(UsageTracker::numberIndex(48)->numberOf(5), 3u);
     EXPECT_EQ(UsageTracker::numberIndex(50)->objectOf(9), 6u);
-    EXPECT_TRUE(UsageTracker::numberIndex(5).empty()); // groups keep no index
+    EXPECT_TRUE(UsageTracker::numberIndex(5)->byObject().empty()); // groups keep no index
 
     // A renumber: release the old number, claim the new one.
     edit([] {

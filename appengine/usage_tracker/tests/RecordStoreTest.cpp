@@ -5,6 +5,7 @@
 #include "UsageTestSupport.h"
 
 #include "archive/ArchiveException.h"
+#include "model/fixtures/PatchRecords.h"
 #include "programming/TimelineEl.h"
 
 #include <gtest/gtest.h>
