@@ -8,6 +8,8 @@
 // The manager recomputes after every commit that changes the feature counts or the stored
 // states, and tells the listeners that watch a feature whose state changed. GUI thread only.
 
+#include "model/GuiFeature.h"
+
 #include <QtCore/QObject>
 
 #include <array>
@@ -25,9 +27,9 @@ class GuiFeaturesManager : public QObject {
 public:
     static constexpr int FeatureCount = 52;
     // The hint keys that together offer feature 22.
-    static constexpr int ProxyFeature = 22;
-    static constexpr int ProxyHintA = 53;
-    static constexpr int ProxyHintB = 54;
+    static constexpr int ProxyFeature = GuiFeature::DmxProxy;
+    static constexpr int ProxyHintA = GuiFeature::ProxyCapabilityA;
+    static constexpr int ProxyHintB = GuiFeature::ProxyCapabilityB;
 
     struct FeatureState {
         bool shown = false;
