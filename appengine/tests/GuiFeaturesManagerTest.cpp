@@ -29,6 +29,11 @@ protected:
             states.setFeatureState(f, GuiFeatures::Auto);
         add(0, states, 2);
     }
+    void TearDown() override
+    {
+        manager.disconnectFromProject();
+        UsageDatabase::TearDown();
+    }
     static void setState(int feature, GuiFeatures::State state)
     {
         edit([&] { Archive::editObject(0, 2).as<GuiFeatures>()->setFeatureState(feature, state); });
