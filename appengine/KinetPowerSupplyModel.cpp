@@ -1,6 +1,6 @@
 #include "appengine/KinetPowerSupplyModel.h"
 
-#include "appengine/UsageTracker.h"
+#include "appengine/usage_tracker/UsageTracker.h"
 
 #include "archive/ArchiveAccess.h"
 #include "output/KinetPowerSupply.h"

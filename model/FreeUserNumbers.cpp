@@ -55,7 +55,7 @@ quint32 FreeUserNumbers::peekNext() const
 {
     quint32 r = findFree(m_hint, true);
     if (r == 0) {
-        // The used count may have drifted up to the capacity through repeated takes.
+        // A stored pool may carry a used count that its bits do not; look at the bits.
         const auto first = m_bits.find_first();
         r = first == boost::dynamic_bitset<unsigned long>::npos ? 0 : quint32(first);
     }
@@ -84,8 +84,11 @@ void FreeUserNumbers::take(quint32 n, bool moveHint)
 {
     if (n >= m_capacity)
         return;
-    m_bits.reset(n);
-    ++m_usedCount;
+    // A number taken again is still one number in use: the count decides when the pool is full.
+    if (m_bits.test(n)) {
+        m_bits.reset(n);
+        ++m_usedCount;
+    }
     if (moveHint)
         m_hint = n == m_capacity - 1 ? 0 : n;
 }

@@ -28,7 +28,7 @@ public:
     quint32 allocate();
     // The hint becomes n, or 0 when n is the top number.
     quint32 setHint(quint32 n);
-    // Marks n used (counting it even when it already was); with moveHint the hint follows.
+    // Marks n used (counted once, however often it is taken); with moveHint the hint follows.
     void take(quint32 n, bool moveHint);
     // Frees a used n; nothing for a free n or for 0.
     void release(quint32 n);

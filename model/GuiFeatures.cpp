@@ -50,14 +50,15 @@ QString GuiFeatures::featureName(int feature, EditionIndex edition)
     case 26:
         return productModelName(5, edition, false);
     case 35:
-        return QCoreApplication::translate("GuiFeatures", "Additional %1 targets")
+        return QCoreApplication::translate("GuiFeature", "Additional %1 targets",
+                                           "GuiFeature - argument is QMZ+ product name")
             .arg(productModelName(5, edition, false));
     default:
         break;
     }
     if (feature < 0 || feature >= FeatureCount || FeatureNames[feature] == nullptr)
-        return QCoreApplication::translate("GuiFeatures", "Unknown");
-    return QCoreApplication::translate("GuiFeatures", FeatureNames[feature]);
+        return QCoreApplication::translate("GuiFeature", "Unknown");
+    return QCoreApplication::translate("GuiFeature", FeatureNames[feature]);
 }
 
 QString GuiFeatures::stateName(State state)

@@ -26,8 +26,8 @@ public:
 
     static State defaultState(int feature);
     static bool isAutoAllowed(int feature);
-    // The name the GUI shows; "Unknown" for features without one. Features 16, 25, 26 and 35
-    // carry model names of the edition.
+    // The name the GUI shows (translation context "GuiFeature"); "Unknown" for features without
+    // one. Features 16, 25, 26 and 35 carry model names of the edition.
     static QString featureName(int feature, EditionIndex edition);
     static QString stateName(State state);
 

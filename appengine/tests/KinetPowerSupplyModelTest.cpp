@@ -2,7 +2,7 @@
 // commits through array transponders, as the application engine installs them.
 
 #include "appengine/KinetPowerSupplyModel.h"
-#include "appengine/UsageTracker.h"
+#include "appengine/usage_tracker/UsageTracker.h"
 
 #include "archive/ArchiveAccess.h"
 #include "archive/Transponders.h"

@@ -59,17 +59,24 @@ TEST(FreeUserNumbers, FullPoolsDriftAndReset)
     pool.release(7);
     EXPECT_EQ(pool.allocate(), 7u);
 
-    // Taking a used number again still counts it; the lowest-free scan still finds the rest.
-    FreeUserNumbers drift(4);
-    drift.take(1, false);
-    drift.take(1, false);
-    drift.take(1, false);
-    EXPECT_EQ(drift.usedCount(), 4u);
-    EXPECT_EQ(drift.findFree(0, true), 0u);
-    EXPECT_EQ(drift.allocate(), 2u);
-    drift.release(2);
-    drift.release(2);
-    EXPECT_TRUE(drift.isFree(2));
+    // Taking a used number again does not count it twice, so the pool is not full before its
+    // numbers are; one release frees a number however often it was taken.
+    FreeUserNumbers again(4);
+    again.take(1, false);
+    again.take(1, false);
+    again.take(1, false);
+    EXPECT_EQ(again.usedCount(), 2u);
+    EXPECT_EQ(again.findFree(0, true), 2u);
+    EXPECT_EQ(again.allocate(), 2u);
+    EXPECT_EQ(again.allocate(), 3u);
+    EXPECT_EQ(again.usedCount(), 4u);
+    EXPECT_EQ(again.allocate(), 0u);
+    again.release(1);
+    EXPECT_TRUE(again.isFree(1));
+    EXPECT_EQ(again.usedCount(), 3u);
+    again.release(2);
+    again.release(2);
+    EXPECT_EQ(again.usedCount(), 2u);
 
     FreeUserNumbers r(100);
     for (int i = 0; i < 5; ++i)

@@ -1,0 +1,395 @@
+#pragma once
+// The records of the usage index. The index lives in the project database as one record object
+// per usage kind in the usage array (array 37): the record of kind k is object k. Records are
+// never saved (the array's table entry keeps it out of every save) and are rebuilt when a project
+// becomes active; commands change them inside their own edits, so the index commits and rolls
+// back with the project.
+//
+// Every record class derives directly from Archive::ObjectBase, reads and writes nothing, keeps
+// the base's type id (no record is registered) and clones itself as a deep copy. The first edit
+// of a record in a transaction copies it whole, so records hold only compact containers:
+// bitsets for pools and id sets, ordered maps of small values, and flat sets for the element
+// lists that a timeline edit copies by the thousand.
+
+#include "archive/ObjectBase.h"
+#include "model/FreeUserNumbers.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <boost/container/flat_map.hpp>
+#include <boost/container/flat_set.hpp>
+#include <boost/dynamic_bitset.hpp>
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace Usage {
+
+inline constexpr quint32 ArrayId = 37;
+// Object 27 of the usage array is the project resource manager, which the index never touches.
+inline constexpr quint32 ResourceManagerObject = 27;
+// Objects 0 to 40; kinds 27, 33, 34, 37 and 39 hold no usage record.
+inline constexpr quint32 KindCount = 41;
+
+enum Kind : quint32 {
+    CompositionKind = 0,
+    ControllerKind = 1,
+    DaliInterfaceKind = 2,
+    FixtureKind = 3,
+    FixtureInstanceKind = 4,
+    PixtureKind = 5,
+    FixtureModelKind = 6,
+    FontKind = 7,
+    FunctionKind = 8,
+    GroupKind = 9,
+    GuiFeatureKind = 10,
+    InterfaceControlKind = 11,
+    IoMInstanceKind = 12,
+    IoModuleKind = 13,
+    KinetPowerSupplyKind = 14,
+    LayoutKind = 15,
+    MediaClipKind = 16,
+    ObjectFolderKind = 17,
+    PixelMatrixKind = 18,
+    RemoteDeviceKind = 19,
+    StaticSceneKind = 20,
+    TextSlotKind = 21,
+    TimelineKind = 22,
+    TriggerKind = 23,
+    TriggerScriptKind = 24,
+    UniverseKind = 25,
+    AdjustmentKind = 26,
+    PixtureGroupKind = 28,
+    SpaceKind = 29,
+    TagKind = 30,
+    SceneKind = 31,
+    StationKind = 32,
+    PlaybackGroupKind = 35,
+    DmxRecordingKind = 36,
+    FixtureSamplerKind = 38,
+    ThirdPartyDeviceKind = 40,
+};
+
+using IdSet = std::set<quint32>;
+// Element ids of one timeline: few per timeline, copied often.
+using ElementSet = boost::container::flat_set<quint32>;
+// Timeline id -> element ids.
+using ElementUsers = boost::container::flat_map<quint32, ElementSet>;
+// Object id -> the timelines and elements that use it.
+using ReferenceIndex = std::map<quint32, ElementUsers>;
+using Bits = boost::dynamic_bitset<unsigned long>;
+using PoolMap = std::map<quint32, FreeUserNumbers>;
+
+// A user of an object: (user array id, user object id); array 98 marks a pixture, whose object
+// id is its pixture key.
+struct UserReference {
+    quint32 arrayId = 0;
+    quint32 objectId = 0;
+    friend auto operator<=>(const UserReference&, const UserReference&) = default;
+};
+using ObjectUsers = std::map<quint32, std::set<UserReference>>;
+
+// A two-way index of (object id, user number) pairs, unique in both members.
+class NumberIndex {
+public:
+    // False, and nothing recorded, when the object or the number already has a pair.
+    bool insert(quint32 objectId, quint32 number);
+    // Removes the object's pair, whatever number it holds.
+    void eraseObject(quint32 objectId);
+    // -1 (all bits) when absent.
+    quint32 numberOf(quint32 objectId) const;
+    quint32 objectOf(quint32 number) const;
+    const std::map<quint32, quint32>& byObject() const { return m_byObject; }
+    const std::map<quint32, quint32>& byNumber() const { return m_byNumber; }
+    void clear();
+
+private:
+    std::map<quint32, quint32> m_byObject;
+    std::map<quint32, quint32> m_byNumber;
+};
+
+// A next-number counter: hands out its value and steps on, never 0.
+class NextNumber {
+public:
+    quint32 value() const { return m_value == 0 ? 1 : m_value; }
+    void set(quint32 value) { m_value = value; }
+    quint32 take();
+
+private:
+    quint32 m_value = 1;
+};
+
+} // namespace Usage
+
+// Defines the kind and the deep copy of a record class.
+#define USAGE_RECORD(Class, KindValue)                                                       \
+public:                                                                                      \
+    static constexpr quint32 Kind = (KindValue);                                             \
+    Class* clone() const override { return new Class(*this); }
+
+class CompositionUsage : public Archive::ObjectBase {
+    USAGE_RECORD(CompositionUsage, Usage::CompositionKind)
+    Usage::PoolMap numbers; // per owning controller
+    std::map<quint32, Usage::IdSet> controllerCompositions;
+};
+
+class ControllerUsage : public Archive::ObjectBase {
+    USAGE_RECORD(ControllerUsage, Usage::ControllerKind)
+    FreeUserNumbers numbers{100000};
+    Usage::PoolMap busNumbers; // eDMX pass-through bus numbers per controller
+};
+
+class DaliInterfaceUsage : public Archive::ObjectBase {
+    USAGE_RECORD(DaliInterfaceUsage, Usage::DaliInterfaceKind)
+    Usage::NextNumber nextNumber;
+    Usage::ObjectUsers users;
+};
+
+class FixtureUsage : public Archive::ObjectBase {
+    USAGE_RECORD(FixtureUsage, Usage::FixtureKind)
+    FreeUserNumbers numbers{100000};
+    Usage::NumberIndex numberIndex;
+    std::map<quint64, quint32> rdmUids;
+};
+
+class FixtureInstanceUsage : public Archive::ObjectBase {
+    USAGE_RECORD(FixtureInstanceUsage, Usage::FixtureInstanceKind)
+    std::map<quint32, Usage::IdSet> fixtureInstances;
+    std::map<quint32, Usage::IdSet> layoutInstances;
+};
+
+class PixtureUsage : public Archive::ObjectBase {
+    USAGE_RECORD(PixtureUsage, Usage::PixtureKind)
+    Usage::PoolMap numbers; // per pixture container
+};
+
+class FixtureModelUsage : public Archive::ObjectBase {
+    USAGE_RECORD(FixtureModelUsage, Usage::FixtureModelKind)
+    std::map<quint32, quint32> modelsByKey;
+    Usage::ObjectUsers users;
+};
+
+class FontUsage : public Archive::ObjectBase {
+    USAGE_RECORD(FontUsage, Usage::FontKind)
+    Usage::NextNumber nextNumber;
+};
+
+class FunctionUsage : public Archive::ObjectBase {
+    USAGE_RECORD(FunctionUsage, Usage::FunctionKind)
+    FunctionUsage();
+    Usage::Bits freeIds; // ids 0 to 31 are never free
+};
+
+class GroupUsage : public Archive::ObjectBase {
+    USAGE_RECORD(GroupUsage, Usage::GroupKind)
+    FreeUserNumbers numbers{100000};
+    std::map<quint32, Usage::IdSet> modelGroups;
+    Usage::ObjectUsers users;
+};
+
+// Use and hint counts of the project features. A key is present exactly while its count is at
+// least 1.
+class GuiFeatureUsage : public Archive::ObjectBase {
+    USAGE_RECORD(GuiFeatureUsage, Usage::GuiFeatureKind)
+    void addUse(qint32 feature) { add(useCounts, feature); }
+    void removeUse(qint32 feature) { remove(useCounts, feature); }
+    void addHint(qint32 key) { add(hintCounts, key); }
+    void removeHint(qint32 key) { remove(hintCounts, key); }
+    bool isUsed(qint32 feature) const { return useCounts.contains(feature); }
+    bool hasHint(qint32 key) const { return hintCounts.contains(key); }
+    qint32 useCount(qint32 feature) const;
+    qint32 hintCount(qint32 key) const;
+
+    std::map<qint32, qint32> hintCounts;
+    std::map<qint32, qint32> useCounts;
+
+private:
+    static void add(std::map<qint32, qint32>& counts, qint32 key) { ++counts[key]; }
+    static void remove(std::map<qint32, qint32>& counts, qint32 key);
+};
+
+class InterfaceControlUsage : public Archive::ObjectBase {
+    USAGE_RECORD(InterfaceControlUsage, Usage::InterfaceControlKind)
+    struct IrOwner {
+        qint32 controlId = -1;
+        qint32 part = 0;
+        friend bool operator==(const IrOwner&, const IrOwner&) = default;
+    };
+    Usage::NextNumber nextInterfaceSerial;
+    Usage::NextNumber nextFontSerial;
+    Usage::PoolMap pageNumbers;        // per interface configuration
+    Usage::PoolMap pageSwitcherNumbers; // per interface configuration
+    std::map<quint32, Usage::IdSet> pageSwitcherPages;
+    std::map<quint32, quint32> fontOwners;
+    std::map<std::pair<quint32, QString>, Usage::IdSet> controlKeys;
+    std::map<std::pair<quint32, quint8>, IrOwner> irSlots;
+};
+
+class IoMInstanceUsage : public Archive::ObjectBase {
+    USAGE_RECORD(IoMInstanceUsage, Usage::IoMInstanceKind)
+    Usage::PoolMap numbers; // per IO module, 257 numbers
+    Usage::ObjectUsers users;
+};
+
+class IoModuleUsage : public Archive::ObjectBase {
+    USAGE_RECORD(IoModuleUsage, Usage::IoModuleKind)
+    std::map<QByteArray, quint32> modulesByPackage;
+    Usage::ObjectUsers users;
+};
+
+class KinetPowerSupplyUsage : public Archive::ObjectBase {
+    USAGE_RECORD(KinetPowerSupplyUsage, Usage::KinetPowerSupplyKind)
+    FreeUserNumbers numbers{100000};
+};
+
+class LayoutUsage : public Archive::ObjectBase {
+    USAGE_RECORD(LayoutUsage, Usage::LayoutKind)
+    Usage::NextNumber nextNumber;
+    std::map<quint32, quint32> backgroundOwners;
+};
+
+class MediaClipUsage : public Archive::ObjectBase {
+    USAGE_RECORD(MediaClipUsage, Usage::MediaClipKind)
+    Usage::NextNumber nextNumber;
+};
+
+class ObjectFolderUsage : public Archive::ObjectBase {
+    USAGE_RECORD(ObjectFolderUsage, Usage::ObjectFolderKind)
+    std::map<Usage::UserReference, quint32> folders;
+};
+
+class PixelMatrixUsage : public Archive::ObjectBase {
+    USAGE_RECORD(PixelMatrixUsage, Usage::PixelMatrixKind)
+    Usage::NextNumber nextNumber;
+    std::map<quint32, qint32> liveVideoUses;
+};
+
+class RemoteDeviceUsage : public Archive::ObjectBase {
+    USAGE_RECORD(RemoteDeviceUsage, Usage::RemoteDeviceKind)
+    std::map<quint16, quint32> devicesByTypeAndNumber;
+    Usage::ObjectUsers users;
+};
+
+class StaticSceneUsage : public Archive::ObjectBase {
+    USAGE_RECORD(StaticSceneUsage, Usage::StaticSceneKind)
+    FreeUserNumbers numbers{100000};
+    Usage::ObjectUsers users;
+};
+
+class TextSlotUsage : public Archive::ObjectBase {
+    USAGE_RECORD(TextSlotUsage, Usage::TextSlotKind)
+    std::map<QString, qint32> slotUses;
+};
+
+// What timelines and their elements use.
+class TimelineUsage : public Archive::ObjectBase {
+    USAGE_RECORD(TimelineUsage, Usage::TimelineKind)
+    static constexpr quint32 TimeSourceBits = 1000;
+    // Per media clip, per 16-bit output id: (other outputs, audio outputs).
+    using OutputCounts = std::map<quint16, std::pair<qint32, qint32>>;
+
+    // Reference index updates: add puts the element under (object, timeline); remove takes it
+    // out, dropping the timeline when its set empties (the object's entry stays).
+    static void addReference(Usage::ReferenceIndex& index, quint32 objectId, quint32 timelineId, quint32 elementId);
+    static void removeReference(Usage::ReferenceIndex& index, quint32 objectId, quint32 timelineId,
+                                quint32 elementId);
+    void addTargetUse(quint64 key, quint32 timelineId, quint32 elementId);
+    void removeTargetUse(quint64 key, quint32 timelineId, quint32 elementId);
+    void addGroupCount(quint32 timelineId, quint16 groupId);
+    void removeGroupCount(quint32 timelineId, quint16 groupId);
+    // Sets or clears the timeline's bit; ids past the set change nothing.
+    void setTimeSource(quint8 source, quint32 timelineId, bool on);
+    // Counts one media output target of a clip up or down (erased at 0).
+    void changeMediaOutput(quint32 clipId, quint16 outputId, bool audio, bool add);
+
+    FreeUserNumbers numbers{100000};
+    std::map<quint64, Usage::ElementUsers> targets;
+    Usage::ReferenceIndex compositions;
+    Usage::ReferenceIndex customPresets;
+    Usage::ReferenceIndex daliScenes;
+    Usage::ReferenceIndex dmxRecordings;
+    Usage::ReferenceIndex fonts;
+    Usage::ReferenceIndex mediaClips;
+    Usage::ReferenceIndex staticScenes;
+    std::map<quint32, OutputCounts> mediaOutputs;
+    std::map<quint32, std::map<quint16, qint32>> groupCounts;
+    Usage::ObjectUsers users;
+    std::map<quint8, Usage::Bits> timeSources;
+};
+
+class TriggerUsage : public Archive::ObjectBase {
+    USAGE_RECORD(TriggerUsage, Usage::TriggerKind)
+    FreeUserNumbers numbers{100000};
+    Usage::ObjectUsers users;
+};
+
+class TriggerScriptUsage : public Archive::ObjectBase {
+    USAGE_RECORD(TriggerScriptUsage, Usage::TriggerScriptKind)
+    Usage::NextNumber nextNumber;
+    Usage::ObjectUsers users;
+};
+
+class UniverseUsage : public Archive::ObjectBase {
+    USAGE_RECORD(UniverseUsage, Usage::UniverseKind)
+    std::map<quint32, Usage::IdSet> controllerUniverses;
+};
+
+class AdjustmentUsage : public Archive::ObjectBase {
+    USAGE_RECORD(AdjustmentUsage, Usage::AdjustmentKind)
+    Usage::PoolMap numbers; // per owning controller
+    std::map<quint32, Usage::IdSet> controllerAdjustments;
+};
+
+class PixtureGroupUsage : public Archive::ObjectBase {
+    USAGE_RECORD(PixtureGroupUsage, Usage::PixtureGroupKind)
+    Usage::PoolMap numbers; // per pixture container
+};
+
+class SpaceUsage : public Archive::ObjectBase {
+    USAGE_RECORD(SpaceUsage, Usage::SpaceKind)
+    FreeUserNumbers numbers{100000};
+    std::map<quint32, std::map<quint32, Usage::IdSet>> members; // space -> object type -> ids
+};
+
+class TagUsage : public Archive::ObjectBase {
+    USAGE_RECORD(TagUsage, Usage::TagKind)
+    FreeUserNumbers tagSetNumbers{100000};
+    Usage::PoolMap tagNumbers; // per tag set
+};
+
+class SceneUsage : public Archive::ObjectBase {
+    USAGE_RECORD(SceneUsage, Usage::SceneKind)
+    FreeUserNumbers numbers{100000};
+    Usage::NumberIndex numberIndex;
+};
+
+class StationUsage : public Archive::ObjectBase {
+    USAGE_RECORD(StationUsage, Usage::StationKind)
+    FreeUserNumbers numbers{201};
+    Usage::NumberIndex numberIndex;
+};
+
+class PlaybackGroupUsage : public Archive::ObjectBase {
+    USAGE_RECORD(PlaybackGroupUsage, Usage::PlaybackGroupKind)
+    FreeUserNumbers numbers{100000};
+    Usage::ObjectUsers users;
+};
+
+class DmxRecordingUsage : public Archive::ObjectBase {
+    USAGE_RECORD(DmxRecordingUsage, Usage::DmxRecordingKind)
+    std::map<QByteArray, quint32> recordingsByUuid;
+};
+
+class FixtureSamplerUsage : public Archive::ObjectBase {
+    USAGE_RECORD(FixtureSamplerUsage, Usage::FixtureSamplerKind)
+    std::map<quint32, Usage::UserReference> samplerUsers;
+};
+
+class ThirdPartyDeviceUsage : public Archive::ObjectBase {
+    USAGE_RECORD(ThirdPartyDeviceUsage, Usage::ThirdPartyDeviceKind)
+    std::map<quint32, quint32> devicesByTypeAndNumber;
+};
+
+#undef USAGE_RECORD

@@ -1,0 +1,236 @@
+#pragma once
+// The usage index of the open project: which object uses which, which user numbers are free in
+// each numbering, and look-ups by key. The index is the set of records in the usage array
+// (UsageRecords.h); this class has static operations only and keeps no state of its own.
+//
+// Four ways reach a record, all on the current database:
+//   editRecord<R>()        inside the caller's open edit (throws the archive's error 14 when
+//                          none is open): nearly every changing operation;
+//   recordEdit<R>(change)  opens and commits an edit of its own when the thread has none, else
+//                          joins the caller's; an archive error in its own edit is rolled back
+//                          and ends there, one in the caller's edit is passed on;
+//   committedRecord<R>()   the record as of the last commit;
+//   contextRecord<R>()     the record as the calling thread sees it: its pending edit first.
+// Each gives null when the array holds no record of the kind.
+//
+// Queries never throw for a missing entry: an absent id or number answers -1, an absent set or
+// map a shared empty one, a test false. Sets and maps come back as views that hold the record's
+// handle, so a reader keeps the version it got alive for as long as it holds the view, even
+// when a later commit replaces the record.
+
+#include "appengine/usage_tracker/UsageRecords.h"
+
+#include "archive/ArchiveAccess.h"
+
+#include <QtCore/QVariant>
+
+#include <functional>
+
+class Controller;
+class DynamicText;
+class InterfaceControl;
+class Timeline;
+class TimelineEl;
+
+// A read-only view of a part of a usage record that keeps the record alive.
+template <class T>
+class UsageView {
+public:
+    // The shared empty value.
+    UsageView() : m_value(&sharedEmpty()) {}
+    UsageView(Archive::ConstObjectPtr<> handle, const T& value) : m_handle(std::move(handle)), m_value(&value) {}
+
+    const T& operator*() const { return *m_value; }
+    const T* operator->() const { return m_value; }
+    const T& get() const { return *m_value; }
+    auto begin() const { return m_value->begin(); }
+    auto end() const { return m_value->end(); }
+    auto size() const { return m_value->size(); }
+    bool empty() const { return m_value->empty(); }
+
+    static const T& sharedEmpty()
+    {
+        static const T value{};
+        return value;
+    }
+
+private:
+    Archive::ConstObjectPtr<> m_handle;
+    const T* m_value;
+};
+
+// A user-number pool as a reader sees it; null when the type or scope has none.
+class PoolView {
+public:
+    PoolView() = default;
+    PoolView(Archive::ConstObjectPtr<> handle, const FreeUserNumbers* pool) : m_handle(std::move(handle)), m_pool(pool) {}
+    explicit operator bool() const { return m_pool != nullptr; }
+    const FreeUserNumbers* operator->() const { return m_pool; }
+    const FreeUserNumbers& operator*() const { return *m_pool; }
+
+private:
+    Archive::ConstObjectPtr<> m_handle;
+    const FreeUserNumbers* m_pool = nullptr;
+};
+
+class UsageTracker {
+public:
+    UsageTracker() = delete;
+
+    // ---- Record store
+    // Adds the 36 empty records to the usage array inside the caller's edit (the activation's
+    // first step); a kind that already has its record keeps it.
+    static void addRecords();
+
+    template <class R>
+    static R* editRecord()
+    {
+        return Archive::editObject(Usage::ArrayId, R::Kind).template as<R>();
+    }
+    template <class R>
+    static void recordEdit(const std::function<void(R&)>& change)
+    {
+        runRecordEdit(R::Kind, [&](Archive::ObjectBase* record) {
+            if (R* r = dynamic_cast<R*>(record))
+                change(*r);
+        });
+    }
+    template <class R>
+    static Archive::ConstObjectPtr<R> committedRecord()
+    {
+        return Archive::ConstObjectPtr<R>(readRecord(R::Kind, false));
+    }
+    template <class R>
+    static Archive::ConstObjectPtr<R> contextRecord()
+    {
+        return Archive::ConstObjectPtr<R>(readRecord(R::Kind, true));
+    }
+
+    // ---- Answers from the project's arrays (until their records are filled)
+    // The controller that shows the layout on its DVI output, -1 when none.
+    static qint32 controllerOfLayout(qint32 layoutId);
+    static bool isControllerLayout(qint32 layoutId);
+    // The universe whose key is the KiNET key (supply, port); -1 when no universe has it. When
+    // two universes carry the key, the one with the lower id is the port's.
+    static qint32 universeOfPowerSupplyPort(quint32 supplyId, quint16 port);
+
+    // ---- Project feature uses and hints (record 10). The four counters open and commit an
+    // edit of their own when none is open.
+    static void addGuiFeatureUse(qint32 feature);
+    static void removeGuiFeatureUse(qint32 feature);
+    static void addGuiFeatureHint(qint32 key);
+    static void removeGuiFeatureHint(qint32 key);
+    static bool isGuiFeatureUsed(qint32 feature);
+    static bool hasGuiFeatureHint(qint32 key);
+
+    // Rule 1: universe protocol type bits to features (others count nothing).
+    static void addProtocolFeatureUse(quint32 protocolType);
+    static void removeProtocolFeatureUse(quint32 protocolType);
+    static qint32 protocolFeature(quint32 protocolType);
+    // Rule 2: IO module property values that may hold a universe key (Art-Net and FOV DMX only).
+    static void updateUniverseValueFeatureUse(const QVariant& oldValue, const QVariant& newValue);
+    // Rule 3: the DALI light and motion sensor commands (kinds 3 and 4).
+    static void updateDaliSensorFeatureUse(qint32 commandKind, bool add);
+    // Rules 4 and 5: trigger-variable indexes (16 bits, 0xFFFF none).
+    static void setTriggerVariableFeatureUse(quint16 variable, bool add);
+    static void updateTriggerVariableFeatureUse(quint16 oldVariable, quint16 newVariable);
+    // Rule 6: content target ids 2-7 count 35, 25, 26; id 1 counts 25, 26; any other id 25.
+    static void updateContentTargetTypeFeatures(quint8 contentTarget, bool add);
+    // Rule 7: a controller reference counts feature 31 when it names a real controller.
+    static void updateControllerReferenceFeatureUse(qint32 controllerReference, bool add);
+
+    // ---- User-number pools. Scope last; -1 for global pools. For fixtures, scenes and
+    // stations the scope carries the numbered object's id, for their number index.
+    static bool isNumberFree(quint32 type, quint32 number, quint32 scope);
+    static quint32 peekNextNumber(quint32 type, quint32 scope);
+    static quint32 findFreeNumber(quint32 type, quint32 start, bool forward, quint32 scope);
+    static quint32 allocateNumber(quint32 type, quint32 scope);
+    static void claimNumber(quint32 type, quint32 number, bool moveHint, quint32 scope);
+    static void releaseNumber(quint32 type, quint32 number, quint32 scope);
+    static void addControllerBusNumbers(const Controller& controller);
+    static void removeControllerBusNumbers(const Controller& controller);
+    // Read access (as the calling thread sees the record); never creates a pool.
+    static PoolView numberPool(quint32 type, quint32 scope);
+    // Write access inside the caller's edit; creates a per-scope pool on first use (not for
+    // eDMX pass-through buses, whose pools only addControllerBusNumbers makes).
+    static FreeUserNumbers* editNumberPool(quint32 type, quint32 scope);
+    // The (object id, number) index of fixtures (2), scenes (48) and stations (50).
+    static UsageView<Usage::NumberIndex> numberIndex(quint32 type);
+
+    // ---- Compositions, adjustments, next numbers, live video and text slots, interfaces
+    static void setControllerComposition(quint32 compositionId, quint32 controllerId, bool add);
+    static UsageView<Usage::IdSet> controllerCompositions(quint32 controllerId);
+    static void setControllerAdjustment(quint32 adjustmentId, quint32 controllerId, bool add);
+    static UsageView<Usage::IdSet> controllerAdjustments(quint32 controllerId);
+
+    static quint32 takeNextPixelMatrixNumber();
+    static quint32 takeNextMediaClipNumber();
+    static quint32 takeNextFontNumber();
+    static quint32 takeNextInterfaceSerial();
+    static quint32 takeNextInterfaceFontSerial();
+
+    static void addPixelMatrixLiveVideoUse(quint32 pixelMatrixId, bool add);
+    static UsageView<std::map<quint32, qint32>> pixelMatrixLiveVideoUses();
+    static void updateTextSlotUses(const DynamicText& text, bool add);
+    static UsageView<std::map<QString, qint32>> textSlotUses();
+
+    static void setPageSwitcherPage(quint32 pageSwitcherId, quint32 pageId, bool add);
+    static UsageView<Usage::IdSet> pagesOfPageSwitcher(quint32 pageSwitcherId);
+    static qint32 pageSwitcherPageCount(quint32 pageSwitcherId);
+    static qint32 fontOwnerConfiguration(quint32 fontId);
+    static void setFontOwnerConfiguration(quint32 fontId, quint32 configurationId);
+    static void forgetFontOwnerConfiguration(quint32 fontId);
+    static void addControlKey(quint32 configurationId, const QString& key, quint32 controlId);
+    static void removeControlKey(quint32 configurationId, const QString& key, quint32 controlId);
+    static Usage::IdSet controlsWithKey(quint32 configurationId, const QString& key);
+    static std::map<QString, Usage::IdSet> controlKeysOfConfiguration(quint32 configurationId);
+    static void addControlIrSlots(quint32 configurationId, const InterfaceControl& control);
+    static void removeControlIrSlots(quint32 configurationId, const InterfaceControl& control);
+    static void assignIrSlot(quint32 configurationId, quint8 slot, qint32 controlId, qint32 part);
+    static void releaseIrSlot(quint32 configurationId, quint8 slot);
+    static std::pair<qint32, qint32> irSlotOwner(quint32 configurationId, quint8 slot);
+
+    // Scans of the eDMX pass-through buses (no record): the first controller, in id order, that
+    // owns the bus; the first bus, in id order, that outputs to the universe; -1 when none.
+    static qint32 controllerOfEdmxBus(quint32 busId);
+    static qint32 edmxBusOfUniverse(quint32 universeId);
+
+    // ---- Timeline content (record 22)
+    // Moves one element from its old to its new state in the reference, media output,
+    // composition, feature, live-video and text-slot indexes; either state may be absent. The
+    // target index and group counts follow updateTargetUse.
+    static void updateElementListUsage(quint32 timelineId, quint32 elementId, const TimelineEl* oldElement,
+                                       const TimelineEl* newElement);
+    static void updateTargetUse(quint64 targetKey, quint32 timelineId, quint32 elementId, bool add);
+    // Arrays 6, 7, 10, 11, 13 and 55; any other array reports a trap and changes nothing.
+    static void updateElementReference(quint32 arrayId, quint32 objectId, quint32 timelineId, quint32 elementId,
+                                       bool add);
+    // Files every element of a timeline as the activation does (into the caller's edit).
+    static void fileTimelineElements(const Timeline& timeline);
+
+    static UsageView<Usage::ElementUsers> timelineUsers(quint64 targetKey);
+    static UsageView<Usage::ElementSet> elementsTargeting(quint64 targetKey, quint32 timelineId);
+    static UsageView<std::map<quint32, std::map<quint16, qint32>>> timelineGroupCounts();
+    static bool timelineLacksGroup(quint32 timelineId, quint16 groupId);
+    static UsageView<Usage::ElementUsers> compositionTimelineUsers(quint32 compositionId);
+    static UsageView<Usage::ElementUsers> customPresetTimelineUsers(quint32 presetId);
+    static UsageView<Usage::ElementUsers> daliSceneTimelineUsers(quint32 sceneNumber);
+    static UsageView<Usage::ElementUsers> dmxRecordingTimelineUsers(quint32 recordingId);
+    static UsageView<Usage::ElementUsers> fontTimelineUsers(quint32 fontId);
+    static UsageView<Usage::ElementUsers> mediaClipTimelineUsers(quint32 clipId);
+    static UsageView<Usage::ElementUsers> staticSceneTimelineUsers(quint32 sceneId);
+    // Arrays 6, 7, 10 and 55 only; false for every other array.
+    static bool isUsedByTimelines(quint32 arrayId, quint32 objectId);
+    static bool isFontUsedByTimelines(quint32 fontId);
+    // (clip id, flags): bit 0 an audio output, bit 1 another output of the controller.
+    static std::set<std::pair<quint32, quint32>> mediaClipsForController(quint32 controllerId);
+    static void setTimelineTimeSource(quint8 timeSource, quint32 timelineId, bool on);
+    static Usage::Bits timelinesOfTimeSource(quint8 timeSource);
+
+    // The record of a kind, committed or as the calling thread sees it; null without a database
+    // or usage array.
+    static Archive::ConstObjectPtr<> readRecord(quint32 kind, bool inContext);
+
+private:
+    static void runRecordEdit(quint32 kind, const std::function<void(Archive::ObjectBase*)>& change);
+};
