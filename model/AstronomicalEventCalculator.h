@@ -7,7 +7,7 @@
 // the solar values of the day after the day asked for and with the event minutes taken down, not
 // rounded.
 
-#include "model/UtcOffsetRule.h"
+#include "scheduling/UtcOffsetRule.h"
 #include "scheduling/GeoCoord.h"
 #include "scheduling/SunCalculation.h"
 

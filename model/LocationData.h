@@ -4,7 +4,7 @@
 // project's own time zone, and how dates and times are shown.
 
 #include "model/ArchiveTypes.h"
-#include "model/UtcOffsetRule.h"
+#include "scheduling/UtcOffsetRule.h"
 #include "scheduling/GeoCoord.h"
 
 #include <QtCore/QString>

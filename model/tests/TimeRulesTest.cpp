@@ -2,7 +2,7 @@
 #include "model/AstronomicalEventCalculator.h"
 #include "model/DaliTestSchedule.h"
 #include "model/LocationData.h"
-#include "model/UtcOffsetRule.h"
+#include "scheduling/UtcOffsetRule.h"
 
 #include "ModelTestSupport.h"
 #include "sun_reference/SunReference.h"
