@@ -1,5 +1,7 @@
 #include "playback/PlaybackEngine.h"
 
+#include "playback/LiveVideoInput.h"
+
 #include "playback/AddLook.h"
 #include "playback/PlayElementHooks.h"
 #include "playback/EngineSync.h"
@@ -469,10 +471,18 @@ void PlaybackEngine::advance(qint64 t)
         for (StaticScenePlayback* playback : m_scenePlaybacks)
             playback->refresh();
     }
-    for (PlayFixElement* element : m_playFixElements)
-        element->refresh();
-    for (CompositionElement* element : m_compositionElements)
-        element->compose(now);
+    {
+        // Live-video elements sample the current picture: the capture side must not swap it
+        // while the elements compute their outputs or the compositions compose.
+        LiveVideoLock liveVideo(LiveVideoInput::instance());
+        for (PlayFixElement* element : m_playFixElements)
+            element->refresh();
+    }
+    {
+        LiveVideoLock liveVideo(LiveVideoInput::instance());
+        for (CompositionElement* element : m_compositionElements)
+            element->compose(now);
+    }
     for (PlayAudio* player : m_audioPlayers)
         player->update(now);
 }
