@@ -41,6 +41,13 @@ public:
 // when daylight saving is in use, without them when it is not.
 UtcOffsetRule locationTimeZone(const LocationData& location);
 
+class AstronomicalEventCalculator;
+// Gives the calculator the location and, when it is set, the location's own zone.
+void setCalculatorLocation(AstronomicalEventCalculator& calculator, const LocationData& location);
+// The same from the location of the project's properties (array 0, object 0) of that database
+// (0 = the current one); without a properties object the location is cleared.
+void setCalculatorLocationFromProject(AstronomicalEventCalculator& calculator, int databaseId = 0);
+
 class LocaleData {
 public:
     static constexpr quint32 ArchiveTypeId = 523;

@@ -101,9 +101,14 @@ bool PlaybackEngine::start()
     if (Archive::databaseExists()) {
         try {
             const auto properties = Archive::ConstObjectPtr<ProjectProperties>(Archive::getObject(0, 0));
-            if (properties)
-                Astro::setSunLocation(properties->getLocation().latitude, properties->getLocation().longitude,
-                                      SystemDateTime::now());
+            if (properties) {
+                // The engine's clock keeps the computer's local time, so its sun times are given
+                // in the computer's zone too; the process-wide ones serve schedules and scripts.
+                const LocationData& location = properties->getLocation();
+                m_astronomicalEvents.clearCustomZone();
+                m_astronomicalEvents.setLatitudeLongitude(location.latitude, location.longitude);
+                Astro::setSunLocation(location.latitude, location.longitude, SystemDateTime::now());
+            }
         } catch (const std::exception& e) {
             reportFailure("reading the project location", e.what());
         }
