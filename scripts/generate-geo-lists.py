@@ -21,7 +21,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ZONEINFO = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/zoneinfo"
 OUTPUT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "astronomy", "geo", "citylist.txt")
 RULES = os.path.join(ROOT, "astronomy", "geo", "dstrules.txt")
-YEAR = 2025
+YEAR = 2026
 
 # Country names as the program shows them where they differ from iso3166.tab.
 COUNTRY_NAMES = {"CI": "Ivory Coast"}

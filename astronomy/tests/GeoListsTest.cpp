@@ -177,7 +177,7 @@ TEST(GeoLists, MalformedAndMissingFiles)
 }
 
 // The time zone a project gets from a listed city (its offset and rule set, daylight saving one
-// hour) keeps the same local time as the system's time-zone database, 2024 to 2028, for every
+// hour) keeps the same local time as the system's time-zone database, 2026 to 2030, for every
 // city. The few places whose daylight saving the rules cannot express are listed in the offset
 // they keep for most of the year, without daylight saving.
 TEST(GeoLists, EveryCityKeepsTheTimeOfTheZoneDatabase)
@@ -198,8 +198,8 @@ TEST(GeoLists, EveryCityKeepsTheTimeOfTheZoneDatabase)
     }
 
     const CityModel model(Geo);
-    const std::time_t begin = 1704067200; // 2024-01-01 00:00 UTC
-    const std::time_t end = 1861920000;   // 2029-01-01 00:00 UTC
+    const std::time_t begin = 1767225600; // 2026-01-01 00:00 UTC
+    const std::time_t end = 1924992000;   // 2031-01-01 00:00 UTC
     int checked = 0;
     for (const CityEntry& city : model.cities()) {
         SCOPED_TRACE(city.city.toStdString());
