@@ -21,8 +21,8 @@
 #include <QtWidgets/QLayoutItem>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
