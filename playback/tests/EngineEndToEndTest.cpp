@@ -22,7 +22,7 @@ protected:
     {
         FixtureModel m = ModelTest::barModel(1, 3);
         m.spec.dimmerCurve = 0; // linear
-        for (quint32 kind : {FunctionKind::Red, FunctionKind::Green, FunctionKind::Blue}) {
+        for (quint32 kind : {FixtureFunction::Red, FixtureFunction::Green, FixtureFunction::Blue}) {
             Parameter p;
             p.type = Parameter::Ltp8;
             p.offset = quint16(kind - 1);
@@ -74,7 +74,7 @@ TEST_F(EngineEndToEnd, ATimelineFadesRedInOverTwoSeconds)
     Look look;
     Lkel red;
     red.setElementIndex(quint16(element));
-    red.setParameterIndex(quint8(FunctionKind::Red));
+    red.setParameterIndex(quint8(FixtureFunction::Red));
     red.setType(LKEL_VALUE);
     red.setTarget(255);
     look.addEntry(red);
@@ -103,8 +103,8 @@ TEST_F(EngineEndToEnd, ATimelineFadesRedInOverTwoSeconds)
     for (const auto& p : points) {
         SCOPED_TRACE(p.ticks);
         setClock(p.ticks);
-        EXPECT_EQ(published(element, FunctionKind::Red), std::make_pair(p.level, p.level));
-        EXPECT_EQ(published(element, FunctionKind::Green).first, 0);
-        EXPECT_EQ(published(element, FunctionKind::Blue).first, 0);
+        EXPECT_EQ(published(element, FixtureFunction::Red), std::make_pair(p.level, p.level));
+        EXPECT_EQ(published(element, FixtureFunction::Green).first, 0);
+        EXPECT_EQ(published(element, FixtureFunction::Blue).first, 0);
     }
 }
