@@ -77,6 +77,8 @@ TEST_F(EngineEndToEnd, ATimelineFadesRedInOverTwoSeconds)
     red.setParameterIndex(quint8(FixtureFunction::Red));
     red.setType(LKEL_VALUE);
     red.setTarget(255);
+    red.setFadeTime(200);
+    ASSERT_EQ(red.getFadeTime(), 200);
     look.addEntry(red);
     look.setFadeTime(200);
     Cue first(0);
