@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 // The lists live in a static library: its resources are registered on first use.
 static void registerGeoResources()
@@ -45,31 +46,70 @@ void readLines(const QString& path, const QRegularExpression& pattern,
     }
 }
 
-qint32 minutesOfHours(const QString& text)
+// A decimal number (digits with an optional fraction, no exponent) in [-limit, limit], or nothing;
+// the bound keeps every later conversion to an integer defined.
+std::optional<double> boundedNumber(const QString& text, double limit)
 {
-    return qint32(std::trunc(text.toDouble() * 60.0));
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d{1,6}(?:\\.\\d{1,12})?$"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > limit)
+        return std::nullopt;
+    return value;
 }
 
-int indexIn(const QStringList& list, const QString& text)
+// Hours east of Greenwich as whole minutes; an offset of a day or more is refused.
+std::optional<qint32> minutesOfHours(const QString& text)
 {
-    const int i = list.indexOf(text);
-    return i < 0 ? 0 : i;
+    const std::optional<double> hours = boundedNumber(text, 24.0);
+    if (!hours)
+        return std::nullopt;
+    const qint32 minutes = qint32(std::trunc(*hours * 60.0));
+    if (minutes <= -24 * 60 || minutes >= 24 * 60)
+        return std::nullopt;
+    return minutes;
+}
+
+// A number of one to two decimal digits in [low, high].
+std::optional<int> smallNumber(const QString& text, int low, int high)
+{
+    if (text.isEmpty() || text.size() > 2)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const int value = text.toInt();
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
 
-DstRule parseDstRule(const QString& month, const QString& day, const QString& time)
+std::optional<DstRule> parseDstRule(const QString& month, const QString& day, const QString& time)
 {
     DstRule rule;
-    rule.month = quint8(Months.indexOf(month) + 1);
-    if (day.startsWith(QLatin1String("last"))) {
+    const int monthIndex = Months.indexOf(month);
+    if (monthIndex < 0)
+        return std::nullopt;
+    rule.month = quint8(monthIndex + 1);
+    if (day.size() == 7 && day.startsWith(QLatin1String("last"))) {
+        const int weekday = Weekdays.indexOf(day.right(3));
+        if (weekday < 0)
+            return std::nullopt;
         rule.day = 0;
-        rule.weekday = quint8(indexIn(Weekdays, day.size() < 4 ? day : day.right(3)));
+        rule.weekday = quint8(weekday);
     } else if (day.mid(3, 2) == QLatin1String(">=")) {
-        bool ok = false;
-        const int n = day.mid(5).toInt(&ok);
-        rule.day = quint8(ok ? n : 0);
-        rule.weekday = quint8(indexIn(Weekdays, day.left(3)));
+        const int weekday = Weekdays.indexOf(day.left(3));
+        const std::optional<int> n = smallNumber(day.mid(5), 1, 31);
+        if (weekday < 0 || !n)
+            return std::nullopt;
+        rule.day = quint8(*n);
+        rule.weekday = quint8(weekday);
+    } else {
+        return std::nullopt;
     }
     QString t = time;
     if (t.endsWith(QLatin1Char('u'))) {
@@ -80,11 +120,14 @@ DstRule parseDstRule(const QString& month, const QString& day, const QString& ti
         t.chop(1);
     }
     const int colon = t.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        const int hours = t.left(colon).toInt();
-        const int minutes = t.mid(colon + 1).toInt();
-        rule.minutes = quint16((hours & 0x3FFF) * 60 + minutes);
-    }
+    if (colon < 0)
+        return std::nullopt;
+    const std::optional<int> hours = smallNumber(t.left(colon), 0, 24);
+    const std::optional<int> minutes = t.size() - colon - 1 == 2 ? smallNumber(t.mid(colon + 1), 0, 59) : std::nullopt;
+    // A transition at 24:00 (the end of the named day) is the latest one written.
+    if (!hours || !minutes || *hours * 60 + *minutes > 24 * 60)
+        return std::nullopt;
+    rule.minutes = quint16(*hours * 60 + *minutes);
     return rule;
 }
 
@@ -109,18 +152,25 @@ CityModel::CityModel(const QString& folder, QObject* parent)
         const QString name = m.captured(1);
         if (m_rules.count(name) != 0)
             return;
-        m_rules[name] = {parseDstRule(m.captured(2), m.captured(3), m.captured(4)),
-                         parseDstRule(m.captured(5), m.captured(6), m.captured(7))};
+        const std::optional<DstRule> start = parseDstRule(m.captured(2), m.captured(3), m.captured(4));
+        const std::optional<DstRule> end = parseDstRule(m.captured(5), m.captured(6), m.captured(7));
+        if (start && end)
+            m_rules[name] = {*start, *end};
     });
     static const QRegularExpression cityPattern(QStringLiteral(
-        "^(.+)\\t(.+)\\t(-?\\d+(?:.\\d+)?)\\t(-?\\d+(?:.\\d+)?)\\t(.+)\\t(.*)$"));
+        "^(.+)\\t(.+)\\t(-?\\d+(?:\\.\\d+)?)\\t(-?\\d+(?:\\.\\d+)?)\\t(.+)\\t(.*)$"));
     readLines(base + QStringLiteral("citylist.txt"), cityPattern, [&](const QRegularExpressionMatch& m) {
+        const std::optional<double> latitude = boundedNumber(m.captured(3), 90.0);
+        const std::optional<double> longitude = boundedNumber(m.captured(4), 180.0);
+        const std::optional<qint32> offset = minutesOfHours(m.captured(5));
+        if (!latitude || !longitude || !offset)
+            return;
         CityEntry entry;
         entry.city = m.captured(1);
         entry.country = m.captured(2);
-        entry.latitude = geoCoordFromDecimal(m.captured(3).toDouble());
-        entry.longitude = geoCoordFromDecimal(m.captured(4).toDouble());
-        entry.offsetMinutes = minutesOfHours(m.captured(5));
+        entry.latitude = geoCoordFromDecimal(*latitude);
+        entry.longitude = geoCoordFromDecimal(*longitude);
+        entry.offsetMinutes = *offset;
         entry.ruleSet = m.captured(6);
         m_cities.push_back(entry);
     });
@@ -176,11 +226,14 @@ TimeZoneModel::TimeZoneModel(const QString& folder, QObject* parent)
     : QAbstractListModel(parent)
 {
     registerGeoResources();
-    static const QRegularExpression pattern(QStringLiteral("^(-?\\d+(?:.\\d+)?)\\t(.*)\\t(.+)$"));
+    static const QRegularExpression pattern(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)\\t(.*)\\t(.+)$"));
     readLines(withSlash(folder) + QStringLiteral("timeoffsets.txt"), pattern,
               [&](const QRegularExpressionMatch& m) {
+                  const std::optional<qint32> minutes = minutesOfHours(m.captured(1));
+                  if (!minutes)
+                      return;
                   TimeZoneEntry entry;
-                  entry.offsetMinutes = minutesOfHours(m.captured(1));
+                  entry.offsetMinutes = *minutes;
                   entry.ruleSet = m.captured(2);
                   const qint32 offset = entry.offsetMinutes;
                   if (offset == 0) {

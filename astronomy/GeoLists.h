@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,7 +19,11 @@
 // DstRule and DstRules are the daylight-saving rules of nimbet_core/TimeZone.h.
 Q_DECLARE_METATYPE(DstRules)
 
-DstRule parseDstRule(const QString& month, const QString& day, const QString& time);
+// One transition from its month ("Jan" ... "Dec"), day ("lastSun" or "Sun>=8") and time ("h:mm"
+// up to 24:00, with "u" for UTC or "s" for local standard time); nothing when a field is not one
+// of these. A line with such a field, a latitude beyond 90 degrees, a longitude beyond 180 or an
+// offset of a day or more is skipped like a line that does not match.
+std::optional<DstRule> parseDstRule(const QString& month, const QString& day, const QString& time);
 // Truncates to whole seconds: {1 when negative, degrees, minutes, seconds}.
 GeoCoord geoCoordFromDecimal(double degrees);
 

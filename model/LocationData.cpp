@@ -1,5 +1,9 @@
 #include "model/LocationData.h"
 
+#include "archive/ArchiveAccess.h"
+#include "model/ProjectProperties.h"
+#include "scheduling/SunTimes.h"
+
 #include <QtCore/QLocale>
 
 MODEL_REGISTER_RECORD(LocationData)
@@ -53,6 +57,22 @@ UtcOffsetRule locationTimeZone(const LocationData& location)
     if (!location.dstEnabled)
         return UtcOffsetRule(location.utcOffset, {}, {});
     return UtcOffsetRule(location.utcOffset, location.dstStart, location.dstEnd);
+}
+
+void setCalculatorLocation(AstronomicalEventCalculator& calculator, const LocationData& location)
+{
+    calculator.setLocation(location.latitude, location.longitude, locationTimeZone(location));
+}
+
+void setCalculatorLocationFromProject(AstronomicalEventCalculator& calculator, int databaseId)
+{
+    const auto object = Archive::getObject(0, 0, databaseId);
+    const auto* properties = dynamic_cast<const ProjectProperties*>(object.get());
+    if (properties == nullptr) {
+        calculator.clearLocation();
+        return;
+    }
+    setCalculatorLocation(calculator, properties->getLocation());
 }
 
 LocaleData::LocaleData()

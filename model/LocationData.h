@@ -4,7 +4,7 @@
 // project's own time zone, and how dates and times are shown.
 
 #include "model/ArchiveTypes.h"
-#include "model/UtcOffsetRule.h"
+#include "scheduling/UtcOffsetRule.h"
 #include "scheduling/GeoCoord.h"
 
 #include <QtCore/QString>
@@ -40,6 +40,13 @@ public:
 // longitude is not set (flag 0xFF); otherwise the standard offset with the two transition rules
 // when daylight saving is in use, without them when it is not.
 UtcOffsetRule locationTimeZone(const LocationData& location);
+
+class AstronomicalEventCalculator;
+// Gives the calculator the location and, when it is set, the location's own zone.
+void setCalculatorLocation(AstronomicalEventCalculator& calculator, const LocationData& location);
+// The same from the location of the project's properties (array 0, object 0) of that database
+// (0 = the current one); without a properties object the location is cleared.
+void setCalculatorLocationFromProject(AstronomicalEventCalculator& calculator, int databaseId = 0);
 
 class LocaleData {
 public:

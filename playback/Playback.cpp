@@ -656,7 +656,7 @@ void TimelinePlayback::applyWaypoint(quint32 key)
             continue;
         SystemDateTime when = engine().localNow();
         if (entry->second.event != quint8(AstronomicalEvent::FixedTime))
-            when = Astro::sunEventTime(AstronomicalEvent(entry->second.event), when);
+            when = engine().astronomicalEvents().eventTime(AstronomicalEvent(entry->second.event), when);
         if (!when.isValid())
             continue;
         qint64 candidate = qint64(when.hour) * 360000 + (qint64(when.minute) + entry->second.offset) * 6000

@@ -1,5 +1,7 @@
 #include "playback/PlaybackEngine.h"
 
+#include "playback/LiveVideoInput.h"
+
 #include "playback/AddLook.h"
 #include "playback/PlayElementHooks.h"
 #include "playback/EngineSync.h"
@@ -100,9 +102,14 @@ bool PlaybackEngine::start()
     if (Archive::databaseExists()) {
         try {
             const auto properties = Archive::ConstObjectPtr<ProjectProperties>(Archive::getObject(0, 0));
-            if (properties)
-                Astro::setSunLocation(properties->getLocation().latitude, properties->getLocation().longitude,
-                                      SystemDateTime::now());
+            if (properties) {
+                // The engine's clock keeps the computer's local time, so its sun times are given
+                // in the computer's zone too; the process-wide ones serve schedules and scripts.
+                const LocationData& location = properties->getLocation();
+                m_astronomicalEvents.clearCustomZone();
+                m_astronomicalEvents.setLatitudeLongitude(location.latitude, location.longitude);
+                Astro::setSunLocation(location.latitude, location.longitude, SystemDateTime::now());
+            }
         } catch (const std::exception& e) {
             reportFailure("reading the project location", e.what());
         }
@@ -473,10 +480,18 @@ void PlaybackEngine::advance(qint64 t)
         for (StaticScenePlayback* playback : m_scenePlaybacks)
             playback->refresh();
     }
-    for (PlayFixElement* element : m_playFixElements)
-        element->refresh();
-    for (CompositionElement* element : m_compositionElements)
-        element->compose(now);
+    {
+        // Live-video elements sample the current picture: the capture side must not swap it
+        // while the elements compute their outputs or the compositions compose.
+        LiveVideoLock liveVideo(LiveVideoInput::instance());
+        for (PlayFixElement* element : m_playFixElements)
+            element->refresh();
+    }
+    {
+        LiveVideoLock liveVideo(LiveVideoInput::instance());
+        for (CompositionElement* element : m_compositionElements)
+            element->compose(now);
+    }
     for (PlayAudio* player : m_audioPlayers)
         player->update(now);
 }

@@ -207,6 +207,9 @@ public:
     qint32 audioLevelFraction(int bus, quint16 band, quint16 channel, quint8 peak) const;
     // The current local date and time (waypoints read the sun times of its day).
     SystemDateTime localNow() const;
+    // The sun times of the project's location (set when the engine starts), in the computer's
+    // local time like the engine's clock; shared by the playback thread and its readers.
+    AstronomicalEventCalculator& astronomicalEvents() { return m_astronomicalEvents; }
     // Replace the wall clock the engine reads (for tests and simulations); set while stopped.
     void setTimeOfDaySource(std::function<qint64()> source) { m_timeOfDaySource = std::move(source); }
     void setLocalTimeSource(std::function<SystemDateTime()> source) { m_localTimeSource = std::move(source); }

@@ -84,14 +84,17 @@ void Timeline::repair(const std::function<bool(quint32 clipId)>& isMediaClip, Ch
             const qint32 s = f.start();
             const qint32 e = f.end();
             const auto n = intervals.lower_bound(Interval{s, s});
-            bool handled = false;
+            // The checks run in turn: a start moved to the end of the element before may still
+            // meet the next element, at its start or inside it. Only an element taken off the
+            // row is done with it.
+            bool takenOff = false;
             if (n != intervals.begin()) {
                 const Interval p = *std::prev(n);
                 if (p.end > s) {
-                    handled = true;
                     if (p.end >= e) {
                         issues[index].push_back({row, type, s, e, TimelineRepairIssue::TakenOffRow});
                         unlink.insert(row);
+                        takenOff = true;
                         _gDebugPrint("Fragment error, need to remove element");
                     } else {
                         issues[index].push_back({row, type, s, e, TimelineRepairIssue::StartMoved});
@@ -100,7 +103,7 @@ void Timeline::repair(const std::function<bool(quint32 clipId)>& isMediaClip, Ch
                     }
                 }
             }
-            if (!handled && n != intervals.end()) {
+            if (!takenOff && n != intervals.end()) {
                 if (n->start == f.start()) {
                     if (n->end >= e) {
                         issues[index].push_back({row, type, s, e, TimelineRepairIssue::TakenOffRow});

@@ -14,13 +14,12 @@ using TriggerRecords::writeDevice;
 
 void TriggerData::setType(qint32 type)
 {
+    // The IO-module record belongs to one choice of the type: choosing IoModule again (even over
+    // IoModule) starts from a fresh record.
+    m_ioModule.reset();
     m_type = type;
-    if (type == IoModule) {
-        if (!m_ioModule)
-            m_ioModule.emplace();
-    } else {
-        m_ioModule.reset();
-    }
+    if (type == IoModule)
+        m_ioModule.emplace();
 }
 
 qint32 TriggerData::getDaliInterfaceId() const

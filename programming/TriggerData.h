@@ -136,8 +136,9 @@ public:
     TriggerData() = default;
 
     qint32 type() const { return m_type; }
-    // Stores the type; the IO-module record exists exactly while the type is IoModule (a fresh
-    // one on entering it). Parameters are left as they are: the type-change defaults fill them.
+    // Stores the type; the IO-module record exists exactly while the type is IoModule, and every
+    // setType(IoModule) gives a fresh one, also over IoModule. Parameters are left as they are:
+    // the type-change defaults fill them.
     void setType(qint32 type);
 
     qint32 controller() const { return m_controller; }

@@ -3,8 +3,10 @@
 
 Every zone of zone1970.tab gives one city (its principal place) with its coordinates and
 country (iso3166.tab). The standard UTC offset and the daylight-saving rule set come from the
-zone's own transitions in a reference year, matched by date against the named rule sets of
-astronomy/geo/dstrules.txt. A few places that the time-zone database does not name, or names
+zone's own transitions in a reference year, matched to the minute against the named rule sets of
+astronomy/geo/dstrules.txt as the program reckons them (daylight saving is one hour). A zone whose
+daylight saving no rule set expresses is listed in the offset it keeps for most of the year,
+without daylight saving, and named on the output. A few places that the time-zone database does not name, or names
 without accents, are added or corrected from the small table below with surveyed coordinates.
 
 Usage: scripts/generate-geo-lists.py [zoneinfo folder] [output file]
@@ -19,7 +21,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ZONEINFO = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/zoneinfo"
 OUTPUT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "astronomy", "geo", "citylist.txt")
 RULES = os.path.join(ROOT, "astronomy", "geo", "dstrules.txt")
-YEAR = 2025
+YEAR = 2026
 
 # Country names as the program shows them where they differ from iso3166.tab.
 COUNTRY_NAMES = {"CI": "Ivory Coast"}
@@ -33,13 +35,16 @@ PLACES = {
 }
 RENAMED = {"Zurich": "Zürich"}
 
-# Rule sets named after one country serve only that country's zones; the others ("EU", "US")
-# serve every zone whose transitions fall on their dates.
+# Rule sets named after one country are tried first for that country's zones and last for the
+# others; the general ones ("EU", "US") come in between.
 SET_COUNTRIES = {
-    "Australia": "AU", "Azerbaijan": "AZ", "Chile": "CL", "Cuba": "CU", "Fiji": "FJ", "Haiti": "HT",
+    "Australia": "AU", "Azerbaijan": "AZ", "Chatham": "NZ", "Chile": "CL", "Egypt": "EG", "Moldova": "MD", "Cuba": "CU", "Fiji": "FJ", "Haiti": "HT",
     "Israel": "IL", "Jordan": "JO", "Lebanon": "LB", "Namibia": "NA", "New Zealand": "NZ",
     "Paraguay": "PY", "Syria": "SY", "Uruguay": "UY",
 }
+
+# Zones whose daylight saving the rule sets cannot express, written at the end of a run.
+INEXPRESSIBLE = []
 
 MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
 WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
@@ -60,6 +65,21 @@ def rule_date(month_text, day_text, year):
     return day
 
 
+def rule_instant(rule, year, standard_minutes, is_end):
+    """The UTC instant of a transition as the program reckons it: a time with "u" is UTC, one
+    with "s" local standard time, one without a suffix the local wall clock (standard time at the
+    start, daylight-saving time at the end)."""
+    month, day, time = rule
+    clock = time[-1] if time[-1] in "us" else ""
+    hours, minutes = time.rstrip("us").split(":")
+    moment = datetime.datetime.combine(rule_date(month, day, year), datetime.time(0), tzinfo=datetime.timezone.utc)
+    moment += datetime.timedelta(hours=int(hours), minutes=int(minutes))
+    if clock == "u":
+        return moment
+    shift = standard_minutes + (60 if clock == "" and is_end else 0)
+    return moment - datetime.timedelta(minutes=shift)
+
+
 def rule_sets():
     sets = {}
     with open(RULES, encoding="utf-8") as f:
@@ -67,7 +87,7 @@ def rule_sets():
             fields = line.rstrip("\n").split("\t")
             if len(fields) != 7 or fields[0] in sets:
                 continue
-            sets[fields[0]] = (rule_date(fields[1], fields[2], YEAR), rule_date(fields[4], fields[5], YEAR))
+            sets[fields[0]] = (tuple(fields[1:4]), tuple(fields[4:7]))
     return sets
 
 
@@ -88,26 +108,56 @@ def split_coordinates(text):
     raise ValueError(text)
 
 
+def offset_minutes(tz, moment):
+    return int(moment.astimezone(tz).utcoffset().total_seconds() // 60)
+
+
 def transitions(zone):
-    """Standard offset in hours and the local dates daylight saving starts and ends."""
+    """The zone's offsets in the reference year and its changes: (UTC instant to the minute,
+    offset before, offset after)."""
     tz = zoneinfo.ZoneInfo(zone)
-    day = datetime.datetime(YEAR, 1, 1, 12, tzinfo=datetime.timezone.utc)
-    offsets = []
-    for i in range(366):
-        moment = day + datetime.timedelta(days=i)
-        offsets.append((moment, moment.astimezone(tz).utcoffset()))
-    standard = min(o for _, o in offsets)
-    start = end = None
-    for (_, before), (moment, after) in zip(offsets, offsets[1:]):
-        if before == standard and after != standard:
-            start = (moment - datetime.timedelta(days=1)).astimezone(tz).date()
-        elif before != standard and after == standard:
-            end = (moment - datetime.timedelta(days=1)).astimezone(tz).date()
-    return standard.total_seconds() / 3600, start, end
+    begin = datetime.datetime(YEAR, 1, 1, tzinfo=datetime.timezone.utc)
+    changes = []
+    previous = offset_minutes(tz, begin)
+    offsets = {previous}
+    for hour in range(1, 366 * 24):
+        moment = begin + datetime.timedelta(hours=hour)
+        current = offset_minutes(tz, moment)
+        offsets.add(current)
+        if current != previous:
+            low, high = moment - datetime.timedelta(hours=1), moment
+            while high - low > datetime.timedelta(minutes=1):
+                middle = low + (high - low) / 2
+                middle = middle.replace(second=0, microsecond=0)
+                if middle <= low:
+                    break
+                if offset_minutes(tz, middle) == previous:
+                    low = middle
+                else:
+                    high = middle
+            changes.append((high, previous, current))
+        previous = current
+    return sorted(offsets), changes
 
 
-def close(a, b):
-    return a is not None and abs((a - b).days) <= 1
+def matching_set(sets, standard, changes, country):
+    """The rule set whose transitions fall on the zone's changes to the minute, or None: the sets
+    of the zone's own country first, then the general ones, then those of other countries."""
+    def order(item):
+        owner = SET_COUNTRIES.get(item[0])
+        return (0 if owner == country else 1 if owner is None else 2, item[0])
+    for name, (start, end) in sorted(sets.items(), key=order):
+        wanted = []
+        for moment, before, after in changes:
+            is_start = after == standard + 60 and before == standard
+            is_end = before == standard + 60 and after == standard
+            if not (is_start or is_end):
+                return None
+            rule = start if is_start else end
+            wanted.append(rule_instant(rule, YEAR, standard, is_end) == moment)
+        if wanted and all(wanted):
+            return name
+    return None
 
 
 def main():
@@ -129,18 +179,26 @@ def main():
             city = zone.rsplit("/", 1)[-1].replace("_", " ")
             city = RENAMED.get(city, city)
             latitude, longitude = split_coordinates(coordinates)
-            hours, start, end = transitions(zone)
+            offsets, changes = transitions(zone)
             name = ""
-            if start is not None and end is not None:
-                # Sets of the zone's own country first.
-                for set_name, (set_start, set_end) in sorted(
-                        sets.items(), key=lambda item: item[0] not in SET_COUNTRIES):
-                    owner = SET_COUNTRIES.get(set_name)
-                    if owner is not None and owner != codes[0]:
-                        continue
-                    if close(start, set_start) and close(end, set_end):
-                        name = set_name
-                        break
+            if len(offsets) == 1:
+                standard = offsets[0]
+            elif len(offsets) == 2 and offsets[1] - offsets[0] == 60:
+                standard = offsets[0]
+                name = matching_set(sets, standard, changes, codes[0]) or ""
+            else:
+                standard = None
+            if standard is None or (len(offsets) > 1 and not name):
+                # Daylight saving the program's rules cannot express (another amount than one
+                # hour, dates that follow another calendar): listed in the offset in force for
+                # most of the year, without daylight saving.
+                tz = zoneinfo.ZoneInfo(zone)
+                begin = datetime.datetime(YEAR, 1, 1, 12, tzinfo=datetime.timezone.utc)
+                days = [offset_minutes(tz, begin + datetime.timedelta(days=i)) for i in range(365)]
+                standard = max(set(days), key=days.count)
+                name = ""
+                INEXPRESSIBLE.append(zone)
+            hours = standard / 60
             rows[city] = (countries.get(codes[0], codes[0]), latitude, longitude, hours, name)
     rows.update(PLACES)
     with open(OUTPUT, "w", encoding="utf-8", newline="\n") as out:
@@ -148,6 +206,8 @@ def main():
             country, latitude, longitude, hours, name = rows[city]
             out.write("%s\t%s\t%s\t%s\t%s\t%s\n" % (city, country, "%.5f" % latitude,
                                                     "%.5f" % longitude, "%g" % hours, name))
+    for zone in INEXPRESSIBLE:
+        print("listed without daylight saving:", zone)
 
 
 if __name__ == "__main__":

@@ -180,7 +180,7 @@ TEST(InterfaceLayoutLibrary, IconsAreRenderedPerHardwareTypeAndAgainAfterClearin
     TestSupport::TempDir dir;
     dir.write(QStringLiteral("system/small.xml"), layoutFile(QStringLiteral("Small panels"), "<hbox><button/><slider/></hbox>"));
     dir.write(QStringLiteral("system/none.xml"),
-              layoutFile(QStringLiteral("No panel"), "<hardware target=\"WNQ12\"><hbox/></hardware>"));
+              layoutFile(QStringLiteral("No panel"), "<hardware><hbox/></hardware>"));
     InterfaceLayoutLibrary library(dir.filePath(QStringLiteral("system")), QString());
     waitForScan(library);
 
@@ -201,7 +201,7 @@ TEST(InterfaceLayoutLibrary, IconsAreRenderedPerHardwareTypeAndAgainAfterClearin
     EXPECT_EQ(small.data(Qt::DecorationRole).value<LayoutIcons>().size(), 2);
     EXPECT_TRUE(layout->hasIcons());
 
-    // A layout for no known panel has no icons.
+    // A layout whose hardware element names no panel has no icons.
     const QModelIndex none = library.indexOfLayout(QStringLiteral("No panel"));
     ASSERT_TRUE(none.isValid());
     EXPECT_TRUE(none.data(Qt::DecorationRole).value<LayoutIcons>().isEmpty());

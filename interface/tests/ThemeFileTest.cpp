@@ -323,7 +323,7 @@ TEST_F(ThemeFile, SummariesGiveTheNameAndTheSplashPictures)
     EXPECT_TRUE(reader.read(broken, theme));
 }
 
-TEST_F(ThemeFile, TheReaderGivesThePartsMessagesForBadDocuments)
+TEST_F(ThemeFile, TheReaderNamesWhatIsWrongWithABadDocument)
 {
     if (!haveTar())
         GTEST_SKIP() << "no tar on this system";

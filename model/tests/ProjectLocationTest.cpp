@@ -1,6 +1,6 @@
 // The project's location as the sun-time calculator reads it from a project database, and the
 // date formats taken from the system locale.
-#include "model/AstronomicalEventCalculator.h"
+#include "scheduling/SunTimes.h"
 #include "model/LocationData.h"
 #include "model/ProjectProperties.h"
 
@@ -67,8 +67,8 @@ protected:
 
 TEST_F(ProjectDatabase, CalculatorTakesTheProjectsLocationAndZone)
 {
-    Model::AstronomicalEventCalculator calc;
-    calc.setLocationFromProject(m_db);
+    AstronomicalEventCalculator calc;
+    setCalculatorLocationFromProject(calc, m_db);
     EXPECT_FALSE(calc.hasLocation()); // no properties object
 
     LocationData sydney;
@@ -85,7 +85,7 @@ TEST_F(ProjectDatabase, CalculatorTakesTheProjectsLocationAndZone)
     sydney.dstEnd.day = 1;
     sydney.dstEnd.minutes = 180;
     storeProperties(sydney);
-    calc.setLocationFromProject(m_db);
+    setCalculatorLocationFromProject(calc, m_db);
     ASSERT_TRUE(calc.hasLocation());
     ASSERT_TRUE(calc.usesCustomZone());
     EXPECT_EQ(calc.customZone().offset(), 600);

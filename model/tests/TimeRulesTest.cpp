@@ -1,8 +1,8 @@
 // The project's own time zone, the DALI test schedules and the sun times of the project model.
-#include "model/AstronomicalEventCalculator.h"
+#include "scheduling/SunTimes.h"
 #include "model/DaliTestSchedule.h"
 #include "model/LocationData.h"
-#include "model/UtcOffsetRule.h"
+#include "scheduling/UtcOffsetRule.h"
 
 #include "ModelTestSupport.h"
 #include "sun_reference/SunReference.h"
@@ -368,7 +368,7 @@ TEST(DaliTestSchedule, StoredForms)
 
 // ---- Sun times ----
 
-using Calculator = Model::AstronomicalEventCalculator;
+using Calculator = AstronomicalEventCalculator;
 
 Astro::SunLocation place(const GeoCoord& lat, const GeoCoord& lon)
 {
@@ -409,7 +409,7 @@ TEST(AstronomicalEventCalculator, LocalTimesCachingAndNoEvents)
     london.dstStart = rule(3, 7, 0, 2, 60);
     london.dstEnd = rule(10, 7, 0, 2, 60);
     london.dstEnabled = true;
-    calc.setLocation(london);
+    setCalculatorLocation(calc, london);
     ASSERT_TRUE(calc.usesCustomZone());
 
     const int before = calc.computations();
@@ -445,7 +445,7 @@ TEST(AstronomicalEventCalculator, LocalTimesCachingAndNoEvents)
             EXPECT_FALSE(calc.nauticalDusk(day).isValid());
         }
     }
-    calc.setLocation(london);
+    setCalculatorLocation(calc, london);
     EXPECT_TRUE(calc.sunrise(QDateTime(QDate(2026, 3, 1), QTime(0, 0))).isValid());
     calc.clearLocation();
     EXPECT_FALSE(calc.sunrise(QDateTime(QDate(2026, 3, 1), QTime(0, 0))).isValid()); // not the cached day

@@ -5,7 +5,10 @@
 
 #include "model/ProjectInputs.h"
 #include "model/fixtures/Fixture.h"
+#include "playback/LiveVideoInput.h"
 #include "playback/PlaybackObserver.h"
+#include "programming/Lkel.h"
+#include "programming/Look.h"
 
 #include <thread>
 
@@ -542,4 +545,45 @@ TEST_F(Facade, SetDatePostsTheDayAndTimeOfDay)
     PlaybackAPI::sync();
     EXPECT_EQ(engine.clockOffset(), before);
     EXPECT_EQ(engine.queuedCommandCount(), 0u);
+}
+
+// Live video on the engine's own thread: the pass holds the live-video frame lock while the
+// elements sample, so the element plays the picture's pixel, and the next picture once it is
+// handed in.
+TEST_F(FacadeOnRealElements, LiveVideoPlaysThePictureOnThePlaybackThread)
+{
+    FixtureModel m = ModelTest::barModel(1, 1);
+    Parameter cyan;
+    cyan.type = Parameter::Ltp8;
+    cyan.offset = 0;
+    ParamRange range;
+    range.to = 255;
+    range.flags = ParamRange::DefaultRange;
+    cyan.ranges.push_back(range);
+    m.elements[0].parameters[FunctionKind::Cyan] = cyan;
+    const quint32 f = addFixture(addModel(m));
+    const quint32 element = fixture(f)->getElementIds().front();
+    LiveVideoInput& input = LiveVideoInput::instance();
+    // Pixel (0, 0): red 0x40, green 0x80, blue 0xC0. Cyan takes the red component, inverted.
+    input.setPicture(1, 1, LiveVideoInput::Rgb24, QByteArray("\x40\x80\xC0", 3));
+    engine.activate(QStringLiteral("/p"));
+    run();
+
+    Look look;
+    Lkel live;
+    live.setType(LKEL_LIVE_VIDEO);
+    live.setElementIndex(quint16(element));
+    live.setParameterIndex(quint8(FunctionKind::Cyan));
+    live.setWord2(0);
+    look.addEntry(live);
+    PlaybackAPI::setEditorLook(look, true);
+    PlaybackAPI::sync();
+    EXPECT_EQ(PlaybackAPI::elementParameterValue(qint32(element), FunctionKind::Cyan), (quint64(1) << 32) | (255u - 0x40));
+
+    input.setPicture(1, 1, LiveVideoInput::Rgb24, QByteArray("\xFF\x00\x00", 3));
+    PlaybackAPI::sync();
+    EXPECT_EQ(PlaybackAPI::elementParameterValue(qint32(element), FunctionKind::Cyan), quint64(1) << 32);
+    PlaybackAPI::releaseEditorLook();
+    PlaybackAPI::sync();
+    input.setPicture(0, 0, LiveVideoInput::Other, QByteArray());
 }

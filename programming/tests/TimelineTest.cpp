@@ -6,6 +6,7 @@
 #include "archive/Stream.h"
 #include "model/StreamSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace ProgrammingTest;
@@ -627,6 +628,49 @@ TEST_F(TimelineRepairTest, OverlapsAreMovedOrTakenOff)
         if (!c.erased) {
             EXPECT_EQ(t->getElementTimes(1), std::make_pair(c.wantB0, c.wantB1));
         }
+    }
+}
+
+// Rows of three: the third element, moved past the first, is then checked against the second.
+// Whatever the case, no two elements on the row overlap afterwards.
+TEST_F(TimelineRepairTest, AStartMovedPastThePreviousElementIsCheckedAgainstTheNext)
+{
+    struct Case {
+        const char* what;
+        int a0, a1, b0, b1, c0, c1;
+        int wantC0, wantC1; // 0, 0: taken off the row and erased
+        std::vector<qint32> reasons;
+    };
+    const Case cases[] = {
+        {"moved into the next: the end moves to its start", 0, 1000, 1200, 2000, 500, 1500, 1000, 1200, {0, 1}},
+        {"moved onto the next's start, which covers it: taken off", 0, 1000, 1000, 1300, 500, 1200, 0, 0, {0, 2}},
+        {"moved onto the next's start, reaching past it: moved again", 0, 1000, 1000, 1300, 500, 1600, 1300, 1600, {0, 0}},
+        {"moved, clear of the next", 0, 1000, 2000, 3000, 500, 1500, 1000, 1500, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = rawTimeline({TimelineFragment(element(), 0xFFFFFFFF, c.a0, c.a1, 0, 0),
+                              TimelineFragment(element(), 0xFFFFFFFF, c.b0, c.b1, 0, 0),
+                              TimelineFragment(element(), 0xFFFFFFFF, c.c0, c.c1, 0, 0)});
+        const auto issues = repair(*t);
+        EXPECT_EQ(issues.count(0) + issues.count(1), 0u);
+        ASSERT_EQ(issues.count(2), 1u);
+        std::vector<qint32> reasons;
+        for (const TimelineRepairIssue& issue : issues.at(2)) {
+            EXPECT_EQ(issue, (TimelineRepairIssue{RowA, 1, c.c0, c.c1, issue.reason}));
+            reasons.push_back(issue.reason);
+        }
+        EXPECT_EQ(reasons, c.reasons);
+        const bool erased = c.wantC0 == 0 && c.wantC1 == 0;
+        ASSERT_EQ(t->elementExists(2), !erased);
+        std::vector<std::pair<int, int>> placed = {t->getElementTimes(0), t->getElementTimes(1)};
+        if (!erased) {
+            EXPECT_EQ(t->getElementTimes(2), std::make_pair(c.wantC0, c.wantC1));
+            placed.push_back(t->getElementTimes(2));
+        }
+        std::sort(placed.begin(), placed.end());
+        for (std::size_t i = 1; i < placed.size(); ++i)
+            EXPECT_LE(placed[i - 1].second, placed[i].first) << "overlap on the row";
     }
 }
 

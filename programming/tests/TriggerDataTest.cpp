@@ -243,6 +243,14 @@ TEST(TriggerData, CopiesOwnTheirIoModuleRecord)
     EXPECT_EQ(data.ioModuleRecord(), nullptr);
     data.setType(TriggerData::IoModule);
     EXPECT_EQ(data.ioModuleRecord()->instanceNumber, 0xFFFFFFFFu);
+
+    // Choosing IoModule over IoModule also starts from a fresh record.
+    data.ioModuleRecord()->typeIndex = 2;
+    data.ioModuleRecord()->instanceNumber = 7;
+    data.ioModuleRecord()->values[QStringLiteral("level")] = 4;
+    data.setType(TriggerData::IoModule);
+    ASSERT_NE(data.ioModuleRecord(), nullptr);
+    EXPECT_EQ(*data.ioModuleRecord(), IoModuleRecord());
     Trigger none;
     EXPECT_EQ(none.getIoMTypeIndex(), 0xFFFF);
     none.setIoMInstanceNumber(3);

@@ -8,6 +8,7 @@
 #include <QtCore/QLocale>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -16,13 +17,21 @@ namespace {
 
 std::atomic<int32_t> g_standardOffsetMinutes{0};
 
-// "<UTC+5:30>": the sign is "+" only above zero, minutes only when not zero.
+// "<UTC+1>", "<UTC+0530>": the sign is "+" only above zero; an offset with minutes is written as
+// four digits, since a quoted zone name may hold only letters, digits, "+" and "-" (the C library
+// refuses a name with a colon and falls back to UTC).
 void writeLabel(std::ostringstream& out, int32_t offsetMinutes)
 {
     const int32_t magnitude = std::abs(offsetMinutes);
-    out << "<UTC" << (offsetMinutes > 0 ? "+" : "-") << magnitude / 60;
-    if (magnitude % 60 != 0)
-        out << ':' << magnitude % 60;
+    out << "<UTC" << (offsetMinutes > 0 ? "+" : "-");
+    if (magnitude % 60 != 0) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02d%02d", static_cast<int>(magnitude / 60 % 100),
+                      static_cast<int>(magnitude % 60));
+        out << digits;
+    } else {
+        out << magnitude / 60;
+    }
     out << '>';
 }
 

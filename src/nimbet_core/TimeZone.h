@@ -38,7 +38,8 @@ void configureTimeZone(int32_t offsetMinutes, const std::string& ruleText);
 int32_t currentUtcOffsetMinutes();
 
 // The POSIX TZ text for a standard offset (minutes east of UTC) and two rules, e.g.
-// "<UTC+1>-1<UTC+2>,M3.5.0/02:00,M10.5.0/03:00". Without two rules only the standard part.
+// "<UTC+1>-1<UTC+2>,M3.5.0/02:00,M10.5.0/03:00" or "<UTC+0530>-5:30". Without two rules only
+// the standard part.
 std::string posixTimeZoneRule(int32_t offsetMinutes, const DstRule& onRule, const DstRule& offRule);
 // The same, with the week of "first weekday on or after a day" rules taken in the given year.
 std::string posixTimeZoneRule(int32_t offsetMinutes, const DstRule& onRule, const DstRule& offRule, int year);

@@ -12,8 +12,7 @@ namespace {
 // gives a 16.16 result: 90.833 degrees (sunrise and sunset), 96 (civil), 102 (nautical).
 constexpr std::int32_t kCosZenith[3] = {-952 * 65536, -6850 * 65536, -13625 * 65536};
 
-constexpr std::int32_t kHalfMinuteAfterNoon = 47218688; // 720.5 minutes in 16.16
-constexpr std::int32_t kNoon = 47185920;                // 720 minutes in 16.16
+constexpr std::int32_t kNoon = 47185920; // 720 minutes in 16.16
 
 std::int32_t saturateToInt32(double v)
 {
@@ -66,11 +65,10 @@ SunEventOffsets computeSunEvents(const SunLocation& location, int month, int day
 {
     if (month < 0 || month > 11 || dayIndex < 0 || dayIndex > 30)
         return {};
-    return computeSunEvents(location, SunTables::kDayTable[month][dayIndex], MinuteRounding::Nearest);
+    return computeSunEvents(location, SunTables::kDayTable[month][dayIndex]);
 }
 
-SunEventOffsets computeSunEvents(const SunLocation& location, const SunTables::DaySlot& slot,
-                                 MinuteRounding rounding)
+SunEventOffsets computeSunEvents(const SunLocation& location, const SunTables::DaySlot& slot)
 {
     SunEventOffsets result;
     const std::int64_t product = std::int64_t(location.cosLatitude) * slot.cosDeclination;
@@ -83,14 +81,14 @@ SunEventOffsets computeSunEvents(const SunLocation& location, const SunTables::D
         return result;
 
     const std::int32_t f = 4 * location.longitude + slot.equationOfTime;
-    const std::int32_t noon = rounding == MinuteRounding::Nearest ? kHalfMinuteAfterNoon : kNoon;
     for (int z = 0; z < 3; ++z) {
         const std::int64_t cosH = std::int64_t(kCosZenith[z] / c) - t;
         if (cosH < -65536 || cosH > 65536)
             continue; // polar day or night for this altitude
         const std::int32_t h = hourAngle(std::int32_t(cosH));
-        const std::int32_t rising = (noon - (4 * h + f)) >> 16;
-        const std::int32_t setting = (4 * h - f + noon) >> 16;
+        // Arithmetic shifts: the minute of each event is taken down.
+        const std::int32_t rising = (kNoon - (4 * h + f)) >> 16;
+        const std::int32_t setting = (4 * h - f + kNoon) >> 16;
         result.seconds[std::size_t(2 * z)] = rising * 60;
         result.seconds[std::size_t(2 * z + 1)] = setting * 60;
     }

@@ -47,16 +47,10 @@ struct SunLocation {
     friend bool operator==(const SunLocation&, const SunLocation&) = default;
 };
 
-// The six events of day-table slot [month 0-11][dayIndex 0-30] at the location. Out-of-range
-// slots give no events.
+// The six events for one row of solar values at the location, each in whole minutes taken down.
+SunEventOffsets computeSunEvents(const SunLocation& location, const SunTables::DaySlot& slot);
+// The same for day-table slot [month 0-11][dayIndex 0-30]; out-of-range slots give no events.
+// (A calendar day uses the slot of the day after it: AstronomicalEventCalculator::solarTimes.)
 SunEventOffsets computeSunEvents(const SunLocation& location, int month, int dayIndex);
-
-// How the minute of an event is taken from its fixed-point time of day: to the nearest minute
-// (the engine's sun times), or the whole minutes down (the project model's calculator).
-enum class MinuteRounding { Nearest, Down };
-
-// The six events for one row of solar values at the location.
-SunEventOffsets computeSunEvents(const SunLocation& location, const SunTables::DaySlot& slot,
-                                 MinuteRounding rounding);
 
 } // namespace Astro

@@ -4,6 +4,7 @@
 #include <QtCore/QMetaType>
 
 #include <mutex>
+#include <optional>
 
 QString astronomicalEventName(int event)
 {
@@ -26,180 +27,39 @@ QString astronomicalEventName(int event)
     return {};
 }
 
-namespace Astro {
-
 namespace {
 
-struct SunState {
-    std::mutex mutex;
-    SunLocation location;
-    SystemDateTime events[kSunEventCount];
-    // The requested local date the events belong to; the whole date is compared, so a request
-    // for the same day of another year is computed afresh.
-    bool haveDate = false;
-    std::uint8_t year = 0, month = 0, day = 0;
-    std::uint64_t recalculations = 0;
-};
-
-SunState& state()
+// The local calendar date of a value (a day index past the month's end is the following day).
+QDate dateOf(const SystemDateTime& v)
 {
-    static SunState s;
-    return s;
-}
-
-// Days from 1970-01-01 to the civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(std::int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(std::int64_t z, int& month0, int& dayIndex)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    dayIndex = int(doy - (153 * mp + 2) / 5);
-    month0 = int(mp < 10 ? mp + 2 : mp - 10);
-}
-
-// Caller holds the mutex.
-void recalculateLocked(SunState& s, const SystemDateTime& date)
-{
-    if (!date.hasDate() || date.month > 11 || date.day > 30)
-        return;
-    // The day base is 00:00 UTC of the requested local calendar date (a day index past the
-    // month's end rolls into the next month), so that the events belong to the day asked for,
-    // whatever the time of day of the request. Where the time zone lies far from the solar time
-    // of the longitude (a zone a whole day ahead of it, as on the Line Islands), an event of
-    // that UTC day can still fall on a neighbouring local date; it is then taken from the
-    // neighbouring UTC day instead.
-    const std::int64_t days = daysFromCivil(2000 + date.year, date.month + 1, 1) + date.day;
-    auto offsetsOf = [&](std::int64_t d) {
-        int month = 0, dayIndex = 0;
-        civilFromDays(d, month, dayIndex);
-        return computeSunEvents(s.location, month, dayIndex);
-    };
-    auto localDateOrder = [&](const SystemDateTime& v) {
-        // <0: before the requested local date, 0: on it, >0: after it.
-        const std::int64_t got = daysFromCivil(2000 + v.year, v.month + 1, v.day + 1);
-        return got < days ? -1 : got > days ? 1 : 0;
-    };
-    const SunEventOffsets today = offsetsOf(days);
-    std::optional<SunEventOffsets> neighbour[2]; // the day before, the day after
-    for (int i = 0; i < kSunEventCount; ++i) {
-        std::int32_t offset = today.seconds[std::size_t(i)];
-        SystemDateTime event;
-        if (offset != kNoSunEvent) {
-            event = SystemDateTime::fromTimeT(time_t(days * 86400 + offset));
-            const int order = event.hasDate() ? localDateOrder(event) : 0;
-            if (order != 0) {
-                const std::int64_t other = days - order;
-                std::optional<SunEventOffsets>& cached = neighbour[order > 0 ? 0 : 1];
-                if (!cached)
-                    cached = offsetsOf(other);
-                offset = cached->seconds[std::size_t(i)];
-                event = offset == kNoSunEvent ? SystemDateTime()
-                                              : SystemDateTime::fromTimeT(time_t(other * 86400 + offset));
-            }
-        }
-        s.events[i] = event;
-    }
-    s.haveDate = true;
-    s.year = date.year;
-    s.month = date.month;
-    s.day = date.day;
-    ++s.recalculations;
-}
-
-SystemDateTime eventTime(SunEvent event, const SystemDateTime& date)
-{
-    if (!date.hasDate())
+    if (!v.hasDate() || v.month > 11 || v.day > 30)
         return {};
-    SunState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (!s.haveDate || s.year != date.year || s.month != date.month || s.day != date.day)
-        recalculateLocked(s, date);
-    if (!s.haveDate || s.year != date.year || s.month != date.month || s.day != date.day)
+    return QDate(2000 + v.year, v.month + 1, 1).addDays(v.day);
+}
+
+// The local wall-clock fields of a value, as they stand; unset outside the years the type holds.
+SystemDateTime fieldsOf(const QDateTime& v)
+{
+    if (!v.isValid())
         return {};
-    return s.events[int(event)];
+    const QDate d = v.date();
+    const QTime t = v.time();
+    if (d.year() < 2000 || d.year() > 2254)
+        return {};
+    SystemDateTime r;
+    r.year = std::uint8_t(d.year() - 2000);
+    r.month = std::uint8_t(d.month() - 1);
+    r.day = std::uint8_t(d.day() - 1);
+    r.hour = std::uint8_t(t.hour());
+    r.minute = std::uint8_t(t.minute());
+    r.second = std::uint8_t(t.second());
+    r.weekday = std::uint8_t(d.dayOfWeek() % 7);
+    return r;
 }
 
 } // namespace
 
-void setSunLocation(const GeoCoord& latitude, const GeoCoord& longitude, const SystemDateTime& date)
-{
-    SunState& s = state();
-    std::lock_guard lock(s.mutex);
-    s.location = SunLocation::fromCoordinates(latitude, longitude);
-    for (SystemDateTime& e : s.events)
-        e.clear();
-    s.haveDate = false;
-    recalculateLocked(s, date);
-}
-
-SunLocation sunLocation()
-{
-    SunState& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.location;
-}
-
-SunEventOffsets computeSunEvents(int month, int dayIndex)
-{
-    return computeSunEvents(sunLocation(), month, dayIndex);
-}
-
-void recalculateSunEvents(const SystemDateTime& date)
-{
-    SunState& s = state();
-    std::lock_guard lock(s.mutex);
-    recalculateLocked(s, date);
-}
-
-SystemDateTime sunriseTime(const SystemDateTime& date) { return eventTime(SunEvent::Sunrise, date); }
-SystemDateTime sunsetTime(const SystemDateTime& date) { return eventTime(SunEvent::Sunset, date); }
-SystemDateTime civilDawnTime(const SystemDateTime& date) { return eventTime(SunEvent::CivilDawn, date); }
-SystemDateTime civilDuskTime(const SystemDateTime& date) { return eventTime(SunEvent::CivilDusk, date); }
-SystemDateTime nauticalDawnTime(const SystemDateTime& date) { return eventTime(SunEvent::NauticalDawn, date); }
-SystemDateTime nauticalDuskTime(const SystemDateTime& date) { return eventTime(SunEvent::NauticalDusk, date); }
-
-SystemDateTime sunEventTime(AstronomicalEvent event, const SystemDateTime& date)
-{
-    switch (event) {
-    case AstronomicalEvent::Sunrise:
-        return sunriseTime(date);
-    case AstronomicalEvent::Sunset:
-        return sunsetTime(date);
-    case AstronomicalEvent::CivilDawn:
-        return civilDawnTime(date);
-    case AstronomicalEvent::CivilDusk:
-        return civilDuskTime(date);
-    case AstronomicalEvent::NauticalDawn:
-        return nauticalDawnTime(date);
-    case AstronomicalEvent::NauticalDusk:
-        return nauticalDuskTime(date);
-    case AstronomicalEvent::FixedTime:
-        break;
-    }
-    return {};
-}
-
-std::uint64_t sunEventRecalculations()
-{
-    SunState& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.recalculations;
-}
-
-} // namespace Astro
+// ---- AstronomicalEventCalculator
 
 AstronomicalEventCalculator::AstronomicalEventCalculator(QObject* parent)
     : QObject(parent)
@@ -208,7 +68,221 @@ AstronomicalEventCalculator::AstronomicalEventCalculator(QObject* parent)
 
 AstronomicalEventCalculator::~AstronomicalEventCalculator() = default;
 
-namespace {
-// Lets the engine's calculator be created by type name.
-const int kCalculatorMetaType = QMetaType::fromType<AstronomicalEventCalculator>().id();
+void AstronomicalEventCalculator::setLocation(const GeoCoord& latitude, const GeoCoord& longitude,
+                                              const UtcOffsetRule& zone)
+{
+    std::lock_guard lock(m_mutex);
+    m_location = Astro::SunLocation::fromCoordinates(latitude, longitude);
+    m_hasLocation = !(m_location == Astro::SunLocation());
+    m_useCustomZone = m_hasLocation && zone.isUsable();
+    if (m_useCustomZone)
+        m_customZone = zone;
+    m_cachedDate = QDate();
 }
+
+void AstronomicalEventCalculator::setLatitudeLongitude(const GeoCoord& latitude, const GeoCoord& longitude)
+{
+    std::lock_guard lock(m_mutex);
+    m_location = Astro::SunLocation::fromCoordinates(latitude, longitude);
+    m_hasLocation = !(m_location == Astro::SunLocation());
+    m_cachedDate = QDate();
+}
+
+void AstronomicalEventCalculator::setCustomZone(const UtcOffsetRule& zone)
+{
+    std::lock_guard lock(m_mutex);
+    m_customZone = zone;
+    m_useCustomZone = true;
+    m_cachedDate = QDate();
+}
+
+void AstronomicalEventCalculator::clearCustomZone()
+{
+    std::lock_guard lock(m_mutex);
+    m_useCustomZone = false;
+    // The cached times were converted in the zone that is gone.
+    m_cachedDate = QDate();
+}
+
+void AstronomicalEventCalculator::clearLocation()
+{
+    std::lock_guard lock(m_mutex);
+    m_location = Astro::SunLocation();
+    m_hasLocation = false;
+    m_useCustomZone = false;
+    // The cached times belong to the old location.
+    m_cachedDate = QDate();
+}
+
+bool AstronomicalEventCalculator::hasLocation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_hasLocation;
+}
+
+bool AstronomicalEventCalculator::usesCustomZone() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_useCustomZone;
+}
+
+UtcOffsetRule AstronomicalEventCalculator::customZone() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_customZone;
+}
+
+Astro::SunLocation AstronomicalEventCalculator::sunLocation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_location;
+}
+
+int AstronomicalEventCalculator::computations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_computations;
+}
+
+QDateTime AstronomicalEventCalculator::eventTime(Astro::SunEvent which, const QDateTime& t)
+{
+    const QDate date = t.date();
+    if (!date.isValid())
+        return {};
+    std::lock_guard lock(m_mutex);
+    if (date != m_cachedDate) {
+        recomputeLocked(date);
+        m_cachedDate = date;
+    }
+    return m_times[std::size_t(which)];
+}
+
+SystemDateTime AstronomicalEventCalculator::eventTime(AstronomicalEvent event, const SystemDateTime& date)
+{
+    Astro::SunEvent which;
+    switch (event) {
+    case AstronomicalEvent::Sunrise: which = Astro::SunEvent::Sunrise; break;
+    case AstronomicalEvent::Sunset: which = Astro::SunEvent::Sunset; break;
+    case AstronomicalEvent::CivilDawn: which = Astro::SunEvent::CivilDawn; break;
+    case AstronomicalEvent::CivilDusk: which = Astro::SunEvent::CivilDusk; break;
+    case AstronomicalEvent::NauticalDawn: which = Astro::SunEvent::NauticalDawn; break;
+    case AstronomicalEvent::NauticalDusk: which = Astro::SunEvent::NauticalDusk; break;
+    default: return {};
+    }
+    const QDate day = dateOf(date);
+    if (!day.isValid())
+        return {};
+    return fieldsOf(eventTime(which, QDateTime(day, QTime(12, 0))));
+}
+
+QDateTime AstronomicalEventCalculator::toLocal(const QDateTime& utc) const
+{
+    std::lock_guard lock(m_mutex);
+    return toLocalLocked(utc);
+}
+
+QDateTime AstronomicalEventCalculator::toLocalLocked(const QDateTime& utc) const
+{
+    if (m_useCustomZone)
+        return m_customZone.toLocal(utc);
+    return QDateTime(utc.date(), utc.time(), Qt::UTC).toLocalTime();
+}
+
+QDateTime AstronomicalEventCalculator::toUtc(const QDateTime& local) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_useCustomZone)
+        return m_customZone.toUtc(local);
+    return QDateTime(local.date(), local.time(), Qt::LocalTime).toUTC();
+}
+
+Astro::SunEventOffsets AstronomicalEventCalculator::solarTimes(const Astro::SunLocation& location, const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    // The solar values of the following day: 31 December takes those of 1 January, and a leap
+    // day's successor, 1 March, those of 1 March.
+    const QDate next = date.addDays(1);
+    if (!next.isValid())
+        return {};
+    return Astro::computeSunEvents(location, Astro::SunTables::kDayTable[next.month() - 1][next.day() - 1]);
+}
+
+void AstronomicalEventCalculator::recomputeLocked(const QDate& date)
+{
+    ++m_computations;
+    auto timesOf = [&](const QDate& day, const Astro::SunEventOffsets& offsets, int i) {
+        const qint32 s = offsets.seconds[std::size_t(i)];
+        if (s == Astro::kNoSunEvent)
+            return QDateTime();
+        return toLocalLocked(QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(s));
+    };
+    const Astro::SunEventOffsets today = solarTimes(m_location, date);
+    std::optional<Astro::SunEventOffsets> neighbours[2]; // the day before, the day after
+    for (int i = 0; i < Astro::kSunEventCount; ++i) {
+        QDateTime event = timesOf(date, today, i);
+        if (event.isValid() && event.date() != date) {
+            const bool late = event.date() > date;
+            const QDate other = date.addDays(late ? -1 : 1);
+            std::optional<Astro::SunEventOffsets>& cached = neighbours[late ? 0 : 1];
+            if (!cached)
+                cached = solarTimes(m_location, other);
+            event = timesOf(other, *cached, i);
+        }
+        m_times[std::size_t(i)] = event;
+    }
+}
+
+// ---- The process-wide sun times
+
+namespace Astro {
+
+AstronomicalEventCalculator& processCalculator()
+{
+    static AstronomicalEventCalculator calculator;
+    return calculator;
+}
+
+void setSunLocation(const GeoCoord& latitude, const GeoCoord& longitude, const SystemDateTime& date)
+{
+    AstronomicalEventCalculator& calculator = processCalculator();
+    calculator.clearCustomZone();
+    calculator.setLatitudeLongitude(latitude, longitude);
+    recalculateSunEvents(date);
+}
+
+SunLocation sunLocation()
+{
+    return processCalculator().sunLocation();
+}
+
+void recalculateSunEvents(const SystemDateTime& date)
+{
+    const QDate day = dateOf(date);
+    if (day.isValid())
+        processCalculator().sunrise(QDateTime(day, QTime(12, 0)));
+}
+
+SystemDateTime sunriseTime(const SystemDateTime& date) { return sunEventTime(AstronomicalEvent::Sunrise, date); }
+SystemDateTime sunsetTime(const SystemDateTime& date) { return sunEventTime(AstronomicalEvent::Sunset, date); }
+SystemDateTime civilDawnTime(const SystemDateTime& date) { return sunEventTime(AstronomicalEvent::CivilDawn, date); }
+SystemDateTime civilDuskTime(const SystemDateTime& date) { return sunEventTime(AstronomicalEvent::CivilDusk, date); }
+SystemDateTime nauticalDawnTime(const SystemDateTime& date) { return sunEventTime(AstronomicalEvent::NauticalDawn, date); }
+SystemDateTime nauticalDuskTime(const SystemDateTime& date) { return sunEventTime(AstronomicalEvent::NauticalDusk, date); }
+
+SystemDateTime sunEventTime(AstronomicalEvent event, const SystemDateTime& date)
+{
+    return processCalculator().eventTime(event, date);
+}
+
+std::uint64_t sunEventRecalculations()
+{
+    return std::uint64_t(processCalculator().computations());
+}
+
+} // namespace Astro
+
+namespace {
+// Lets a calculator be created by type name.
+const int kCalculatorMetaType = QMetaType::fromType<AstronomicalEventCalculator>().id();
+} // namespace

@@ -109,7 +109,7 @@ Qt::Alignment parseAlignment(const QString& text)
     return {};
 }
 
-LayoutHardwareTypes parseTargets(const QString& text)
+std::optional<LayoutHardwareTypes> parseTargets(const QString& text)
 {
     LayoutHardwareTypes types;
     const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -120,6 +120,8 @@ LayoutHardwareTypes parseTargets(const QString& text)
             types.insert(HardwareType::U);
         else if (word == QStringLiteral("WNQ8"))
             types.insert(HardwareType::V);
+        else
+            return std::nullopt;
     }
     return types;
 }
@@ -460,7 +462,11 @@ bool InterfaceLayout::parse(const QByteArray& bytes)
             if (!parsed)
                 return false;
             const Item shared(parsed.release());
-            for (HardwareType type : parseTargets(child.toElement().attribute(QStringLiteral("target"))))
+            const std::optional<LayoutHardwareTypes> targets =
+                parseTargets(child.toElement().attribute(QStringLiteral("target")));
+            if (!targets)
+                return false;
+            for (HardwareType type : *targets)
                 items[type] = shared;
             continue;
         }

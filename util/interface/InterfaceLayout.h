@@ -22,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -138,8 +139,7 @@ int parseSize(const QString& text);
 Interface::Orientation parseOrientation(const QString& text);
 // "left", "right", "center", "top", "bottom", "vcenter" in any case; anything else is none.
 Qt::Alignment parseAlignment(const QString& text);
-// The hardware types a target names ("WNQ" 116, "WNQ5" 117, "WNQ8" 118, separated by white
-// space). Words that name no hardware type are left out, so a file written for a newer panel
-// still serves the panels it knows.
-LayoutHardwareTypes parseTargets(const QString& text);
+// The hardware types a target names ("WNQ" 116, "WNQ5" 117, "WNQ8" 118, exact case, separated by
+// white space); nothing when a word names no hardware type, which makes the file invalid.
+std::optional<LayoutHardwareTypes> parseTargets(const QString& text);
 } // namespace InterfaceLayoutFormat

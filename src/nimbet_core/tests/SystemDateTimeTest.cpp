@@ -215,9 +215,11 @@ TEST(TimeZone, PosixRuleTexts)
     const Case cases[] = {
         {60, none, none, 2026, "<UTC+1>-1"},
         {-300, none, none, 2026, "<UTC-5>+5"},
-        {330, none, none, 2026, "<UTC+5:30>-5:30"},
+        {330, none, none, 2026, "<UTC+0530>-5:30"},
         {0, none, none, 2026, "<UTC-0>+0"},
-        {-570, none, none, 2026, "<UTC-9:30>+9:30"},
+        {-570, none, none, 2026, "<UTC-0930>+9:30"},
+        {765, {9, 0, 0, DstRule::LocalStandard, 165}, {4, 0, 1, DstRule::LocalStandard, 165}, 2026,
+         "<UTC+1245>-12:45<UTC+1345>,M9.5.0/02:45,M4.1.0/03:45"},
         {60, lastSundayMarchUtc, none, 2026, "<UTC+1>-1"},
         {60, lastSundayMarchUtc, lastSundayOctoberUtc, 2026, "<UTC+1>-1<UTC+2>,M3.5.0/02:00,M10.5.0/03:00"},
         {0, lastSundayMarchUtc, lastSundayOctoberUtc, 2026, "<UTC-0>+0<UTC+1>,M3.5.0/01:00,M10.5.0/02:00"},
@@ -243,8 +245,9 @@ TEST(TimeZone, PosixRuleTexts)
               "<UTC+1>-1<UTC+2>,M3.5.0/02:00,M10.5.0/03:00");
 }
 
-// The rule text given to the C library as TZ gives the same local times as the system's
-// time-zone database over two whole years.
+// The rule text given to the C library as TZ (setenv, tzset, localtime) gives the same local
+// times as the system's time-zone database over two whole years; a text the library refused would
+// fall back to UTC.
 TEST(TimeZone, PosixRuleMatchesTheZoneDatabase)
 {
     struct Case {
@@ -256,6 +259,13 @@ TEST(TimeZone, PosixRuleMatchesTheZoneDatabase)
         {"Europe/Berlin", 60, {3, 0, 0, DstRule::Utc, 60}, {10, 0, 0, DstRule::Utc, 60}},
         {"Australia/Sydney", 600, {10, 0, 1, DstRule::LocalStandard, 120}, {4, 0, 1, DstRule::LocalStandard, 120}},
         {"America/New_York", -300, {3, 0, 8, DstRule::LocalWallClock, 120}, {11, 0, 1, DstRule::LocalWallClock, 120}},
+        // Zones with minutes, with and without daylight saving.
+        {"Asia/Kolkata", 330, {}, {}},
+        {"Asia/Kathmandu", 345, {}, {}},
+        {"Pacific/Marquesas", -570, {}, {}},
+        {"Australia/Adelaide", 570, {10, 0, 1, DstRule::LocalStandard, 120}, {4, 0, 1, DstRule::LocalStandard, 120}},
+        {"America/St_Johns", -210, {3, 0, 8, DstRule::LocalWallClock, 120}, {11, 0, 1, DstRule::LocalWallClock, 120}},
+        {"Pacific/Chatham", 765, {9, 0, 0, DstRule::LocalStandard, 165}, {4, 0, 1, DstRule::LocalStandard, 165}},
     };
     auto localTimes = [](const char* tz) {
         TestSupport::ScopedTimeZone zone(tz);

@@ -70,12 +70,14 @@ TEST(SunCalculation, PublishedOffsets)
         std::array<std::int32_t, 6> expected; // rise, set, civil dawn, civil dusk, nautical dawn, dusk
     };
     const Case cases[] = {
-        {"equator, Greenwich, 1 January", at(false, 0, 0, 0, false, 0, 0, 0), 0, 0,
-         {21540, 65220, 20220, 66540, 18660, 68100}},
-        {"London, 21 June", at(false, 51, 30, 0, true, 0, 7, 0), 5, 20, {13380, 73260, any, any, any, any}},
-        {"Arctic winter, 21 December", at(false, 70, 0, 0, false, 20, 0, 0), 11, 20,
-         {none, none, 30840, 45720, any, any}},
-        {"Arctic summer, 21 June", at(false, 70, 0, 0, false, 20, 0, 0), 5, 20,
+        // Whole minutes taken down. (A calendar day uses the slot of the day after it: these are
+        // the times of 31 December, 20 June and 20 December.)
+        {"equator, Greenwich, slot of 1 January", at(false, 0, 0, 0, false, 0, 0, 0), 0, 0,
+         {21540, 65160, 20160, 66480, 18600, 68100}},
+        {"London, slot of 21 June", at(false, 51, 30, 0, true, 0, 7, 0), 5, 20, {13320, 73260, 10440, 76080, 6000, 80580}},
+        {"Arctic winter, slot of 21 December", at(false, 70, 0, 0, false, 20, 0, 0), 11, 20,
+         {none, none, 30780, 45660, any, any}},
+        {"Arctic summer, slot of 21 June", at(false, 70, 0, 0, false, 20, 0, 0), 5, 20,
          {none, none, none, none, none, none}},
     };
     for (const Case& c : cases) {

@@ -45,17 +45,18 @@ const GeoCoord kZero = GeoCoord::fromParts(false, 0, 0, 0);
 
 } // namespace
 
+// 1 January takes the solar values of 2 January; every minute is taken down.
 TEST(SunTimes, EquatorAtGreenwich)
 {
     setSunLocation(kZero, kZero, local(2026, 1, 1));
     const SystemDateTime day = local(2026, 1, 1, 15);
     expectAt(sunriseTime(day), {2026, 1, 1, 5, 59});
-    expectAt(sunsetTime(day), {2026, 1, 1, 18, 7});
+    expectAt(sunsetTime(day), {2026, 1, 1, 18, 6});
     expectAt(civilDawnTime(day), {2026, 1, 1, 5, 37});
     expectAt(civilDuskTime(day), {2026, 1, 1, 18, 29});
     expectAt(nauticalDawnTime(day), {2026, 1, 1, 5, 11});
     expectAt(nauticalDuskTime(day), {2026, 1, 1, 18, 55});
-    expectAt(sunEventTime(AstronomicalEvent::Sunset, day), {2026, 1, 1, 18, 7});
+    expectAt(sunEventTime(AstronomicalEvent::Sunset, day), {2026, 1, 1, 18, 6});
     EXPECT_FALSE(sunEventTime(AstronomicalEvent::FixedTime, day).isValid());
     EXPECT_FALSE(sunEventTime(AstronomicalEvent(9), day).isValid());
 }
@@ -65,7 +66,7 @@ TEST(SunTimes, CacheComparesTheWholeDate)
     setSunLocation(kZero, kZero, local(2026, 1, 1));
     const auto before = sunEventRecalculations();
     expectAt(sunriseTime(local(2026, 1, 1, 8)), {2026, 1, 1, 5, 59});
-    expectAt(sunsetTime(local(2026, 1, 1, 23, 59)), {2026, 1, 1, 18, 7});
+    expectAt(sunsetTime(local(2026, 1, 1, 23, 59)), {2026, 1, 1, 18, 6});
     EXPECT_EQ(sunEventRecalculations(), before); // same day: served from the cache
 
     // The same day and month of another year is another date.
@@ -117,7 +118,7 @@ TEST(SunTimes, PolarDayAndNight)
     const SystemDateTime winter = local(2026, 12, 21);
     EXPECT_FALSE(sunriseTime(winter).isValid());
     EXPECT_FALSE(sunsetTime(winter).isValid());
-    // 30840 s and 45720 s after 00:00 UTC, one hour ahead in Norway's winter time.
+    // Civil twilight only, given one hour ahead in Norway's winter time.
     expectAt(civilDawnTime(winter), {2026, 12, 21, 9, 34});
     expectAt(civilDuskTime(winter), {2026, 12, 21, 13, 42});
 }
@@ -163,9 +164,10 @@ TEST(SunTimes, LeapDayAndOverlongDays)
     const GeoCoord lat = GeoCoord::fromParts(false, 47, 22, 0);
     const GeoCoord lon = GeoCoord::fromParts(false, 8, 32, 0);
     setSunLocation(lat, lon, local(2028, 2, 29));
+    // 29 February and 28 February of a common year both take the values of 1 March.
     const SystemDateTime leapDay = sunriseTime(local(2028, 2, 29));
-    const SystemDateTime march1 = sunriseTime(local(2027, 3, 1));
-    expectAt(leapDay, {2028, 2, 29, march1.hour, march1.minute});
+    const SystemDateTime february28 = sunriseTime(local(2027, 2, 28));
+    expectAt(leapDay, {2028, 2, 29, february28.hour, february28.minute});
     // A day index past the month's end means the following day.
     SystemDateTime feb30 = local(2027, 2, 1);
     feb30.day = 29;

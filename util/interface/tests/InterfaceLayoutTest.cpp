@@ -83,9 +83,10 @@ TEST(InterfaceLayoutFormat, OrientationsAlignmentsAndTargets)
 
     EXPECT_EQ(parseTargets(QStringLiteral("  WNQ5 \t  WNQ8 \n")), (LayoutHardwareTypes{HardwareType::U, HardwareType::V}));
     EXPECT_EQ(parseTargets(QStringLiteral("WNQ")), LayoutHardwareTypes{HardwareType::T});
-    // Names are exact; words naming no panel are left out.
-    EXPECT_EQ(parseTargets(QStringLiteral("wnq WNQ9 WNQ")), LayoutHardwareTypes{HardwareType::T});
-    EXPECT_TRUE(parseTargets(QString()).empty());
+    // Names are exact; a word naming no panel gives nothing.
+    EXPECT_FALSE(parseTargets(QStringLiteral("wnq WNQ")));
+    EXPECT_FALSE(parseTargets(QStringLiteral("WNQ WNQ9")));
+    EXPECT_EQ(parseTargets(QString()), LayoutHardwareTypes{});
 }
 
 TEST(InterfaceLayout, RootItemsServeTheSmallPanelsAndHardwareElementsTheirTargets)
@@ -124,6 +125,9 @@ TEST(InterfaceLayout, RejectedFilesLeaveNothingBehind)
         doc("<spacer/>"),                                                     // spacer outside a box
         doc("<hardware target=\"WNQ\"><!-- nothing --></hardware>"),          // hardware without item
         doc("<hardware target=\"WNQ\"><table/><button/></hardware>"),         // first child no item
+        doc("<hardware target=\"WNQ WNQ12\"><hbox/></hardware>"),             // a word naming no panel
+        doc("<hardware target=\"WNQ12\"><hbox/></hardware>"),
+        doc("<vbox/><hardware target=\"wnq8\"><hbox/></hardware>"),           // names are exact
         QByteArray(""),
     };
     for (const QByteArray& bytes : cases)
@@ -139,7 +143,7 @@ TEST(InterfaceLayout, RejectedFilesLeaveNothingBehind)
     EXPECT_TRUE(rejects(deep));
 }
 
-TEST(InterfaceLayout, CommentsAndUnknownTargetWordsDoNotRejectAFile)
+TEST(InterfaceLayout, CommentsAndProcessingInstructionsDoNotRejectAFile)
 {
     // Comments carry no meaning wherever they stand: under the root, before a hardware element's
     // item and inside boxes.
@@ -149,11 +153,6 @@ TEST(InterfaceLayout, CommentsAndUnknownTargetWordsDoNotRejectAFile)
     EXPECT_NE(as<QVBoxLayout>(commented->item(HardwareType::T)), nullptr);
     EXPECT_NE(as<QHBoxLayout>(commented->item(HardwareType::V)), nullptr);
     EXPECT_EQ(as<QVBoxLayout>(commented->item(HardwareType::T))->count(), 1);
-
-    // A panel this program does not know is left out; the panels it knows keep their tree.
-    const auto future = parsed(doc("<hardware target=\"WNQ WNQ12\"><hbox/></hardware>"));
-    EXPECT_EQ(future->hardwareTypes(), LayoutHardwareTypes{HardwareType::T});
-    EXPECT_TRUE(parsed(doc("<hardware target=\"WNQ12\"><hbox/></hardware>"))->items().empty());
 }
 
 TEST(InterfaceLayout, BoxesTakeSpacersAndSkipWhatGivesNoItem)

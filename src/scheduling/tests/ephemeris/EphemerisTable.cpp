@@ -7,6 +7,7 @@
 
 #include "scheduling/MoonEvents.h"
 #include "scheduling/SunCalculation.h"
+#include "scheduling/SunTimes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,8 @@ int main(int argc, char** argv)
         const std::time_t t = std::time_t(day);
         std::tm utc{};
         gmtime_r(&t, &utc);
-        const Astro::SunEventOffsets offsets = Astro::computeSunEvents(sun, utc.tm_mon, utc.tm_mday - 1);
+        const Astro::SunEventOffsets offsets =
+            AstronomicalEventCalculator::solarTimes(sun, QDate(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday));
         std::printf("sun %lld", (long long)day);
         for (std::int32_t s : offsets.seconds) {
             if (s == Astro::kNoSunEvent)

@@ -1,4 +1,4 @@
-#include "model/UtcOffsetRule.h"
+#include "scheduling/UtcOffsetRule.h"
 
 namespace {
 

@@ -1,0 +1,2 @@
+#include "model/Model.h"
+#include "nimbet_widgets/Widget.h"

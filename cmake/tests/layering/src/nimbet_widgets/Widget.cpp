@@ -1,0 +1,2 @@
+#include "nimbet_widgets/Widget.h"
+#include "model/Model.h"

@@ -1,0 +1,1 @@
+#include "nimbet_widgets/Widget.h"

@@ -1,0 +1,2 @@
+#include "appengine/Engine.h"
+#include "nimbet_widgets/Widget.h"
