@@ -416,7 +416,7 @@ TEST_F(BrevixSelection, ABatchOfOtherKindsLeavesTheRecordAndTheOrderItRestores)
 TEST_F(BrevixSelection, AContainerSwitchIsAnnouncedOnceBeforeTheSelection)
 {
     const quint32 c1 = addContainer({1});
-    const quint32 c2 = addContainer({1});
+    const quint32 c2 = addContainer({2});
     sel.selectPixtures(c1, {1});
     EXPECT_EQ(events, (std::vector<std::string>{"container " + std::to_string(c1), "selection"}));
     forget();
@@ -426,7 +426,7 @@ TEST_F(BrevixSelection, AContainerSwitchIsAnnouncedOnceBeforeTheSelection)
     sel.setCurrentPixtureContainer(c1); // back again within the batch: nothing to announce
     sel.unlock();
     EXPECT_TRUE(events.empty());
-    sel.selectPixtures(c2, {1});
+    sel.selectPixtures(c2, {2});
     EXPECT_EQ(events, (std::vector<std::string>{"container " + std::to_string(c2), "selection"}));
 }
 
