@@ -1,0 +1,189 @@
+#pragma once
+// The application's one selection of project objects, a SelectionManager over a fixed table of
+// selection kinds (array ids, plus 98 for pixtures and 99 for content-target instances).
+//
+// Beyond the base it keeps:
+// - the order in which fixture elements and pixtures were selected (order lists);
+// - the pixture container that the pixture selection refers to, announced through
+//   pixtureContainerChanged when a batch changes it (before that batch's selectionChanged);
+// - a record of the last change of the fixture family (fixtures, elements, instances, pixtures)
+//   and of the last change of interface controls, so that "select none" can be toggled back to
+//   the selection it cleared (deselectOrRestoreFixtures, deselectOrRestoreControls);
+// - the upkeep of those records when archive objects are deleted (the on...Changed handlers,
+//   installed on the arrays' transponders), so that a restore never reselects a deleted object.
+//
+// GUI thread only.
+
+#include "archive/ObjectArray.h"
+#include "model/FixOrGroupKey.h"
+#include "selection/SelectionManager.h"
+
+#include <boost/multi_index/identity.hpp>
+#include <boost/multi_index/ordered_index.hpp>
+#include <boost/multi_index/random_access_index.hpp>
+#include <boost/multi_index_container.hpp>
+
+#include <array>
+#include <vector>
+
+// Unique ids in the order in which they were last selected, with lookup by id.
+class SelectionOrderList {
+public:
+    // With the select flag the id goes to the end (moving it when present); otherwise it is
+    // removed.
+    void update(quint32 id, SelectionManager::Flags flags);
+    void remove(quint32 id);
+    void clear() { m_ids.clear(); }
+
+    bool contains(quint32 id) const;
+    // The 0-based position of the id; size() when it is not in the list.
+    std::size_t position(quint32 id) const;
+    std::size_t size() const { return m_ids.size(); }
+    bool empty() const { return m_ids.empty(); }
+    quint32 at(std::size_t position) const { return m_ids[position]; }
+    std::vector<quint32> ids() const { return {m_ids.begin(), m_ids.end()}; }
+    // Removes every id for which the predicate holds, keeping the order of the others.
+    template <class Pred>
+    void removeIf(Pred&& pred)
+    {
+        m_ids.remove_if(std::forward<Pred>(pred));
+    }
+
+    auto begin() const { return m_ids.begin(); }
+    auto end() const { return m_ids.end(); }
+
+    friend bool operator==(const SelectionOrderList& a, const SelectionOrderList& b) { return a.ids() == b.ids(); }
+
+private:
+    using Ids = boost::multi_index_container<
+        quint32, boost::multi_index::indexed_by<boost::multi_index::random_access<>,
+                                                boost::multi_index::ordered_unique<boost::multi_index::identity<quint32>>>>;
+    Ids m_ids;
+};
+
+class BrevixSelectionManager : public SelectionManager {
+    Q_OBJECT
+public:
+    enum Kind : quint32 {
+        Fixtures = 2,
+        FixtureElements = 3,
+        FixtureInstances = 4,
+        StaticScenes = 6,
+        PixelMatrices = 8,
+        DaliInterfaces = 12,
+        DaliScenes = 13,
+        Timelines = 14,
+        Triggers = 16,
+        TriggerConditions = 17,
+        TriggerActions = 18,
+        Controllers = 19,
+        RemoteDevices = 20,
+        KinetPowerSupplies = 21,
+        Layouts = 23,
+        InterfacePages = 24,
+        InterfacePageSwitchers = 25,
+        InterfaceControls = 26,
+        Universes = 30,
+        Compositions = 36,
+        Adjustments = 43,
+        ThirdPartyDevices = 58,
+        Pixtures = 98,
+        ContentTargetInstances = 99,
+    };
+    static constexpr int AllKinds = -1;
+    static constexpr quint32 NoContainer = 0xFFFFFFFFu;
+
+    // The halves of the last-change record, in this order.
+    enum RecordSlot {
+        DeselectedFixtures,
+        DeselectedElements,
+        DeselectedInstances,
+        DeselectedPixtures,
+        SelectedFixtures,
+        SelectedElements,
+        SelectedInstances,
+        SelectedPixtures,
+        RecordSlotCount
+    };
+
+    // The kinds with their capacities in bits, in registration order.
+    static const std::list<std::pair<unsigned, unsigned>>& kindTable();
+
+    // The process-wide manager, created on first use and never destroyed.
+    static BrevixSelectionManager& instance();
+
+    explicit BrevixSelectionManager(QObject* parent = nullptr);
+    ~BrevixSelectionManager() override;
+
+    // One batch that deselects everything of a kind. Kinds 2, 3 and 4 go together and empty the
+    // element order; 98 empties the pixture order; AllKinds clears every kind and both orders.
+    // The current pixture container stays.
+    void clearKind(int kind);
+    // As clearKind(AllKinds), and no current container, no records, no order snapshots.
+    void reset();
+
+    // The element's position in the element order, 0 when it is not in it.
+    uint elementOrderIndex(uint elementId) const;
+    // The fixtures of the selected elements in element selection order, each once, as fixture
+    // member keys. Elements that no longer exist are passed over.
+    std::vector<FixOrGroupKey> selectedElementFixtures() const;
+
+    // Clears the fixture family when any of it is selected; otherwise brings back what the last
+    // recorded change cleared (its order and pixture container too).
+    void deselectOrRestoreFixtures();
+    // The same toggle for interface controls.
+    void deselectOrRestoreControls();
+
+    // Record upkeep after commits, one handler per array (fixtures, elements, instances,
+    // interface controls, pixture containers). They change no selection and emit nothing.
+    void onFixturesChanged(const Archive::ArrayChangeSignal& signal);
+    void onFixtureElementsChanged(const Archive::ArrayChangeSignal& signal);
+    void onFixtureInstancesChanged(const Archive::ArrayChangeSignal& signal);
+    void onInterfaceControlsChanged(const Archive::ArrayChangeSignal& signal);
+    void onPixtureContainersChanged(const Archive::ArrayChangeSignal& signal);
+
+    Archive::ObjectId currentPixtureContainer() const { return m_currentContainer; }
+    const SelectionOrderList& elementOrder() const { return m_elementOrder; }
+    const SelectionOrderList& pixtureOrder() const { return m_pixtureOrder; }
+    const std::array<IdBitset, RecordSlotCount>& lastChangeRecord() const { return m_record; }
+    Archive::ObjectId recordedPixtureContainer() const { return m_recordedContainer; }
+    // Interface controls deselected [0] and selected [1] by the last change that touched them.
+    const std::array<IdBitset, 2>& controlChangeRecord() const { return m_controlRecord; }
+
+signals:
+    void pixtureContainerChanged(Archive::ObjectId pixtureContainerId);
+
+protected:
+    // For the typed selection operations, inside their batches.
+    void updateElementOrder(quint32 elementId, Flags flags) { m_elementOrder.update(elementId, flags); }
+    void clearElementOrder() { m_elementOrder.clear(); }
+    void updatePixtureOrder(quint32 pixtureIndex, Flags flags) { m_pixtureOrder.update(pixtureIndex, flags); }
+    void clearPixtureOrder() { m_pixtureOrder.clear(); }
+    // Announced at the end of the batch.
+    void setCurrentPixtureContainer(Archive::ObjectId container) { m_currentContainer = container; }
+
+    void beginSelectionChange() override;
+    void endSelectionChange() override;
+    void onSelectionChanged(const IdChangeSet& deselected, const IdChangeSet& selected) override;
+
+private:
+    bool anyFixtureFamilySelected() const;
+    void stripDeleted(const Archive::ArrayChangeSignal& signal, IdBitset& first, IdBitset& second,
+                      SelectionOrderList* order = nullptr);
+
+    SelectionOrderList m_elementOrder;
+    Archive::ObjectId m_currentContainer = NoContainer;
+    Archive::ObjectId m_announcedContainer = NoContainer;
+    SelectionOrderList m_pixtureOrder;
+    std::array<IdBitset, RecordSlotCount> m_record;
+    Archive::ObjectId m_recordedContainer = NoContainer;
+    SelectionOrderList m_elementSnapshot;
+    SelectionOrderList m_pixtureSnapshot;
+    std::array<IdBitset, 2> m_controlRecord;
+    // The orders before the recorded change, kept with the record: a later batch of other kinds
+    // takes new snapshots but must not change what a restore brings back.
+    SelectionOrderList m_recordedElementOrder;
+    SelectionOrderList m_recordedPixtureOrder;
+    // Set from the end of a batch with something to publish until that publication.
+    bool m_publishingBatch = false;
+};
