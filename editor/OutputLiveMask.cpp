@@ -1,7 +1,7 @@
 #include "editor/OutputLiveMask.h"
 
 #include "archive/ArchiveAccess.h"
-#include "output/Universe.h"
+#include "model/fixtures/PatchRecords.h"
 
 #include <algorithm>
 
@@ -13,8 +13,9 @@ OutputLiveMask& OutputLiveMask::instance()
 
 std::vector<quint64> OutputLiveMask::fullMask(quint16 protocolType)
 {
-    // The live packet always carries at least one 512-channel mask, whatever the universe holds.
-    const int channels = std::max(universeChannelCount(protocolType), Universe::ChannelCount);
+    // The live packet always carries at least one 512-channel mask, whatever the universe holds;
+    // FOV SDI universes have 1536 channels.
+    const int channels = protocolType == Patch::ProtocolFovSdi ? 1536 : 512;
     return std::vector<quint64>(std::size_t((channels + 63) / 64), ~quint64(0));
 }
 
@@ -22,9 +23,10 @@ std::vector<quint64> OutputLiveMask::channelMask(qint32 universeId, int database
 {
     if (universeId < 0)
         return {};
-    const Archive::ConstObjectPtr<Universe> universe(
-        Archive::getObject(Universe::ArrayId, Archive::ObjectId(universeId), databaseId));
+    const Archive::ConstObjectPtr<> object =
+        Archive::getObject(Patch::UniverseArrayId, Archive::ObjectId(universeId), databaseId);
+    const auto* universe = dynamic_cast<const Patch::UniverseView*>(object.get());
     if (!universe)
         return {};
-    return fullMask(universe->getKey().type);
+    return fullMask(universe->patchKey().type);
 }

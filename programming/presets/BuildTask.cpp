@@ -2,10 +2,16 @@
 
 #include "programming/presets/BuildQueue.h"
 
+#include "nimbet_core/Thread.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QThread>
 
 #include <exception>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace TimelineBuilder;
 using namespace TimelineBuilder::Internal;
@@ -56,7 +62,11 @@ void workBucket(Queue& q, quint32 key)
 
 void BuildTask::run()
 {
+    // The GUI and the playback thread keep precedence. Under time-sharing scheduling the thread
+    // priority does nothing, so the worker also takes the nice value of the lowest priority
+    // (raising one's own nice value needs no privilege).
     QThread::currentThread()->setPriority(QThread::LowestPriority);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), Thread::niceValueForPriority(0));
     Queue* q = queue();
     if (!q)
         return;

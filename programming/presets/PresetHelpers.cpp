@@ -13,12 +13,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr quint8 AlphaSetFlag = 0x08;
 constexpr quint8 AllSetFlags = 0x1F;
 constexpr quint8 DirectionFlag = 0x01;
+
+// Truncated toward zero and held inside the 32-bit range (a tiny scale makes huge quotients).
+qint32 truncated(double value)
+{
+    if (!(value > -2147483648.0))
+        return std::numeric_limits<qint32>::min();
+    if (!(value < 2147483647.0))
+        return std::numeric_limits<qint32>::max();
+    return qint32(std::trunc(value));
+}
 
 } // namespace
 
@@ -37,8 +48,8 @@ StyleOffset offsetForStyle(quint32 style, qint32 cycle, quint32 index, quint32 c
     const double d = double(quint32(count * scale)) / 65536.0;
     if (d <= 0.0)
         return {0, cycle, style == OffsetOnce || style == OffsetChaserOnce}; // nothing to spread over
-    const qint32 f = qint32(std::trunc(double(quint32(quint32(cycle) * index)) / d));
-    const qint32 chaserPeriod = qint32(std::trunc(cycle / d));
+    const qint32 f = truncated(double(quint32(quint32(cycle) * index)) / d);
+    const qint32 chaserPeriod = truncated(cycle / d);
     switch (style) {
     case OffsetSpread:
         return {f, cycle, false};

@@ -190,7 +190,21 @@ TEST(LookAccumulator, ObjectTargetsSequencesAndKeyedEntries)
     merged.addLook(look);
     for (const auto& [key, entry] : look.daliElements)
         merged.addKeyed(key, 0, entry);
-    EXPECT_EQ(merged.toLook(0), look);
+    // (An element without a type never compares equal, so the fragments are compared by field.)
+    const Look again = merged.toLook(0);
+    ASSERT_EQ(again.fragments.size(), look.fragments.size());
+    for (std::size_t i = 0; i < look.fragments.size(); ++i) {
+        EXPECT_EQ(again.fragments[i].start, look.fragments[i].start);
+        EXPECT_EQ(again.fragments[i].end, look.fragments[i].end);
+        EXPECT_EQ(again.fragments[i].element.linkedRows, look.fragments[i].element.linkedRows);
+        EXPECT_EQ(again.fragments[i].element.type(), look.fragments[i].element.type());
+    }
+    EXPECT_EQ(again.fragments[1], look.fragments[1]);
+    EXPECT_EQ(again.entries, look.entries);
+    EXPECT_EQ(again.keyedMasks, look.keyedMasks);
+    EXPECT_EQ(again.sequences, look.sequences);
+    EXPECT_EQ(again.daliElements, look.daliElements);
+    EXPECT_EQ(again.fadeCode(), look.fadeCode());
 }
 
 TEST(LookAccumulator, MergingALookKeepsItsReleasesAndEntries)

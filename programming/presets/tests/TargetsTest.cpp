@@ -97,13 +97,14 @@ TEST_F(Targets, SpaceNumbersFollowTheirDepth)
     space(7, 1);
     space(9);
     space(8, 9);
-    space(7 + 100, 8); // two levels below a root
+    space(17, 8); // two levels below a root
     EXPECT_EQ(LookTargets::spaceNumber(1), 375);
     EXPECT_EQ(LookTargets::spaceNumber(9), 375);
     EXPECT_EQ(LookTargets::spaceNumber(7), 382);
-    EXPECT_EQ(LookTargets::spaceNumber(107), 107 + 130 + 310);
+    EXPECT_EQ(LookTargets::spaceNumber(17), 17 + 130 + 310);
     EXPECT_EQ(LookTargets::spaceNumber(50), -1);
     EXPECT_FALSE(LookTargets::spaceDepth(50).found);
+    EXPECT_EQ(LookTargets::spaceNumber(0xFFFFFFFFu), -1);
 
     // A parent that does not exist ends the walk uncounted.
     space(20, 33);
