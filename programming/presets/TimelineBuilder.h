@@ -140,7 +140,7 @@ void suspend(bool keepQueued, ProgressHandler* progress = nullptr);
 void shutdown();
 
 // Adds one entry to a target's bucket (merging and cancelling as the queue does); true when the
-// call created the bucket. The caller holds the queue's mutex (lockQueue).
+// call created the bucket. The caller holds the queue's mutex (Internal::Queue, BuildQueue.h).
 bool insertEntry(quint32 targetKey, const QueueEntry& entry);
 
 // For diagnostics and tests: the number of workers, the permits no worker has taken, the queue's
