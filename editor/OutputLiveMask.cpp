@@ -4,6 +4,23 @@
 #include "model/fixtures/PatchRecords.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+
+namespace {
+
+struct LiveInterfaces {
+    std::mutex mutex;
+    std::set<qint32> keys;
+};
+
+LiveInterfaces& liveInterfaces()
+{
+    static LiveInterfaces s;
+    return s;
+}
+
+} // namespace
 
 OutputLiveMask& OutputLiveMask::instance()
 {
@@ -29,4 +46,28 @@ std::vector<quint64> OutputLiveMask::channelMask(qint32 universeId, int database
     if (!universe)
         return {};
     return fullMask(universe->patchKey().type);
+}
+
+void OutputLiveMask::setLive(qint32 interfaceKey, bool live)
+{
+    LiveInterfaces& s = liveInterfaces();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (live)
+        s.keys.insert(interfaceKey);
+    else
+        s.keys.erase(interfaceKey);
+}
+
+bool OutputLiveMask::isLive(qint32 interfaceKey) const
+{
+    LiveInterfaces& s = liveInterfaces();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.keys.count(interfaceKey) != 0;
+}
+
+void OutputLiveMask::clear()
+{
+    LiveInterfaces& s = liveInterfaces();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.keys.clear();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Which channels of each universe Output Live may drive. The output drivers copy a universe's
-// mask words into every live packet. Until channels can be held back from Output Live, every
-// channel of a universe is free to drive.
+// Which channels of each universe Output Live may drive, and which DALI interfaces are live.
+// The output drivers copy a universe's mask words into every live packet. Until channels can be
+// held back from Output Live, every channel of a universe is free to drive.
 
 #include <QtCore/QtGlobal>
 
@@ -19,6 +19,12 @@ public:
 
     // Every channel of a universe of the protocol type.
     static std::vector<quint64> fullMask(quint16 protocolType);
+
+    // The DALI interfaces (by interface key) whose output is live: the engine passes their
+    // commands to the Output Live receiver instead of keeping them in the simulation.
+    void setLive(qint32 interfaceKey, bool live);
+    bool isLive(qint32 interfaceKey) const;
+    void clear();
 
 private:
     OutputLiveMask() = default;

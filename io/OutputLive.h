@@ -3,6 +3,8 @@
 // communications install one), DALI commands of live DALI interfaces are passed to it instead of
 // staying in the simulation. The live mask tells which DALI interfaces are live.
 
+#include "editor/OutputLiveMask.h"
+
 #include <QtCore/QtGlobal>
 
 #include <functional>
@@ -19,15 +21,3 @@ bool hasReceiver();
 void postDaliOutput(const DaliActionData& command);
 
 } // namespace OutputLive
-
-// The process-wide set of DALI interfaces (by interface key) whose output is live.
-class OutputLiveMask {
-public:
-    static OutputLiveMask& instance();
-    void setLive(qint32 interfaceKey, bool live);
-    bool isLive(qint32 interfaceKey) const;
-    void clear();
-
-private:
-    OutputLiveMask() = default;
-};
