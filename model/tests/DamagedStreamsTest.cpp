@@ -1,6 +1,7 @@
 // Every registered model class reads damaged streams (cut short, or random bytes) at a range of
 // versions without crashing, hanging or allocating without bound: a read either finishes or
-// throws.
+// throws. Each class's default object, and every object such a read filled, also goes through
+// the XML form and comes back the same: both forms hold every stored type.
 
 #include "model/ArchiveTypes.h"
 
@@ -13,16 +14,63 @@
 
 namespace {
 
+// The object's binary bytes: two objects that write the same bytes hold the same values.
+QByteArray binaryOf(const Archive::ObjectBase& object)
+{
+    return ModelTest::emitted(CurrentStreamVersion, [&](OutStream& out) { object.write(out); });
+}
+
+// Writes the object in the XML form (framed as an array slot, then a marker) and reads it back
+// through the registry; the read object's binary bytes, or the failure's text.
+std::string xmlRoundTrip(const Archive::ObjectBase& object, QByteArray& readBack)
+{
+    return ModelTest::failureText([&] {
+        const ModelTest::Stored stored(ModelTest::Form::Xml, CurrentStreamVersion, [&](OutStream& out) {
+            Model::writeObject(out, &object);
+            out << quint32(0x5EA1);
+        });
+        stored.read([&](InStream& in) {
+            const int id = in.peekTag();
+            std::unique_ptr<Archive::ObjectBase> made(Archive::createObject(quint32(id)));
+            in.openTag(id);
+            made->read(in);
+            in.closeTag(id);
+            quint32 marker = 0;
+            in >> marker;
+            in.checkRead();
+            if (marker != 0x5EA1)
+                throw std::runtime_error("the object was not read to its end");
+            readBack = binaryOf(*made);
+        });
+    });
+}
+
+// Texts that the binary form carries but the XML form refuses with a clear error rather than
+// storing them changed: random bytes make them, a program does not.
+bool refusedByTheXmlForm(const std::string& failure)
+{
+    return failure == "Unable to store a text that is not valid UTF-16"
+           || failure.starts_with("Unable to store a date and time ")
+           || failure.starts_with("Unable to store a variant of type ");
+}
+
 TEST(DamagedStreams, EveryClassReadsRandomAndCutShortBytesSafely)
 {
     int classes = 0;
     int readsThatFinished = 0;
+    int filledThroughXml = 0;
     const quint16 versions[] = {0, 22, 61, 102, 119, 176, 299, 300, 551, 609, 780};
     for (const Model::TypeEntry& e : Model::typeEntries()) {
         if (e.abstract || !Model::isTypeBuilt(e.id))
             continue;
         SCOPED_TRACE(e.id);
         ++classes;
+        {
+            const std::unique_ptr<Archive::ObjectBase> plain(Archive::createObject(e.id));
+            QByteArray back;
+            EXPECT_EQ(xmlRoundTrip(*plain, back), "no exception") << "default object";
+            EXPECT_EQ(back, binaryOf(*plain)) << "default object";
+        }
         for (const quint16 version : versions) {
             // Inputs of one class do not depend on which other classes exist.
             std::mt19937 random(e.id * 65536u + version);
@@ -67,12 +115,25 @@ TEST(DamagedStreams, EveryClassReadsRandomAndCutShortBytesSafely)
                         throw std::runtime_error("bytes left unread");
                 });
                 EXPECT_EQ(failure, "no exception") << "version " << version << " bytes " << bytes.toHex().toStdString();
+                if (failure != "no exception")
+                    continue;
+
+                // The same object through the XML form.
+                QByteArray back;
+                const std::string xmlFailure = xmlRoundTrip(*object, back);
+                if (refusedByTheXmlForm(xmlFailure))
+                    continue;
+                EXPECT_EQ(xmlFailure, "no exception") << "XML, version " << version << " bytes " << bytes.toHex().toStdString();
+                EXPECT_EQ(back, binaryOf(*again)) << "XML, version " << version << " bytes " << bytes.toHex().toStdString();
+                ++filledThroughXml;
             }
         }
     }
     // The inputs reach past the first fields of many classes.
     EXPECT_GT(readsThatFinished, classes * 5) << classes << " classes";
-    std::cout << classes << " classes, " << readsThatFinished << " reads finished\n";
+    EXPECT_GT(filledThroughXml, readsThatFinished * 3 / 4);
+    std::cout << classes << " classes, " << readsThatFinished << " reads finished, " << filledThroughXml
+              << " of them through the XML form\n";
 }
 
 } // namespace
