@@ -59,7 +59,7 @@ TEST(DamagedStreams, EveryClassReadsRandomAndCutShortBytesSafely)
     int classes = 0;
     int readsThatFinished = 0;
     int filledThroughXml = 0;
-    const quint16 versions[] = {0, 22, 61, 102, 119, 176, 299, 300, 551, 609, 780};
+    const quint16 versions[] = {0, 22, 61, 102, 119, 176, 299, 300, 551, 609, 780, 781};
     for (const Model::TypeEntry& e : Model::typeEntries()) {
         if (e.abstract || !Model::isTypeBuilt(e.id))
             continue;

@@ -251,6 +251,8 @@ TEST(FileArchive, RefusesEntriesThatLeaveTheTargetFolder)
         {{"a/../../evil", AE_IFREG, "x"}},
         {{"link", AE_IFLNK, "", "/etc"}},
         {{"d/link", AE_IFLNK, "", "../../evil"}},
+        {{"d/link", AE_IFLNK, "", "/etc/passwd"}}, // absolute, below the top level
+        {{"d/e/link", AE_IFLNK, "", "/d/e"}},
         {{"hard", AE_IFREG, "", nullptr, "../evil"}},
     };
     for (int format : {FileArchive::TarGzip, FileArchive::Zip, FileArchive::SevenZip}) {
