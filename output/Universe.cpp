@@ -21,7 +21,8 @@ constexpr quint16 SacnAddressClassVersion = 254;
 constexpr quint16 PatchRecordVersion = 362;
 constexpr quint16 QmzRecordVersion = 62;
 constexpr quint16 QmzKeyShiftedUpTo = 71;
-// From this version the record ends with the controller's id (-1 for none).
+// From this version the record ends with the controller's id (-1 for none); older records read
+// -1, and the project's load fix-ups derive the controller where they can.
 constexpr quint16 ControllerIdVersion = 781;
 
 bool hasPort(quint16 type)

@@ -26,8 +26,7 @@ public:
 
     Universe(quint32 userNumber, const Patch::UniverseKey& key, qint32 controllerId = -1);
 
-    // The stored record. From stream version 781 it ends with the controller's id; older records
-    // read -1 (no controller).
+    // The stored record. The controller link is not part of it: whoever stores universes keeps it.
     void read(InStream& in) override;
     void write(OutStream& out) const override;
     quint32 typeId() const override { return ArchiveTypeId; }

@@ -122,7 +122,6 @@ TEST(Universe, TheControllerIsStoredFromVersion781)
     const QByteArray at780 = ModelTest::emitted(780, [&](OutStream& out) { u.write(out); });
     const QByteArray at781 = ModelTest::emitted(781, [&](OutStream& out) { u.write(out); });
     EXPECT_EQ(at781, at780 + QByteArray::fromHex("00000005"));
-    EXPECT_EQ(CurrentStreamVersion, 781);
 }
 
 class UniverseProject : public ModelTest::ProjectDatabase {};

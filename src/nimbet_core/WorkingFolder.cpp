@@ -304,10 +304,11 @@ bool WorkingFolder::save(const QString& filePath, ProgressHandler* progress)
         if (file.error() == QFileDevice::NoError) {
             const int error = errno;
             m_errorString = tr("Error %1 (%2)").arg(error).arg(systemErrorText(error));
-        } else if (file.error() == QFileDevice::RenameError)
+        } else if (file.error() == QFileDevice::RenameError) {
             m_errorString = tr("Failed to save file. If it already exists, it might not be writable.");
-        else
+        } else {
             m_errorString = fileErrorText(int(file.error()));
+        }
         return false;
     }
     return true;
