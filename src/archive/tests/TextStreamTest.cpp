@@ -415,8 +415,9 @@ TEST_F(TextStream, OpenFailuresAndVersions)
         SCOPED_TRACE(c.name);
         TextInStream in;
         EXPECT_EQ(failureText([&] { in.open(file(c.text), 780); }), c.failure);
-        if (c.version != 0)
+        if (c.version != 0) {
             EXPECT_EQ(in.version(), c.version);
+        }
     }
     TextInStream in;
     EXPECT_EQ(failureText([&] { in.open(dir.filePath(QStringLiteral("missing")), 780); }),

@@ -439,8 +439,9 @@ TEST(FileArchive, LimitsCountEntriesAndLetSmallArchivesThrough)
         const QString target = dir.mkdir(QStringLiteral("t%1").arg(qint64(&c - cases)));
         EXPECT_EQ(FileArchive::extractFile(archivePath, QStringLiteral("file4"), target, c.limits), c.ok);
         EXPECT_EQ(QFileInfo::exists(target + "/file4"), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(readAll(target + "/file4"), "12345");
+        }
     }
 }
 

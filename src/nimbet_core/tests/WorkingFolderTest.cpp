@@ -389,8 +389,9 @@ TEST(WorkingFolder, ASaveKilledAtAnyMomentLeavesThePreviousFileOpenable)
         ASSERT_EQ(check.expand(file, nullptr), WorkingFolder::Expanded) << check.errorString().toStdString();
         const QByteArray content = readAll(check.folderPath() + "/data/content.txt");
         EXPECT_TRUE(content == "content" || content.startsWith("version ")) << content.toStdString();
-        if (content.startsWith("version "))
+        if (content.startsWith("version ")) {
             EXPECT_GE(content.mid(8).toInt(), lastSaved);
+        }
     }
     // Most kills landed inside a save, not between two.
     EXPECT_GT(killedWhileSaving, 0);
