@@ -148,7 +148,7 @@ TEST_F(UniverseProject, AProjectOf780OpensUnchanged)
         request.openExisting = true;
         Archive::loadDatabase(request, opened);
         EXPECT_EQ(request.versionFound, 780);
-        for (const auto& [id, expected] : {std::pair{a, &first}, std::pair{b, &second}}) {
+        for (const auto& [id, expected] : {std::pair<quint32, const Universe*>{a, &first}, std::pair<quint32, const Universe*>{b, &second}}) {
             const Archive::ConstObjectPtr<Universe> read(Archive::getObject(Universe::ArrayId, id, opened));
             ASSERT_TRUE(read);
             EXPECT_EQ(read->getControllerId(), -1);
