@@ -14,21 +14,21 @@
 
 namespace {
 
-// The object's binary bytes: two objects that write the same bytes hold the same values.
-QByteArray binaryOf(const Archive::ObjectBase& object)
+// Writes the object in the XML form (framed as an array slot, then a marker), reads it back
+// through the registry and writes what was read again; the two texts, or the failure's text.
+// The texts are compared rather than binary bytes because the XML form, like its stored files,
+// does not tell a null text from an empty one; any value lost or changed shows in the text.
+std::string xmlRoundTrip(const Archive::ObjectBase& object, QByteArray& written, QByteArray& rewritten)
 {
-    return ModelTest::emitted(CurrentStreamVersion, [&](OutStream& out) { object.write(out); });
-}
-
-// Writes the object in the XML form (framed as an array slot, then a marker) and reads it back
-// through the registry; the read object's binary bytes, or the failure's text.
-std::string xmlRoundTrip(const Archive::ObjectBase& object, QByteArray& readBack)
-{
-    return ModelTest::failureText([&] {
-        const ModelTest::Stored stored(ModelTest::Form::Xml, CurrentStreamVersion, [&](OutStream& out) {
-            Model::writeObject(out, &object);
+    const auto store = [](const Archive::ObjectBase& o) {
+        return ModelTest::Stored(ModelTest::Form::Xml, CurrentStreamVersion, [&](OutStream& out) {
+            Model::writeObject(out, &o);
             out << quint32(0x5EA1);
         });
+    };
+    return ModelTest::failureText([&] {
+        const ModelTest::Stored stored = store(object);
+        written = stored.data();
         stored.read([&](InStream& in) {
             const int id = in.peekTag();
             std::unique_ptr<Archive::ObjectBase> made(Archive::createObject(quint32(id)));
@@ -40,7 +40,7 @@ std::string xmlRoundTrip(const Archive::ObjectBase& object, QByteArray& readBack
             in.checkRead();
             if (marker != 0x5EA1)
                 throw std::runtime_error("the object was not read to its end");
-            readBack = binaryOf(*made);
+            rewritten = store(*made).data();
         });
     });
 }
@@ -67,9 +67,9 @@ TEST(DamagedStreams, EveryClassReadsRandomAndCutShortBytesSafely)
         ++classes;
         {
             const std::unique_ptr<Archive::ObjectBase> plain(Archive::createObject(e.id));
-            QByteArray back;
-            EXPECT_EQ(xmlRoundTrip(*plain, back), "no exception") << "default object";
-            EXPECT_EQ(back, binaryOf(*plain)) << "default object";
+            QByteArray written, rewritten;
+            EXPECT_EQ(xmlRoundTrip(*plain, written, rewritten), "no exception") << "default object";
+            EXPECT_EQ(rewritten.toStdString(), written.toStdString()) << "default object";
         }
         for (const quint16 version : versions) {
             // Inputs of one class do not depend on which other classes exist.
@@ -119,12 +119,13 @@ TEST(DamagedStreams, EveryClassReadsRandomAndCutShortBytesSafely)
                     continue;
 
                 // The same object through the XML form.
-                QByteArray back;
-                const std::string xmlFailure = xmlRoundTrip(*object, back);
+                QByteArray xmlWritten, xmlRewritten;
+                const std::string xmlFailure = xmlRoundTrip(*object, xmlWritten, xmlRewritten);
                 if (refusedByTheXmlForm(xmlFailure))
                     continue;
                 EXPECT_EQ(xmlFailure, "no exception") << "XML, version " << version << " bytes " << bytes.toHex().toStdString();
-                EXPECT_EQ(back, binaryOf(*again)) << "XML, version " << version << " bytes " << bytes.toHex().toStdString();
+                EXPECT_EQ(xmlRewritten.toStdString(), xmlWritten.toStdString())
+                    << "XML, version " << version << " bytes " << bytes.toHex().toStdString();
                 ++filledThroughXml;
             }
         }
