@@ -1,6 +1,7 @@
 #include "interface/InterfaceThemeFile.h"
 
 #include "interface/InterfaceTheme.h"
+#include "os/DurableSave.h"
 #include "model/Gradient.h"
 #include "nimbet_core/io/FileArchive.h"
 
@@ -366,7 +367,7 @@ bool writeThemeFile(const QString& filePath, const InterfaceTheme& theme, QStrin
             return fail(QObject::tr("Cannot write the theme file '%1': %2").arg(filePath, why));
         }
     }
-    if (!archive.close() || !file.commit())
+    if (!archive.close() || !DurableSave::commit(file))
         return fail(QObject::tr("Cannot write the theme file '%1': %2").arg(filePath, file.errorString()));
     if (skipped)
         *skipped = left;

@@ -21,6 +21,9 @@ constexpr quint16 SacnAddressClassVersion = 254;
 constexpr quint16 PatchRecordVersion = 362;
 constexpr quint16 QmzRecordVersion = 62;
 constexpr quint16 QmzKeyShiftedUpTo = 71;
+// From this version the record ends with the controller's id (-1 for none); older records read
+// -1, and the project's load fix-ups derive the controller where they can.
+constexpr quint16 ControllerIdVersion = 781;
 
 bool hasPort(quint16 type)
 {
@@ -280,6 +283,10 @@ void Universe::read(InStream& in)
         quint32 dropped = 0;
         in >> dropped;
     }
+    // Older records name no controller; the project's load fix-ups derive it where they can.
+    m_controllerId = -1;
+    if (v >= ControllerIdVersion)
+        in >> m_controllerId;
 }
 
 void Universe::write(OutStream& out) const
@@ -330,4 +337,6 @@ void Universe::write(OutStream& out) const
         out.closeTag(int(QmzPatchRecordTypeId));
     }
     out.closeTag(ClassCode::Set);
+    if (out.version() >= ControllerIdVersion)
+        out << m_controllerId;
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QtEndian>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -130,6 +131,12 @@ bool MappedFile::openRead(const QString& folder, const QUuid& id, bool filtered)
         return false;
     }
     readHeader();
+    // Sizes whose product passes 64 bits would wrap the offsets of the frames: such a header is
+    // damaged, whatever the file's length.
+    if (m_stride != 0 && quint64(m_frameCount) > std::numeric_limits<quint64>::max() / m_stride) {
+        close();
+        return false;
+    }
     m_openCount = 1;
     return true;
 }

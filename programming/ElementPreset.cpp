@@ -1,6 +1,7 @@
 #include "programming/ElementPreset.h"
 
 #include "archive/BinaryStream.h"
+#include "os/DurableSave.h"
 #include "archive/Stream.h"
 
 #include <QtCore/QFile>
@@ -36,7 +37,7 @@ void ElementPreset::save(const QString& path) const
         out.setDevice(&file);
         write(out);
     }
-    if (!file.commit())
+    if (!DurableSave::commit(file))
         throw std::runtime_error(QStringLiteral("Cannot write the preset file %1: %2")
                                      .arg(path, file.errorString())
                                      .toStdString());

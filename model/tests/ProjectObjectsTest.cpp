@@ -389,15 +389,11 @@ TEST_P(Objects, CompositionsAndAdjustmentsRoundTripWithTheirMasks)
     target->setWrapOnX(true);
     target->setBlurRadius(12);
     target->setMultiplier(3);
-    // The XML form holds no raw bytes, so there the masks carry no image.
-    const bool binary = GetParam() == Form::Binary;
-    target->mask.kind = binary ? OutputMask::ImageMask : OutputMask::None;
+    target->mask.kind = OutputMask::ImageMask;
     target->mask.inverted = true;
-    if (binary) {
-        target->mask.resourceId = QUuid::createUuid();
-        target->mask.path = QStringLiteral("mask.png");
-        target->mask.image = maskImage(6, 3, 9);
-    }
+    target->mask.resourceId = QUuid::createUuid();
+    target->mask.path = QStringLiteral("mask.png");
+    target->mask.image = maskImage(6, 3, 9);
     c.getContentTarget(1)->getInstance(0)->setMirrored(true);
     const auto back = ModelTest::roundTrip(c, GetParam());
     EXPECT_TRUE(*back == c);
@@ -405,12 +401,10 @@ TEST_P(Objects, CompositionsAndAdjustmentsRoundTripWithTheirMasks)
     Adjustment a;
     a.size = QSize(4, 5);
     a.position = QPointF(3, 4);
-    if (binary) {
-        a.mask.kind = OutputMask::Parameters;
-        a.mask.firstParameter = 7;
-        a.mask.secondParameter = 8;
-        a.mask.image = maskImage(4, 5, 1);
-    }
+    a.mask.kind = OutputMask::Parameters;
+    a.mask.firstParameter = 7;
+    a.mask.secondParameter = 8;
+    a.mask.image = maskImage(4, 5, 1);
     a.setRedGain(0.5f);
     a.setRotationInverted(true);
     a.setRotationCentre(QPointF(1, 1));
@@ -420,9 +414,7 @@ TEST_P(Objects, CompositionsAndAdjustmentsRoundTripWithTheirMasks)
     }
     // A copy shares the mask pixels.
     const std::unique_ptr<Adjustment> copy(a.clone());
-    if (binary) {
-        EXPECT_EQ(copy->mask.image.bits(0), a.mask.image.bits(0));
-    }
+    EXPECT_EQ(copy->mask.image.bits(0), a.mask.image.bits(0));
 }
 
 TEST(Composition, OlderStreams)

@@ -77,8 +77,7 @@ TEST_P(Tags, EveryKindRoundTrips)
     custom.customName = QStringLiteral("Mood");
     expectRoundTrip(custom, form);
 
-    // The XML form holds no bit vectors.
-    if (form == Form::Binary) {
+    {
         TaggableObject taggable;
         taggable.setTag(130, true);
         taggable.setTag(2, true);

@@ -355,8 +355,7 @@ TEST(PanelStates, ScheduleViewBitsAndVersions)
     EXPECT_FALSE(s.testFirst(70));
     EXPECT_EQ(s.firstSet.size(), 71u);
 
-    // Text streams cannot hold bit vectors: the schedule view state is stored in binary only.
-    for (const Form form : {Form::Binary}) {
+    for (const Form form : ModelTest::BothForms) {
         const Stored old(form, 380, [](OutStream& out) {
             ScheduleViewState::Bits first(3);
             first.set(1);

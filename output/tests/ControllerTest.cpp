@@ -339,15 +339,17 @@ Controller filledController(quint8 type)
 
 TEST(ControllerRecord, CurrentRecordsRoundTripByteIdentical)
 {
-    // Binary only: the bus bit set has no XML form in the archive.
     for (const quint8 type : {None, Kvd, KvdX, Wnf, Qmz, QmzPlus, Jgm, Kdmx3}) {
-        SCOPED_TRACE(int(type));
-        const Controller original = filledController(type);
-        const auto read = ModelTest::roundTrip(original, Form::Binary);
-        ASSERT_TRUE(read);
-        EXPECT_EQ(bytesOf(*read), bytesOf(original));
-        EXPECT_EQ(read->getSerialNumber(3), QStringLiteral("S-3"));
-        EXPECT_TRUE(read->hasEdmxPassThroughBus(7999));
+        for (const Form form : ModelTest::BothForms) {
+            SCOPED_TRACE(int(type));
+            SCOPED_TRACE(ModelTest::formName(form));
+            const Controller original = filledController(type);
+            const auto read = ModelTest::roundTrip(original, form);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(bytesOf(*read), bytesOf(original));
+            EXPECT_EQ(read->getSerialNumber(3), QStringLiteral("S-3"));
+            EXPECT_TRUE(read->hasEdmxPassThroughBus(7999));
+        }
     }
     // A new controller already holds replication 0, as a read one does.
     EXPECT_EQ(Controller().getReplications().count(0), 1u);

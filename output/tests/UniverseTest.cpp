@@ -1,7 +1,11 @@
 #include "output/Universe.h"
 
+#include "archive/ArrayTable.h"
 #include "archive/ClassRegistry.h"
+#include "archive/Database.h"
+#include "model/fixtures/tests/ProjectTestSupport.h"
 #include "model/tests/ModelTestSupport.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,68 @@ TEST(Universe, OlderRecordsReadWithTheirDefaults)
     EXPECT_EQ(artnet.getAddressClass(), 1);
     ASSERT_EQ(artnet.pixtureRecords().size(), 1u);
     EXPECT_EQ(artnet.pixtureRecords().begin()->pixtureIndex, 4);
+}
+
+TEST(Universe, TheControllerIsStoredFromVersion781)
+{
+    Universe u(7, {Patch::ProtocolArtNet, 0x21, 0}, 5);
+    u.addPatchRecord({12, 1, 30, 3});
+    for (const ModelTest::Form form : ModelTest::BothForms) {
+        SCOPED_TRACE(ModelTest::formName(form));
+        const Stored current(form, 781, [&](OutStream& out) { u.write(out); });
+        EXPECT_EQ(current.readFields<Universe>().getControllerId(), 5);
+        const Universe none(8, {Patch::ProtocolDmx, 1, 0});
+        EXPECT_EQ(Stored(form, 781, [&](OutStream& out) { none.write(out); }).readFields<Universe>().getControllerId(), -1);
+
+        // A 780 record has no controller: it reads -1 and the rest as written.
+        const Stored old(form, 780, [&](OutStream& out) { u.write(out); });
+        const Universe read = old.readFields<Universe>();
+        EXPECT_EQ(read.getControllerId(), -1);
+        EXPECT_EQ(read.getKey(), u.getKey());
+        EXPECT_EQ(read.fixtureRecords(), u.fixtureRecords());
+    }
+    // The 781 record is the 780 record and the id after it.
+    const QByteArray at780 = ModelTest::emitted(780, [&](OutStream& out) { u.write(out); });
+    const QByteArray at781 = ModelTest::emitted(781, [&](OutStream& out) { u.write(out); });
+    EXPECT_EQ(at781, at780 + QByteArray::fromHex("00000005"));
+}
+
+class UniverseProject : public ModelTest::ProjectDatabase {};
+
+TEST_F(UniverseProject, AProjectOf780OpensUnchanged)
+{
+    Universe first(1, {Patch::ProtocolSacn, 3, 0}, 2);
+    first.setChannelPriority(5, 90);
+    first.addPatchRecord({12, 1, 30, 3});
+    const Universe second(2, {Patch::ProtocolDmx, 4, 0}, 3);
+    const quint32 a = add(Universe::ArrayId, first);
+    const quint32 b = add(Universe::ArrayId, second);
+
+    TestSupport::TempDir dir;
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const QString path = dir.filePath(QStringLiteral("old%1.molt").arg(format));
+        Archive::saveDatabaseCopy(path, 780, format, 2, nullptr, m_db);
+
+        const int opened = Archive::createDatabase(ModelTest::projectConfig(), Archive::projectArrayTable());
+        Archive::DatabaseLoadRequest request;
+        request.path = path;
+        request.expectedVersion = CurrentStreamVersion;
+        request.openExisting = true;
+        Archive::loadDatabase(request, opened);
+        EXPECT_EQ(request.versionFound, 780);
+        for (const auto& [id, expected] : {std::pair<quint32, const Universe*>{a, &first}, std::pair<quint32, const Universe*>{b, &second}}) {
+            const Archive::ConstObjectPtr<Universe> read(Archive::getObject(Universe::ArrayId, id, opened));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->getControllerId(), -1);
+            EXPECT_EQ(read->getUserNumber(), expected->getUserNumber());
+            EXPECT_EQ(read->getKey(), expected->getKey());
+            EXPECT_EQ(read->getChannelPriority(5), expected->getChannelPriority(5));
+            EXPECT_EQ(read->fixtureRecords(), expected->fixtureRecords());
+        }
+        Archive::deleteDatabase(opened);
+        Archive::setCurrentDatabase(m_db);
+    }
 }
 
 } // namespace

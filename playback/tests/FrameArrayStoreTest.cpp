@@ -229,6 +229,19 @@ TEST_F(FrameArrayStoreTest, DamagedFilesAreRefusedOrReadAsZero)
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref->file()->frameStride(), 12u);
     EXPECT_EQ(FrameArrayStore::readChannel(ref, 0, 0x10000), 0x42);
+    ref.reset();
+
+    // Sizes whose product passes 64 bits (3-byte pixels, both at their largest) are refused, not
+    // wrapped; the largest product that fits opens and reads what the file holds.
+    const QUuid huge = QUuid::createUuidV5(IdA, QStringLiteral("huge"));
+    writeRaw(huge, 0x6669555A, 0xFFFFFFFF, 0xFFFFFFFF, QByteArray(6, '\x07'));
+    EXPECT_FALSE(FrameArrayStore::openByIdentifier(folder, huge));
+    const QUuid largest = QUuid::createUuidV5(IdA, QStringLiteral("largest"));
+    writeRaw(largest, 0x5581669B, 0xFFFFFFFF, 0xFFFFFFFF, QByteArray(6, '\x07'));
+    ref = FrameArrayStore::openByIdentifier(folder, largest);
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(FrameArrayStore::readChannel(ref, 5, 0), 7);
+    EXPECT_EQ(FrameArrayStore::readChannel(ref, 0, 0x40000000), 0);
 }
 
 TEST_F(FrameArrayStoreTest, SizeIsCappedAndWritesPastTheEndAreIgnored)

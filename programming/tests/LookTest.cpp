@@ -145,10 +145,7 @@ TEST(Look, RoundTripsInBothForms)
 {
     const Look look = fullLook();
     expectSameLook(ModelTest::recordRoundTrip(look, Form::Binary), look);
-    // The XML form does not carry bit sets yet; a look without keyed tables goes through it.
-    Look withoutMasks = look;
-    withoutMasks.keyedMasks.clear();
-    expectSameLook(ModelTest::recordRoundTrip(withoutMasks, Form::Xml), withoutMasks);
+    expectSameLook(ModelTest::recordRoundTrip(look, Form::Xml), look);
 }
 
 // A look with no entries as a stream of an old version stored it, with one keyed mask entry and

@@ -232,10 +232,7 @@ TEST(FontData, ABitmapFontHasItsStoredForm)
 TEST(FontData, FontsSurviveBothFormsAndCloneDeeply)
 {
     const FontData font = filledFont();
-    // Glyph masks are bit sets, which only the binary form can carry: the XML form refuses them
-    // as raw data.
-    EXPECT_EQ(failureText([&] { ModelTest::roundTrip(font, Form::Xml); }), "Not yet written");
-    for (Form form : {Form::Binary}) {
+    for (Form form : ModelTest::BothForms) {
         const auto read = ModelTest::roundTrip(font, form);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->id, font.id);

@@ -1,9 +1,12 @@
 #include "archive/DataStreamCodec.h"
 
+#include "archive/project/IoResources.h"
+
 #include <QtCore/QTimeZone>
 #include <QtGui/QPolygon>
 #include <QtGui/QPolygonF>
 
+#include <array>
 #include <stdexcept>
 
 namespace DataStreamCodec {
@@ -106,6 +109,54 @@ void corrupt(QDataStream& s)
 
 void readVariantAt(QDataStream& s, QVariant& value, int depth);
 
+// The custom types a stored variant may hold: each under its fixed code, written as its own
+// data-stream form after the code and a null flag of 0.
+struct CustomType {
+    quint32 code;
+    QMetaType type;
+    void (*write)(QDataStream&, const QVariant&);
+    QVariant (*read)(QDataStream&);
+};
+
+template <class T>
+CustomType custom(quint32 code)
+{
+    return {code, QMetaType::fromType<T>(), [](QDataStream& s, const QVariant& v) { s << v.value<T>(); },
+            [](QDataStream& s) {
+                T value;
+                s >> value;
+                return QVariant::fromValue(value);
+            }};
+}
+
+const std::array<CustomType, 5>& customTypes()
+{
+    static const std::array<CustomType, 5> types{
+        custom<DeviceResource>(CustomVariantCode::DeviceResource),
+        custom<DigitalInputResource>(CustomVariantCode::DigitalInputResource),
+        custom<DigitalOutputResource>(CustomVariantCode::DigitalOutputResource),
+        custom<AnalogInputResource>(CustomVariantCode::AnalogInputResource),
+        custom<SerialResource>(CustomVariantCode::SerialResource),
+    };
+    return types;
+}
+
+const CustomType* customOf(QMetaType type)
+{
+    for (const CustomType& c : customTypes())
+        if (c.type == type)
+            return &c;
+    return nullptr;
+}
+
+const CustomType* customOfCode(quint32 code)
+{
+    for (const CustomType& c : customTypes())
+        if (c.code == code)
+            return &c;
+    return nullptr;
+}
+
 template <class Element, class Append>
 void readCounted(QDataStream& s, Append append)
 {
@@ -153,6 +204,20 @@ void readVariantAt(QDataStream& s, QVariant& value, int depth)
     const quint32 stored = s.byteOrder() == QDataStream::BigEndian
                                ? (quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3])
                                : (quint32(u[3]) << 24 | quint32(u[2]) << 16 | quint32(u[1]) << 8 | u[0]);
+    if (const CustomType* c = customOfCode(stored)) {
+        quint32 code = 0;
+        qint8 isNull = 0;
+        s >> code >> isNull;
+        // A null flag means a default-made value: no writer stores one, so the data is damaged.
+        if (isNull != 0) {
+            corrupt(s);
+            return;
+        }
+        value = c->read(s);
+        if (!ok(s))
+            value = QVariant();
+        return;
+    }
     const int type = typeFromStored(stored, s);
     const Kind kind = type < 0 ? Kind::Refused : kindOf(type);
     if (kind == Kind::Refused) {
@@ -230,8 +295,85 @@ void readVariantAt(QDataStream& s, QVariant& value, int depth)
         value = QVariant();
 }
 
+// True when the value is or holds a custom type, which Qt's own writer would store by name.
+bool holdsCustom(const QVariant& value)
+{
+    if (customOf(value.metaType()))
+        return true;
+    switch (value.metaType().id()) {
+    case QMetaType::QVariantList:
+        for (const QVariant& v : value.toList())
+            if (holdsCustom(v))
+                return true;
+        return false;
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (holdsCustom(it.value()))
+                return true;
+        return false;
+    }
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            if (holdsCustom(it.value()))
+                return true;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Writes as QDataStream does, with custom types under their codes: containers that hold one are
+// written element by element in Qt's container form.
+void writeVariantAt(QDataStream& s, const QVariant& value)
+{
+    if (const CustomType* c = customOf(value.metaType())) {
+        s << c->code << qint8(0);
+        c->write(s, value);
+        return;
+    }
+    if (!holdsCustom(value)) {
+        s << value;
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        s << quint32(QMetaType::QVariantList) << qint8(0) << quint32(list.size());
+        for (const QVariant& v : list)
+            writeVariantAt(s, v);
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        s << quint32(QMetaType::QVariantMap) << qint8(0) << quint32(map.size());
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            s << it.key();
+            writeVariantAt(s, it.value());
+        }
+        break;
+    }
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        s << quint32(QMetaType::QVariantHash) << qint8(0) << quint32(hash.size());
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+            s << it.key();
+            writeVariantAt(s, it.value());
+        }
+        break;
+    }
+    default:
+        s << value;
+        break;
+    }
+}
+
 void checkWritable(const QVariant& value, int depth)
 {
+    if (customOf(value.metaType()) && depth <= MaxDepth)
+        return;
     const int type = value.metaType().id();
     const Kind kind = (type >= QMetaType::User || depth > MaxDepth) ? Kind::Refused : kindOf(type);
     if (kind == Kind::Refused) {
@@ -260,7 +402,7 @@ void checkWritable(const QVariant& value, int depth)
 void writeVariant(QDataStream& stream, const QVariant& value)
 {
     checkWritable(value, 0);
-    stream << value;
+    writeVariantAt(stream, value);
 }
 
 void readVariant(QDataStream& stream, QVariant& value)

@@ -13,6 +13,7 @@
 #include <QtCore/QUuid>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,8 @@ constexpr qsizetype BufferLimit = 256 * 1024;
 
 // Code 17 (QPoint) has no registered name; this form gives it one of its own.
 const QString PointName = QStringLiteral("QPoint");
+// Raw data is no class at all; its elements carry this name.
+const QString RawDataName = QStringLiteral("RawData");
 
 [[noreturn]] void fail(const char* text)
 {
@@ -200,6 +203,10 @@ void TextInStream::open(const QString& path, quint16 supportedVersion, QByteArra
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly))
         fail("Unable to open file");
+    if (m_file.size() > MaxFileSize) {
+        m_file.close();
+        fail("Error file not in valid format");
+    }
     const QByteArray bytes = m_file.readAll();
     if (m_file.error() != QFileDevice::NoError) {
         m_file.close();
@@ -213,7 +220,11 @@ void TextInStream::open(const QString& path, quint16 supportedVersion, QByteArra
     m_error = false;
     m_inTag = false;
     m_pendingTag.clear();
+    m_rawData.clear();
+    m_rawRead = 0;
 
+    if (bytes.size() > MaxFileSize)
+        fail("Error file not in valid format");
     if (readLine() != QLatin1String(Declaration))
         fail("Error file not in valid format");
     QString streamData;
@@ -252,6 +263,8 @@ void TextInStream::close()
         m_file.close();
     m_text.clear();
     m_pos = 0;
+    m_rawData.clear();
+    m_rawRead = 0;
 }
 
 bool TextInStream::isValid() const
@@ -297,9 +310,8 @@ bool TextInStream::skipToTagStart()
     return true;
 }
 
-void TextInStream::openTag(int code)
+QString TextInStream::takeStartTag()
 {
-    checkState();
     if (!m_pendingTag.contains(QLatin1Char('>'))) {
         if (!m_inTag) {
             if (!skipToTagStart())
@@ -313,6 +325,8 @@ void TextInStream::openTag(int code)
             m_pos = m_text.size();
             fail("Error reading from file");
         }
+        if (close - m_pos > MaxTagLength)
+            fail("Error reading from file");
         m_pendingTag += QStringView(m_text).mid(m_pos, close + 1 - m_pos);
         m_pos = close + 1;
     }
@@ -324,6 +338,37 @@ void TextInStream::openTag(int code)
     m_lastStartTag = m_pendingTag;
     m_pendingTag.clear();
     m_inTag = false;
+    return name;
+}
+
+void TextInStream::takeEndTag(const QString& expected)
+{
+    if (!m_inTag && !skipToTagStart())
+        fail("Error reading from file");
+    const qsizetype close = m_text.indexOf(QLatin1Char('>'), m_pos);
+    if (close < 0) {
+        m_pos = m_text.size();
+        fail("Error reading from file");
+    }
+    const QStringView kept = QStringView(m_text).mid(m_pos, close - m_pos);
+    m_pos = close + 1;
+    m_pendingTag.clear();
+    m_inTag = false;
+    if (kept.size() != expected.size() + 1 || kept.at(0) != QLatin1Char('/') || kept.mid(1) != expected)
+        fail(QStringLiteral("Tag mismatch when trying to read opening tag %1").arg(expected));
+}
+
+void TextInStream::checkNoRawDataLeft() const
+{
+    if (m_rawRead < m_rawData.size())
+        fail("Error reading from file");
+}
+
+void TextInStream::openTag(int code)
+{
+    checkState();
+    checkNoRawDataLeft();
+    const QString name = takeStartTag();
     const QString expected = nameOf(code);
     if (name != expected)
         fail(QStringLiteral("Tag mismatch when trying to read opening tag %1").arg(expected));
@@ -336,26 +381,15 @@ void TextInStream::openTag(int code)
 void TextInStream::closeTag(int code)
 {
     checkState();
-    if (!m_inTag && !skipToTagStart())
-        fail("Error reading from file");
-    const qsizetype close = m_text.indexOf(QLatin1Char('>'), m_pos);
-    if (close < 0) {
-        m_pos = m_text.size();
-        fail("Error reading from file");
-    }
-    const QStringView kept = QStringView(m_text).mid(m_pos, close - m_pos);
-    m_pos = close + 1;
-    m_pendingTag.clear();
-    m_inTag = false;
-    const QString expected = nameOf(code);
-    if (kept.size() != expected.size() + 1 || kept.at(0) != QLatin1Char('/') || kept.mid(1) != expected)
-        fail(QStringLiteral("Tag mismatch when trying to read opening tag %1").arg(expected));
+    checkNoRawDataLeft();
+    takeEndTag(nameOf(code));
     leaveRecord();
 }
 
 int TextInStream::peekTag()
 {
     checkState();
+    checkNoRawDataLeft();
     m_pendingTag.clear();
     m_inTag = false;
     if (!skipToTagStart())
@@ -363,6 +397,8 @@ int TextInStream::peekTag()
     qsizetype end = m_pos;
     while (end < m_text.size() && m_text.at(end) != QLatin1Char('>') && m_text.at(end) != QLatin1Char(' '))
         ++end;
+    if (end - m_pos > MaxTagLength)
+        fail("Error reading from file");
     if (end >= m_text.size()) {
         m_pos = m_text.size();
         fail("Error reading from file");
@@ -380,9 +416,62 @@ int TextInStream::peekTag()
     return codeOf(name);
 }
 
-void TextInStream::readRawData(char*, qint64)
+// Hands out the bytes of raw data elements in order. A damaged element (a count that is no
+// number or disagrees with its text, text that is not base64) sets the error state and gives
+// zeros; the count is checked against the text before anything is decoded, so a stated size
+// never reserves memory that the file does not hold.
+void TextInStream::readRawData(char* data, qint64 length)
 {
-    fail("Not yet written");
+    qint64 done = 0;
+    while (done < length && !m_error) {
+        if (m_rawRead == m_rawData.size() && !nextRawData())
+            break;
+        const qint64 n = std::min<qint64>(length - done, m_rawData.size() - m_rawRead);
+        std::memcpy(data + done, m_rawData.constData() + m_rawRead, size_t(n));
+        m_rawRead += n;
+        done += n;
+    }
+    if (done < length)
+        std::memset(data + done, 0, size_t(length - done));
+    if (m_rawRead == m_rawData.size()) {
+        m_rawData.clear();
+        m_rawRead = 0;
+    }
+}
+
+bool TextInStream::nextRawData()
+{
+    m_rawData.clear();
+    m_rawRead = 0;
+    checkState();
+    const QString name = takeStartTag();
+    if (name.startsWith(QLatin1Char('/'))) {
+        // The record ends before the bytes asked for: the data ran out, as a binary read past
+        // its end.
+        m_error = true;
+        return false;
+    }
+    if (name != RawDataName)
+        fail(QStringLiteral("Tag mismatch when trying to read opening tag %1").arg(RawDataName));
+    const QString countText = attribute("count");
+    const QString text = elementText();
+    takeEndTag(RawDataName);
+    bool ok = !countText.isEmpty();
+    for (const QChar c : countText)
+        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const qint64 count = ok ? countText.toLongLong(&ok) : 0;
+    // Base64 of n bytes is 4 * ceil(n / 3) characters.
+    if (!ok || count <= 0 || count > MaxFileSize || text.size() != (count + 2) / 3 * 4) {
+        m_error = true;
+        return false;
+    }
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != count) {
+        m_error = true;
+        return false;
+    }
+    m_rawData = std::move(decoded.decoded);
+    return true;
 }
 
 // The element's text up to the "<" of its end tag, which is consumed.
@@ -938,9 +1027,25 @@ void TextOutStream::element(int code, const QByteArray& text, const char* attrib
     closeTag(code);
 }
 
-void TextOutStream::writeRawData(const char*, qint64)
+void TextOutStream::writeRawData(const char* data, qint64 length)
 {
-    fail("Not yet written");
+    if (length <= 0)
+        return;
+    indent(m_depth);
+    m_buffer += '<';
+    m_buffer += RawDataName.toLatin1();
+    m_buffer += " count=\"" + QByteArray::number(length) + "\">";
+    // In pieces of whole base64 groups, so that large data never sits in the buffer twice.
+    constexpr qint64 piece = 48 * 1024;
+    for (qint64 done = 0; done < length; done += piece) {
+        const qint64 n = std::min(piece, length - done);
+        m_buffer += QByteArray::fromRawData(data + done, qsizetype(n)).toBase64();
+        flushBuffer(false);
+    }
+    m_buffer += "</";
+    m_buffer += RawDataName.toLatin1();
+    m_buffer += ">\n";
+    flushBuffer(false);
 }
 
 OutStream& TextOutStream::operator<<(const qint64& value)

@@ -8,6 +8,16 @@
 // times with their milliseconds, dates and times with their zone, byte arrays that are not plain
 // text in base64, variants and string lists in full. Elements of the older, lossy writing (empty
 // variant and string-list elements, six-digit reals) still read as they always did.
+//
+// Raw data is a "RawData" element per write, holding its bytes in base64 with their number in a
+// count attribute: <RawData count="3">AQID</RawData>. No bytes write no element. A read may take
+// the bytes of one element in pieces or those of several elements at once, as the binary form's
+// readers do; bytes left unread when a tag follows are a read error. A bit set is its bit count
+// and then its bytes as raw data, in the binary form's bit order.
+//
+// The reader holds the whole file: files above MaxFileSize are refused, as are start tags
+// longer than MaxTagLength. Records nest at most InStream::MaxRecordDepth deep, and the only
+// entities are the five fixed ones, so nothing in a file expands.
 
 #include "archive/Stream.h"
 
@@ -56,12 +66,23 @@ public:
 
     void openTag(int code) override;
     void closeTag(int code) override;
-    // Raw data has no XML encoding: throws "Not yet written".
     void readRawData(char* data, qint64 length) override;
     int peekTag() override;
     void checkRead() override;
 
+    static constexpr qint64 MaxFileSize = qint64(1) << 30;
+    static constexpr qsizetype MaxTagLength = 4096;
+
 private:
+    // Consumes the next start tag (or completes the one peekTag began) and returns its name; the
+    // tag's text stays in m_lastStartTag for attribute().
+    QString takeStartTag();
+    // Consumes an end tag and checks that it closes `name`.
+    void takeEndTag(const QString& name);
+    // Fails when raw data read so far stopped inside an element.
+    void checkNoRawDataLeft() const;
+    // Reads the next raw data element into m_rawData; false (error state set) when it is damaged.
+    bool nextRawData();
     bool atEnd() const { return m_pos >= m_text.size(); }
     QString readLine();
     void checkState() const;
@@ -79,6 +100,8 @@ private:
     bool m_inTag = false;
     QString m_pendingTag;
     QString m_lastStartTag; // the start tag openTag last consumed, for its attributes
+    QByteArray m_rawData; // the bytes of the raw data element being read
+    qsizetype m_rawRead = 0; // how many of them were handed out
 };
 
 class TextOutStream : public OutStream {
@@ -124,7 +147,6 @@ public:
 
     void openTag(int code, bool structured) override;
     void closeTag(int code) override;
-    // Raw data has no XML encoding: throws "Not yet written".
     void writeRawData(const char* data, qint64 length) override;
 
 private:

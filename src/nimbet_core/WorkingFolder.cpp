@@ -1,6 +1,7 @@
 #include "nimbet_core/WorkingFolder.h"
 
 #include "nimbet_core/io/FileArchive.h"
+#include "os/DurableSave.h"
 #include "os/FileUtils.h"
 
 #include <QtCore/QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -52,6 +54,15 @@ WorkingFolder::~WorkingFolder()
         removePathRecursively(m_folderPath, false);
         m_folderPath.clear();
     }
+}
+
+FileArchive::Limits WorkingFolder::defaultExpandLimits()
+{
+    FileArchive::Limits limits;
+    limits.maxEntries = 2'000'000;
+    limits.maxEntryBytes = int64_t(16) << 30;
+    limits.maxTotalBytes = int64_t(64) << 30;
+    return limits;
 }
 
 QDateTime WorkingFolder::lastModified(const QString&) const { return QDateTime(); }
@@ -212,6 +223,7 @@ int WorkingFolder::expand(const QString& filePath, ProgressHandler* progress)
         return ExpandFailed;
     }
     const QString folder = root + folderName(filePath, uuid());
+    bool created = false;
     if (QFileInfo(folder).isDir()) {
         const int locked = lockExistingFolder(folder);
         if (locked != Expanded)
@@ -225,12 +237,25 @@ int WorkingFolder::expand(const QString& filePath, ProgressHandler* progress)
         removeStaleFolders(root);
         if (!lockNewFolder(folder))
             return ExpandFailed;
+        created = true;
+    }
+    FileArchive::Limits limits = m_expandLimits;
+    const qint64 available = QStorageInfo(folder).bytesAvailable();
+    if (available >= 0) {
+        const int64_t room = std::max<int64_t>(available - DiskReserveBytes, 0);
+        if (limits.maxTotalBytes < 0 || limits.maxTotalBytes > room)
+            limits.maxTotalBytes = room;
     }
     FileArchive archive;
     archive.setProgressHandler(progress);
+    archive.setLimits(limits);
     bool ok = archive.open(FileArchive::Read, &file, FileArchive::TarGzip) && archive.extractAll(folder);
-    if (!ok && m_errorString.isEmpty())
-        m_errorString = archive.errorString();
+    if (!ok && m_errorString.isEmpty()) {
+        if (FileArchive::lastError() == FileArchive::LimitExceeded)
+            m_errorString = tr("The file holds more than can be opened (%1)").arg(archive.errorString());
+        else
+            m_errorString = archive.errorString();
+    }
     archive.close();
     if (ok)
         ok = afterExpand(folder);
@@ -239,6 +264,11 @@ int WorkingFolder::expand(const QString& filePath, ProgressHandler* progress)
     file.close();
     if (!ok) {
         releaseLock();
+        // What a failed expansion wrote into a folder of its own goes with it.
+        if (created) {
+            removePathRecursively(folder, false);
+            m_folderPath.clear();
+        }
         return ExpandFailed;
     }
     return Expanded;
@@ -268,11 +298,17 @@ bool WorkingFolder::save(const QString& filePath, ProgressHandler* progress)
             m_errorString = file.errorString();
         return false;
     }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::RenameError)
+    // The project file is the durable copy: its data and its name are on the disk before the
+    // save reports success.
+    if (!DurableSave::commit(file)) {
+        if (file.error() == QFileDevice::NoError) {
+            const int error = errno;
+            m_errorString = tr("Error %1 (%2)").arg(error).arg(systemErrorText(error));
+        } else if (file.error() == QFileDevice::RenameError) {
             m_errorString = tr("Failed to save file. If it already exists, it might not be writable.");
-        else
+        } else {
             m_errorString = fileErrorText(int(file.error()));
+        }
         return false;
     }
     return true;

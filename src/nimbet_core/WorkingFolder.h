@@ -7,6 +7,13 @@
 //
 // The project class supplies the identity, the root folder, the file header and the contents.
 // Failures are reported by results and errorString(), never by exceptions.
+//
+// A project file comes from outside: expanding it is bounded in entries, bytes of one entry and
+// bytes of all (never more than the disk holds, less a reserve). A file past a bound, or one that
+// fails otherwise, leaves no new folder behind. Unpacked files are not synced to the disk; a save
+// syncs the project file and its folder before it reports success.
+
+#include "nimbet_core/io/FileArchive.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -47,6 +54,11 @@ public:
     virtual bool afterExpand(const QString& folder);
     virtual bool writeContents(QIODevice* device, int64_t& sizeEstimate, ProgressHandler* progress);
 
+    // The bounds expand() applies unless set otherwise.
+    static FileArchive::Limits defaultExpandLimits();
+    static constexpr int64_t DiskReserveBytes = int64_t(256) << 20;
+    void setExpandLimits(const FileArchive::Limits& limits) { m_expandLimits = limits; }
+
     bool createFolder(const QUuid& uuid, const QString& filePath, ProgressHandler* progress);
     int expand(const QString& filePath, ProgressHandler* progress);
     bool save(const QString& filePath, ProgressHandler* progress);
@@ -76,4 +88,5 @@ private:
     QString m_folderPath;
     QString m_renameTo;
     std::unique_ptr<QLockFile> m_lock;
+    FileArchive::Limits m_expandLimits = defaultExpandLimits();
 };

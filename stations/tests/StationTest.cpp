@@ -168,7 +168,6 @@ TEST_P(StationForms, PhysicalStationsStoreTheClassValueOnlyForClassG)
     EXPECT_EQ(hBack->classValue, 0u);
 }
 
-// The XML form has no bit vectors, so touch stations are stored in the binary form only.
 TEST(Stations, TouchStationsRoundTripAndClone)
 {
     TouchStation t;
@@ -187,6 +186,7 @@ TEST(Stations, TouchStationsRoundTripAndClone)
     t.numberSetting = 77;
     t.bits.resize(10);
     t.bits.set(3);
+    EXPECT_TRUE(*ModelTest::roundTrip(t, Form::Xml) == t);
     auto back = ModelTest::roundTrip(t, Form::Binary);
     EXPECT_TRUE(*back == t);
     EXPECT_EQ(back->getTextByKey().size(), 1u);

@@ -1,6 +1,7 @@
 #include "util/interface/InterfaceStreamer.h"
 
 #include "archive/ArchiveAccess.h"
+#include "os/DurableSave.h"
 #include "archive/project/BrevixProjectResourceManager.h"
 #include "interface/InterfaceConfiguration.h"
 #include "interface/InterfaceControl.h"
@@ -247,7 +248,7 @@ void InterfaceStreamFile::commit()
     if (!save || m_stream->status() != QDataStream::Ok)
         fail("Unable to write file");
     m_stream.reset();
-    if (!save->commit())
+    if (!DurableSave::commit(*save))
         fail("Unable to write file");
 }
 

@@ -265,8 +265,6 @@ TEST_F(TextStream, NothingIsDroppedSilently)
         std::function<void(OutStream&)> write;
         const char* text;
     } cases[] = {
-        {"raw data", [](OutStream& o) { o.writeRawData("a", 1); }, "Not yet written"},
-        {"bit set", [](OutStream& o) { o << boost::dynamic_bitset<unsigned long>(3); }, "Not yet written"},
         {"user type variant", [](OutStream& o) { o << QVariant::fromValue(QList<int>{1}); },
          "Unable to store a variant of type QList<int>"},
         {"unpaired surrogate", [](OutStream& o) { o << QString(QChar(0xD800)); },
@@ -363,7 +361,8 @@ TEST_F(TextStream, ReadFailures)
          "Trying to make an abstract object, id 23"},
         {"cut inside a tag", "<uint3", [](InStream& in) { quint32 v; in >> v; }, "Error reading from file"},
         {"cut inside a text", "<string>abc", [](InStream& in) { QString v; in >> v; }, "Error reading from file"},
-        {"raw data", "", [](InStream& in) { char c; in.readRawData(&c, 1); }, "Not yet written"},
+        {"raw data missing", "<uint8>1</uint8>", [](InStream& in) { char c; in.readRawData(&c, 1); },
+         "Tag mismatch when trying to read opening tag RawData"},
         {"huge string-list count", "<QStringList count=\"4294967295\">\n<string>a</string>\n",
          [](InStream& in) { QStringList l; in >> l; }, "Error reading from file"},
         {"huge directory count", "<ObjectBase>\n</ObjectBase>\n<DirectoryBase>\n<map>\n<uint32>4294967295</uint32>\n"
@@ -416,8 +415,9 @@ TEST_F(TextStream, OpenFailuresAndVersions)
         SCOPED_TRACE(c.name);
         TextInStream in;
         EXPECT_EQ(failureText([&] { in.open(file(c.text), 780); }), c.failure);
-        if (c.version != 0)
+        if (c.version != 0) {
             EXPECT_EQ(in.version(), c.version);
+        }
     }
     TextInStream in;
     EXPECT_EQ(failureText([&] { in.open(dir.filePath(QStringLiteral("missing")), 780); }),
@@ -573,6 +573,148 @@ TEST_F(TextStream, NestingIsBounded)
     in.open(file(Head + body), 780);
     ArchiveTest::Holder holder;
     EXPECT_EQ(failureText([&] { holder.read(in); }), "Records nested too deeply");
+}
+
+TEST_F(TextStream, RawDataAndBitSetsRoundTrip)
+{
+    using Bits = boost::dynamic_bitset<unsigned long>;
+    std::vector<Bits> sets;
+    for (size_t size : {0, 1, 7, 8, 9, 8000}) {
+        Bits bits(size);
+        for (size_t i = 0; i < size; i += 3)
+            bits.set(i);
+        if (size > 0)
+            bits.set(size - 1);
+        sets.push_back(bits);
+    }
+    QByteArray mebibyte(1 << 20, '\0');
+    for (qsizetype i = 0; i < mebibyte.size(); ++i)
+        mebibyte[i] = char((i * 7919) >> 3);
+    const QByteArray blobs[] = {QByteArray(), QByteArray("\x00\xff<&", 4), mebibyte};
+
+    const QByteArray text = written([&](OutStream& out) {
+        for (const Bits& bits : sets)
+            out << bits;
+        for (const QByteArray& blob : blobs)
+            out.writeRawData(blob.constData(), blob.size());
+        out << quint8(9);
+    });
+    TextInStream in;
+    in.open(file(text), 780);
+    for (const Bits& expected : sets) {
+        Bits bits(3, 7);
+        in >> bits;
+        EXPECT_EQ(bits, expected) << expected.size();
+    }
+    for (const QByteArray& blob : blobs) {
+        QByteArray read(blob.size(), 'x');
+        in.readRawData(read.data(), read.size());
+        EXPECT_TRUE(read == blob) << blob.size();
+    }
+    quint8 last = 0;
+    in >> last;
+    EXPECT_EQ(last, 9);
+    EXPECT_NO_THROW(in.checkRead());
+
+    // The lines: the bit count, then the bytes in the binary form's order (bit i in byte i / 8).
+    EXPECT_EQ(body([](OutStream& out) {
+                  Bits bits(9);
+                  bits.set(0).set(8);
+                  out << bits;
+                  out.writeRawData("\x01\x02\x03", 3);
+              }).toStdString(),
+              "    <bitvector>\n"
+              "        <uint32>9</uint32>\n"
+              "        <RawData count=\"2\">AQE=</RawData>\n"
+              "    </bitvector>\n"
+              "    <RawData count=\"3\">AQID</RawData>\n");
+}
+
+TEST_F(TextStream, RawDataIsReadInPiecesAcrossElements)
+{
+    // Written as 2 + 3 bytes, read as 1 + 4: the bytes are one sequence, as in the binary form.
+    readBody("<RawData count=\"2\">AQI=</RawData><RawData count=\"3\">AwQF</RawData><uint8>6</uint8>",
+             [](InStream& in) {
+                 char a[1], b[4];
+                 in.readRawData(a, 1);
+                 in.readRawData(b, 4);
+                 quint8 last = 0;
+                 in >> last;
+                 EXPECT_EQ(QByteArray(a, 1) + QByteArray(b, 4), QByteArray("\x01\x02\x03\x04\x05", 5));
+                 EXPECT_EQ(last, 6);
+             });
+    // Bytes of an element left unread when a value follows are an error.
+    readBody("<RawData count=\"2\">AQI=</RawData><uint8>6</uint8>", [](InStream& in) {
+        char a[1];
+        in.readRawData(a, 1);
+        quint8 last = 0;
+        EXPECT_EQ(failureText([&] { in >> last; }), "Error reading from file");
+    });
+}
+
+TEST_F(TextStream, DamagedRawDataAndBitSetsAreReadErrors)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        // 4 billion bits over one byte: refused at the end of the data, nothing reserved for them.
+        {"bit count past its data", "<bitvector><uint32>4294967295</uint32><RawData count=\"1\">AQ==</RawData></bitvector>"},
+        {"bit count past its data in one element",
+         "<bitvector><uint32>4294967295</uint32><RawData count=\"536870912\">AQ==</RawData></bitvector>"},
+        {"bit count short of its data", "<bitvector><uint32>8</uint32><RawData count=\"2\">AQE=</RawData></bitvector>"},
+        {"bad base64", "<bitvector><uint32>16</uint32><RawData count=\"2\">A!E=</RawData></bitvector>"},
+        {"count above the text", "<bitvector><uint32>16</uint32><RawData count=\"2000000000\">AQE=</RawData></bitvector>"},
+        {"count below the text", "<bitvector><uint32>16</uint32><RawData count=\"1\">AQE=</RawData></bitvector>"},
+        {"count with padding that disagrees", "<bitvector><uint32>16</uint32><RawData count=\"3\">AQE=</RawData></bitvector>"},
+        {"count not a number", "<bitvector><uint32>16</uint32><RawData count=\"-2\">AQE=</RawData></bitvector>"},
+        {"count missing", "<bitvector><uint32>16</uint32><RawData>AQE=</RawData></bitvector>"},
+        {"huge count", "<bitvector><uint32>16</uint32><RawData count=\"99999999999999999999\">AQE=</RawData></bitvector>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureText([&] {
+                      readBody(c.body, [](InStream& in) {
+                          boost::dynamic_bitset<unsigned long> bits;
+                          in >> bits;
+                          in.checkRead();
+                      });
+                  }),
+                  "Error reading from file");
+    }
+    // Raw data read directly: the stated size is refused before anything is decoded.
+    readBody("<RawData count=\"1073741824\">AQE=</RawData>", [](InStream& in) {
+        QByteArray target(16, 'x');
+        in.readRawData(target.data(), target.size());
+        EXPECT_EQ(target, QByteArray(16, '\0'));
+        EXPECT_EQ(failureText([&] { in.checkRead(); }), "Error reading from file");
+    });
+}
+
+TEST_F(TextStream, HostileTextIsBounded)
+{
+    // A start tag longer than any the writer makes (a huge attribute) is refused.
+    const QByteArray longTag = "<uint8 note=\"" + QByteArray(TextInStream::MaxTagLength + 10, 'a') + "\">1</uint8>";
+    EXPECT_EQ(failureText([&] { readBody(longTag, [](InStream& in) { quint8 v; in >> v; }); }), "Error reading from file");
+    EXPECT_EQ(failureText([&] { readBody("<" + QByteArray(TextInStream::MaxTagLength + 10, 'a') + ">",
+                                         [](InStream& in) { in.peekTag(); }); }),
+              "Error reading from file");
+    // Entities do not expand: a text of entities reads as what they stand for, once.
+    readBody("<string>&amplt&ampamp</string>", [](InStream& in) {
+        QString v;
+        in >> v;
+        EXPECT_EQ(v, QStringLiteral("&lt&amp"));
+    });
+    // A file above the size limit is refused before it is read.
+    const QString big = dir.filePath(QStringLiteral("big.moltt"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Head);
+        ASSERT_TRUE(f.resize(TextInStream::MaxFileSize + 1));
+    }
+    TextInStream in;
+    EXPECT_EQ(failureText([&] { in.open(big, 780); }), "Error file not in valid format");
 }
 
 } // namespace

@@ -99,6 +99,7 @@ struct FileArchive::State {
     Limits limits;
     int64_t entriesMet = 0;
     int64_t bytesMet = 0;
+    int64_t bytesWritten = 0;
 };
 
 namespace {
@@ -277,6 +278,7 @@ bool FileArchive::openArchive(int mode, int format, int compression)
     m_state->blockBytes = 0;
     m_state->entriesMet = 0;
     m_state->bytesMet = 0;
+    m_state->bytesWritten = 0;
     m_mode = mode;
     int result = ARCHIVE_OK;
     if (mode == Write) {
@@ -383,6 +385,7 @@ bool FileArchive::checkEntryLimits(void* rawEntry)
 bool FileArchive::copyEntryData(int fd)
 {
     const int64_t cap = m_state->limits.maxEntryBytes;
+    const int64_t totalCap = m_state->limits.maxTotalBytes;
     for (;;) {
         const void* block = nullptr;
         size_t length = 0;
@@ -396,6 +399,13 @@ bool FileArchive::copyEntryData(int fd)
         }
         if (offset < 0 || (cap >= 0 && (offset > cap || int64_t(length) > cap - offset))) {
             m_state->errorText = QStringLiteral("Archive refused: an entry is too large");
+            setLastError(LimitExceeded);
+            return false;
+        }
+        // Entries without a size in their header count here, as their data comes.
+        m_state->bytesWritten += int64_t(length);
+        if (totalCap >= 0 && m_state->bytesWritten > totalCap) {
+            m_state->errorText = QStringLiteral("Archive refused: the entries are too large together");
             setLastError(LimitExceeded);
             return false;
         }
@@ -624,7 +634,10 @@ bool FileArchive::extractEntry(void* rawEntry, const QString& folder, bool& hand
     if (type == AE_IFLNK) {
         const QString target = linkTarget(archive_entry_symlink_utf8(entry), archive_entry_symlink_w(entry));
         const QString parent = QFileInfo(relative).path();
-        if (target.isEmpty() || safeRelativePath(parent == QLatin1String(".") ? target : parent + u'/' + target).isEmpty())
+        // An absolute target points out wherever the link lies; joined to a sub-folder's path it
+        // would look relative.
+        const bool absolute = target.startsWith(u'/') || QDir::isAbsolutePath(target);
+        if (target.isEmpty() || absolute || safeRelativePath(parent == QLatin1String(".") ? target : parent + u'/' + target).isEmpty())
             return refuse(QStringLiteral("its link points outside the target folder"));
         return true;
     }
@@ -655,7 +668,7 @@ bool FileArchive::extractEntry(void* rawEntry, const QString& folder, bool& hand
         return false;
     }
     bool ok = true;
-    if (m_state->limits.maxEntryBytes >= 0) {
+    if (m_state->limits.maxEntryBytes >= 0 || m_state->limits.maxTotalBytes >= 0) {
         ok = copyEntryData(fd);
         if (ok && archive_entry_size_is_set(entry)) {
             // Sparse data may end in a hole: the file takes the entry's whole size.
@@ -669,11 +682,12 @@ bool FileArchive::extractEntry(void* rawEntry, const QString& folder, bool& hand
         }
     }
     ::fchmod(fd, archive_entry_perm(entry) & 0777);
-    if (::fsync(fd) != 0 && ok) {
+    // No sync to the disk: what is unpacked is a working copy, and the archive stays the durable
+    // one (syncing every file made large projects slow to open).
+    if (::close(fd) != 0 && ok) {
         setLastError(errno ? errno : EIO);
         ok = false;
     }
-    ::close(fd);
     return ok;
 }
 

@@ -251,6 +251,8 @@ TEST(FileArchive, RefusesEntriesThatLeaveTheTargetFolder)
         {{"a/../../evil", AE_IFREG, "x"}},
         {{"link", AE_IFLNK, "", "/etc"}},
         {{"d/link", AE_IFLNK, "", "../../evil"}},
+        {{"d/link", AE_IFLNK, "", "/etc/passwd"}}, // absolute, below the top level
+        {{"d/e/link", AE_IFLNK, "", "/d/e"}},
         {{"hard", AE_IFREG, "", nullptr, "../evil"}},
     };
     for (int format : {FileArchive::TarGzip, FileArchive::Zip, FileArchive::SevenZip}) {
@@ -437,8 +439,9 @@ TEST(FileArchive, LimitsCountEntriesAndLetSmallArchivesThrough)
         const QString target = dir.mkdir(QStringLiteral("t%1").arg(qint64(&c - cases)));
         EXPECT_EQ(FileArchive::extractFile(archivePath, QStringLiteral("file4"), target, c.limits), c.ok);
         EXPECT_EQ(QFileInfo::exists(target + "/file4"), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(readAll(target + "/file4"), "12345");
+        }
     }
 }
 

@@ -11,7 +11,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
+#include <QtCore/QRandomGenerator>
+
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -295,6 +299,102 @@ TEST(WorkingFolder, ANewFilePathMovesTheFolderOnClose)
     EXPECT_TRUE(QFileInfo::exists(target + "/stamp"));
     EXPECT_FALSE(QFileInfo::exists(target + "/.lock"));
     EXPECT_FALSE(QFileInfo::exists(root + WorkingFolder::folderName(QString(), id)));
+}
+
+TEST(WorkingFolder, ExpansionIsBoundedAndLeavesNothingBehind)
+{
+    TempDir dir;
+    const QString root = dir.filePath("projects/");
+    const QString file = dir.filePath("p.test");
+    QUuid id;
+    {
+        TestFolder project(root);
+        project.id = id = QUuid::createUuid();
+        ASSERT_TRUE(project.createFolder(id, file, nullptr));
+        writeFile(project.folderPath() + "/data/zeros.bin", QByteArray(12 << 20, '\0'));
+        for (int i = 0; i < 4; ++i)
+            writeFile(project.folderPath() + QString("/small%1").arg(i), "x");
+        ASSERT_TRUE(project.save(file, nullptr)) << project.errorString().toStdString();
+    }
+    ASSERT_LT(QFileInfo(file).size(), qint64(1) << 20); // a small file that unpacks to much more
+    const QString folder = root + WorkingFolder::folderName(file, id);
+    ASSERT_FALSE(QFileInfo::exists(folder));
+
+    struct Case {
+        FileArchive::Limits limits;
+        const char* refusal;
+    };
+    const Case refused[] = {
+        {{-1, -1, 4 << 20}, "The file holds more than can be opened (Archive refused: the entries are too large together)"},
+        {{-1, 4 << 20, -1}, "The file holds more than can be opened (Archive refused: an entry is too large)"},
+        {{3, -1, -1}, "The file holds more than can be opened (Archive refused: too many entries)"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.refusal);
+        TestFolder project(root);
+        project.setExpandLimits(c.limits);
+        EXPECT_EQ(project.expand(file, nullptr), WorkingFolder::ExpandFailed);
+        EXPECT_EQ(project.errorString().toStdString(), c.refusal);
+        EXPECT_FALSE(project.isLocked());
+        EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing of the expansion is left";
+    }
+    // The default bounds open it.
+    TestFolder project(root);
+    ASSERT_EQ(project.expand(file, nullptr), WorkingFolder::Expanded) << project.errorString().toStdString();
+    EXPECT_EQ(QFileInfo(project.folderPath() + "/data/zeros.bin").size(), 12 << 20);
+}
+
+// A program that dies at any moment of a save: the project file it saves over always opens, as
+// the last version saved before or the one being saved.
+TEST(WorkingFolder, ASaveKilledAtAnyMomentLeavesThePreviousFileOpenable)
+{
+    TempDir dir;
+    const QString file = dir.filePath("p.test");
+    makeProjectFile(dir.filePath("first/"), file, false);
+    QRandomGenerator random(20261217);
+    int killedWhileSaving = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        QProcess saver;
+        saver.start(QStringLiteral(ORCHELIN_PROJECT_SAVER), {dir.filePath(QString("saver%1/").arg(round)), file});
+        ASSERT_TRUE(saver.waitForStarted());
+        // Waits for the start of a save (the first to the third), then kills after a random
+        // moment within it.
+        const int saves = 1 + int(random.bounded(3));
+        int started = 0;
+        int lastSaved = 0;
+        while (started < saves) {
+            ASSERT_TRUE(saver.canReadLine() || saver.waitForReadyRead(60000)) << saver.readAllStandardError().toStdString();
+            while (saver.canReadLine()) {
+                const QByteArray line = saver.readLine().trimmed();
+                ASSERT_FALSE(line.startsWith("failed")) << line.toStdString();
+                if (line.startsWith("saving "))
+                    ++started;
+                else if (line.startsWith("saved "))
+                    lastSaved = line.mid(6).toInt();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(150000)));
+        ::kill(pid_t(saver.processId()), SIGKILL);
+        saver.waitForFinished();
+        while (saver.canReadLine()) {
+            const QByteArray line = saver.readLine().trimmed();
+            if (line.startsWith("saved "))
+                lastSaved = line.mid(6).toInt();
+        }
+        if (lastSaved < saves)
+            ++killedWhileSaving;
+
+        TestFolder check(dir.filePath("check/"));
+        ASSERT_EQ(check.expand(file, nullptr), WorkingFolder::Expanded) << check.errorString().toStdString();
+        const QByteArray content = readAll(check.folderPath() + "/data/content.txt");
+        EXPECT_TRUE(content == "content" || content.startsWith("version ")) << content.toStdString();
+        if (content.startsWith("version ")) {
+            EXPECT_GE(content.mid(8).toInt(), lastSaved);
+        }
+    }
+    // Most kills landed inside a save, not between two.
+    EXPECT_GT(killedWhileSaving, 0);
 }
 
 } // namespace

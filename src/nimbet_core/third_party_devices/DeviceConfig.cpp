@@ -1,5 +1,7 @@
 #include "nimbet_core/third_party_devices/DeviceConfig.h"
 
+#include "os/DurableSave.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -91,7 +93,7 @@ int exportDeviceConfig(const DeviceConfig& config, const QString& path)
         return ExportWriteFailed;
     }
     const std::string bytes = content.str();
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !DurableSave::commit(file))
         return ExportWriteFailed;
     return ExportOk;
 }
