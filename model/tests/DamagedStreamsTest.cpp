@@ -69,7 +69,26 @@ TEST(DamagedStreams, EveryClassReadsRandomAndCutShortBytesSafely)
             const std::unique_ptr<Archive::ObjectBase> plain(Archive::createObject(e.id));
             QByteArray written, rewritten;
             EXPECT_EQ(xmlRoundTrip(*plain, written, rewritten), "no exception") << "default object";
-            EXPECT_EQ(rewritten.toStdString(), written.toStdString()) << "default object";
+            // A read may complete what a fresh object leaves out (a timeline's first row, an
+            // image's digest): what comes back through the XML form must be what comes back
+            // through the binary form.
+            std::unique_ptr<Archive::ObjectBase> binaryCopy(Archive::createObject(e.id));
+            const std::string binaryFailure = ModelTest::failureText([&] {
+                QByteArray bytes = ModelTest::emitted(CurrentStreamVersion, [&](OutStream& out) { plain->write(out); });
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                BinaryInStream in;
+                in.setDevice(&buffer);
+                in.setVersion(CurrentStreamVersion);
+                binaryCopy->read(in);
+                in.checkRead();
+            });
+            ASSERT_EQ(binaryFailure, "no exception") << "default object, binary form";
+            QByteArray binaryWritten, binaryRewritten;
+            EXPECT_EQ(xmlRoundTrip(*binaryCopy, binaryWritten, binaryRewritten), "no exception")
+                << "default object read back";
+            EXPECT_EQ(rewritten.toStdString(), binaryWritten.toStdString()) << "default object";
+            EXPECT_EQ(binaryRewritten.toStdString(), binaryWritten.toStdString()) << "default object read back";
         }
         for (const quint16 version : versions) {
             // Inputs of one class do not depend on which other classes exist.

@@ -138,8 +138,10 @@ TEST_F(UniverseProject, AProjectOf780OpensUnchanged)
     TestSupport::TempDir dir;
     for (const int format : {1, 2}) {
         SCOPED_TRACE(format);
-        const QString path = dir.filePath(QStringLiteral("old%1.molt").arg(format));
-        Archive::saveDatabaseCopy(path, 780, format, 2, nullptr, m_db);
+        const QString path = dir.filePath(QStringLiteral("old%1").arg(format));
+        // The copy gets an identity of its own: the test database was never saved, so it has none.
+        const QUuid uuid = QUuid::createUuid();
+        Archive::saveDatabaseCopy(path, 780, format, 2, &uuid, m_db);
 
         const int opened = Archive::createDatabase(ModelTest::projectConfig(), Archive::projectArrayTable());
         Archive::DatabaseLoadRequest request;

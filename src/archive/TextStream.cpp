@@ -578,7 +578,9 @@ double TextInStream::readReal()
     const QStringView rest = QStringView(m_text).mid(m_pos, 3);
     if (rest.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0) {
         m_pos += 3;
-        return std::numeric_limits<double>::quiet_NaN();
+        // The sign of a NaN is kept, so that a value read back writes the same text again.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return negative ? -nan : nan;
     }
     if (rest.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0) {
         m_pos += 3;
