@@ -29,7 +29,7 @@ class QUuid;
 struct SystemDateTime;
 
 // The stream version this program writes.
-inline constexpr quint16 CurrentStreamVersion = 780;
+inline constexpr quint16 CurrentStreamVersion = 781;
 
 // Thrown by the forms' open when the stored version is newer than the reader accepts.
 class version_exception : public std::runtime_error {

@@ -135,7 +135,7 @@ TEST(BuildInfo, DatabaseConfigurations)
     EXPECT_EQ(brevix.headerFileName, ".brevix_project");
     EXPECT_EQ(brevix.binaryFileExtension, "molt");
     EXPECT_EQ(brevix.textFileExtension, "moltt");
-    EXPECT_EQ(brevix.streamVersion, 780);
+    EXPECT_EQ(brevix.streamVersion, 781);
     EXPECT_FALSE(brevix.singleFile);
     EXPECT_TRUE(brevix.binaryStreams);
     EXPECT_EQ(brevix.autoSaveInterval, 5000);
