@@ -20,6 +20,12 @@ set_property(GLOBAL PROPERTY ORCHELIN_DELIVERABLES "")
 function(orchelin_target_defaults target)
   target_compile_options(${target} PRIVATE ${ORCHELIN_WARNINGS})
   target_compile_definitions(${target} PRIVATE QT_NO_FOREACH)
+  # Without precompiled headers (parallel checkouts share ccache results only then, since a
+  # precompiled header embeds its build folder) the same header is included into every source,
+  # so the sources see exactly what they see with it.
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${ORCHELIN_PCH_CORE}>")
+  endif()
 endfunction()
 
 # With Ninja, automatic moc reruns only when a header it already knows changes, so a header
