@@ -155,8 +155,9 @@ TEST_P(GroupForms, RuleKindsOfOlderVersions)
     for (const auto& c : cases) {
         const Group g = readOld(GetParam(), {c.version, 0, c.kind, c.key, {}}, c.number);
         EXPECT_EQ(g.ruleKind(), c.expected) << c.version << " number " << c.number;
-        if (c.expected == Group::RuleKind::FixtureModelGroup)
+        if (c.expected == Group::RuleKind::FixtureModelGroup) {
             EXPECT_EQ(*g.getFixtureModelKey(), key) << c.version;
+        }
     }
 }
 
