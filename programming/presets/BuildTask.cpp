@@ -8,6 +8,7 @@
 #include <QtCore/QThread>
 
 #include <exception>
+#include <mutex>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -39,6 +40,9 @@ void workBucket(Queue& q, quint32 key)
                 // A failed entry must not stop the queue: the next entry is worked as usual.
                 qWarning("Build of target %u failed: %s", key, e.what());
                 followUp.reset();
+            } catch (...) {
+                qWarning("Build of target %u failed", key);
+                followUp.reset();
             }
         }
 
@@ -66,7 +70,12 @@ void BuildTask::run()
     // priority does nothing, so the worker also takes the nice value of the lowest priority
     // (raising one's own nice value needs no privilege).
     QThread::currentThread()->setPriority(QThread::LowestPriority);
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), Thread::niceValueForPriority(0));
+    const int nice = Thread::niceValueForPriority(0);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), nice);
+    static std::once_flag logged;
+    std::call_once(logged, [nice] {
+        qInfo("Build workers run at nice value %d: thread priorities do nothing under the normal scheduler", nice);
+    });
     Queue* q = queue();
     if (!q)
         return;

@@ -2,6 +2,7 @@
 
 #include "programming/presets/BuildQueue.h"
 #include "programming/presets/BuildTask.h"
+#include "programming/presets/FrameArrayFilter.h"
 
 #include "archive/ArchiveAccess.h"
 #include "nimbet_core/ProgressHandler.h"
@@ -261,6 +262,8 @@ void resume()
     Queue* q = queue();
     if (!q)
         return;
+    // No worker holds work now: files that no frame array names any more can go.
+    FrameArrayFilter::cleanFolder(frameArrayFolder());
     std::lock_guard lock(q->mutex);
     if (q->buckets.empty())
         return;
