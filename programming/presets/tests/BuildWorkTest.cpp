@@ -246,6 +246,11 @@ protected:
                 FrameArrayStore::writePixel(ref, p, frame, quint8(p), quint8(frame), 7);
         FrameArrayStore::completeWrite(ref);
     }
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
     QStringList files() const
     {
         QStringList names = QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -273,7 +278,7 @@ TEST_F(FrameArrayFiles, OnlyControllersThatPlayFrameArraysGetFilteredCopies)
     const auto after = get<FrameArray>(FrameArray::ArrayId, 3);
     ASSERT_FALSE(after->getUuid(1).isNull());
     EXPECT_TRUE(after->getUuid(4).isNull());
-    EXPECT_EQ(files(), (QStringList{name(after->getUuid(-1), ".fa"), name(after->getUuid(1), ".ffa")}).sorted());
+    EXPECT_EQ(files(), sorted({name(after->getUuid(-1), ".fa"), name(after->getUuid(1), ".ffa")}));
     // Controller 1's copy holds its one pixel (the middle one) of both frames.
     QFile copy(folder() + name(after->getUuid(1), ".ffa"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -300,7 +305,7 @@ TEST_F(FrameArrayFiles, TheCleanUpKeepsNamedFilesOnly)
 
     // The clean-up runs when the queue resumes.
     resume();
-    EXPECT_EQ(files(), (QStringList{copyName, nullName, "link.fa"}).sorted());
+    EXPECT_EQ(files(), sorted({copyName, nullName, "link.fa"}));
     EXPECT_TRUE(QFile::exists(dir.filePath("framearrays/sub")));
     EXPECT_TRUE(QFile::exists(outside));
 }

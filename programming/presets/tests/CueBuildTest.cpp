@@ -15,6 +15,7 @@
 #include "playback/SpreadGeometry.h"
 #include "programming/ContentRecords.h"
 #include "programming/Cuelist.h"
+#include "programming/StaticPresetRecords.h"
 #include "programming/StaticScene.h"
 #include "programming/TimelineFragment.h"
 
