@@ -8,7 +8,9 @@
 
 #include "model/PixelMatrix.h"
 #include "output/tests/PatchCacheTestSupport.h"
+#include "playback/DynamicTextRegistry.h"
 #include "playback/FrameArrayStore.h"
+#include "programming/ContentRecords.h"
 #include "programming/Cuelist.h"
 #include "programming/FrameArray.h"
 #include "programming/Timeline.h"
@@ -212,6 +214,82 @@ TEST_F(BuildWorkTest, ControllersJoinAndLeaveEveryCuelist)
     queueControllerChange(3, 1, false);
     ASSERT_TRUE(waitForIdle());
     EXPECT_FALSE(cuelist(BuildWork::ControllerCuelistBase + 3, 2));
+}
+
+TEST_F(BuildWorkTest, AFailingRendererNeverEndsAWorker)
+{
+    // Element 0 renders by throwing something that is not even an exception class; element 1
+    // renders normally. The one worker goes on to the second and the queue drains.
+    Timeline timeline;
+    timeline.setLength(10000);
+    ChangeKeys ignored;
+    TimelineEl media;
+    media.setType(15);
+    timeline.addElement(media, 0, 1000, 0, 0, Timeline::NoId, 4, ignored);
+    timeline.addElement(media, 1000, 2000, 0, 0, Timeline::NoId, 5, ignored);
+    add(Timeline::ArrayId, timeline, 1);
+    std::atomic<int> rendered{0};
+    FrameArrayBuilders::registerBuilder(15, [&](const TimelineFragment& f, const CancelFlag&, qint32) -> int {
+        if (f.getFrameArray() == 4)
+            throw 42;
+        ++rendered;
+        return 0;
+    });
+    initialise(dir.path(), 1);
+    BuildWork::install();
+    ChangeKeys keys;
+    addFrameArrayKey(keys, 4, 0);
+    addFrameArrayKey(keys, 5, 1);
+    queueControllerOperations(1, keys);
+    const bool idle = waitForIdle();
+    FrameArrayBuilders::registerBuilder(15, {});
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(rendered.load(), 1);
+}
+
+TEST_F(BuildWorkTest, DynamicTextAreasAreRegisteredWithTheirSize)
+{
+    const std::vector<quint32> list = fixtures(2);
+    PixelMatrix m;
+    m.setSize(QSize(24, 8));
+    const quint32 matrix = add(PixelMatrix::ArrayId, m);
+    Timeline timeline;
+    timeline.setLength(10000);
+    TimelineEl text;
+    text.setType(Timeline::TextElementType);
+    text.linkedRows = {makeRowKey(4, quint16(matrix))};
+    ChangeKeys keys;
+    const quint32 index = timeline.addElement(text, 0, 1000, 0, 0, Timeline::NoId, 0xFFFFFFFFu, keys);
+    // The slot the timeline gave the element, as its text key names it.
+    quint16 slot = 0xFFFF;
+    for (quint32 k : keys)
+        if (changeKeyKind(k) == ChangeKeyKind::TextSlot)
+            slot = quint16(changeKeyPayload(k));
+    ASSERT_LT(slot, Timeline::TextSlotCount);
+    add(Timeline::ArrayId, timeline, 3);
+    initialise(dir.path(), 0);
+
+    CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+    BuildWork::work(targetKey(3, DynamicTextTarget), QueueEntry{Build, 0, slot, 0}, cancel);
+    const auto record = DynamicTextRegistry::find(DynamicTextRegistry::key(3, slot));
+    {
+        const auto t = get<Timeline>(Timeline::ArrayId, 3);
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->getTextSlotElement(slot), qint32(index));
+        const TimelineFragment* f = t->findElement(index);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f->getTimelineEl().parameters.record<DynamicTextParameters>());
+        ASSERT_TRUE(get<PixelMatrix>(PixelMatrix::ArrayId, matrix));
+        ASSERT_EQ(f->getTimelineEl().linkedRows.begin()->kind(), 4);
+    }
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->size, QSize(24, 8));
+    EXPECT_TRUE(record->needsDrawing);
+    // The same again changes nothing; a slot without an element registers nothing.
+    EXPECT_FALSE(DynamicTextRegistry::registerText(3, slot, record->text, record->size));
+    BuildWork::work(targetKey(3, DynamicTextTarget), QueueEntry{Build, 0, slot + 1, 0}, cancel);
+    EXPECT_EQ(DynamicTextRegistry::size(DynamicTextRegistry::key(3, quint16(slot + 1))), QSize(-1, -1));
+    DynamicTextRegistry::clear();
 }
 
 class FrameArrayFiles : public BuildWorkTest {

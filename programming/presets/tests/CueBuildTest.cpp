@@ -208,6 +208,24 @@ TEST_F(CueBuild, DeletedFixtureLosesOnlyItsOwnEntries)
     EXPECT_EQ(log[4].index, 5u); // the others keep their places
 }
 
+TEST_F(CueBuild, AWaveWithoutBuddiesIsBuiltIndexed)
+{
+    const std::vector<quint32> list = fixtures(4);
+    TimelineEl e = element(7, fixtureKeys(list));
+    e.parameters.record<ColourOnColourParameters>()->buddy = 0;
+    e.parameters.record<ColourOnColourParameters>()->repeat = 3;
+    LookPresets::registerModule(7, [this] { return std::make_unique<RecordingPreset>(&log); });
+    LookAccumulator accumulator;
+    CueCompiler::addStart(TimelineFragment(e, 0, 0, 1000, 0, 0), accumulator, 0);
+    LookPresets::registerModule(7, {});
+    ASSERT_EQ(log.size(), 4u);
+    for (quint32 i = 0; i < 4; ++i) {
+        EXPECT_EQ(log[i].index, i);
+        EXPECT_EQ(log[i].count, 4u);
+    }
+    EXPECT_EQ(accumulator.toLook(0).entries.size(), 4u);
+}
+
 TEST_F(CueBuild, PixelBuilderOnAMissingPixelMatrixBuildsNothing)
 {
     RecordingPreset preset(&log);
