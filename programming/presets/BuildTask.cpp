@@ -19,6 +19,8 @@ using namespace TimelineBuilder::Internal;
 
 namespace {
 
+thread_local int t_worker = -1;
+
 // Works the entries of the bucket of `key` until it is empty; the bucket is busy and ours.
 void workBucket(Queue& q, quint32 key)
 {
@@ -64,8 +66,14 @@ void workBucket(Queue& q, quint32 key)
 
 } // namespace
 
+int TimelineBuilder::currentWorker()
+{
+    return t_worker;
+}
+
 void BuildTask::run()
 {
+    t_worker = m_number;
     // The GUI and the playback thread keep precedence. Under time-sharing scheduling the thread
     // priority does nothing, so the worker also takes the nice value of the lowest priority
     // (raising one's own nice value needs no privilege).

@@ -41,15 +41,6 @@ std::map<qint32, FrameArrayBuilder>& builders()
     return table;
 }
 
-// The worker number in messages: the queue does not hand it to the handler, so the thread's own
-// order of first use stands in for it.
-int workerNumber()
-{
-    static std::atomic<int> next{0};
-    thread_local const int number = next++;
-    return number;
-}
-
 Cuelist::iterator findCue(Cuelist& cuelist, qint32 number)
 {
     return std::lower_bound(cuelist.cues().begin(), cuelist.cues().end(), number,
@@ -349,7 +340,8 @@ std::optional<QueueEntry> workFrameArray(quint32 number, const QueueEntry& entry
                 filter(array->getUuid(int(controller)), controller);
             edit.commit();
         } catch (const Archive::archive_exception&) {
-            _gDebugPrint("[%d] Controller %d failed to add to FrameArray ID %d\n", workerNumber(), int(controller),
+            _gDebugPrint("[%d] Controller %d failed to add to FrameArray ID %d\n", TimelineBuilder::currentWorker(),
+                         int(controller),
                          int(number));
         }
         return std::nullopt;
@@ -366,7 +358,7 @@ std::optional<QueueEntry> workFrameArray(quint32 number, const QueueEntry& entry
             array->clearUuid(int(controller));
             edit.commit();
         } catch (const Archive::archive_exception&) {
-            _gDebugPrint("[%d] Controller %d failed to remove from FrameArray ID %d\n", workerNumber(),
+            _gDebugPrint("[%d] Controller %d failed to remove from FrameArray ID %d\n", TimelineBuilder::currentWorker(),
                          int(controller), int(number));
         }
         return std::nullopt;

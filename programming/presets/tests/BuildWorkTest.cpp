@@ -247,6 +247,39 @@ TEST_F(BuildWorkTest, AFailingRendererNeverEndsAWorker)
     EXPECT_EQ(rendered.load(), 1);
 }
 
+TEST_F(BuildWorkTest, ARenderIsFollowedByItsFilteringUnlessItBuiltNothingOrWasCancelled)
+{
+    Timeline timeline;
+    timeline.setLength(10000);
+    ChangeKeys ignored;
+    TimelineEl recording;
+    recording.setType(15);
+    timeline.addElement(recording, 0, 1000, 0, 0, Timeline::NoId, 4, ignored);
+    add(Timeline::ArrayId, timeline, 1);
+    initialise(dir.path(), 0);
+    struct Case {
+        int result;
+        bool cancelled;
+        std::optional<QueueEntry> followUp;
+    };
+    const std::vector<Case> cases = {
+        {1, false, QueueEntry{Distribute, 7, qint32(0x80000001u), 0}},
+        {0, false, QueueEntry{Distribute, 7, 1, 0}},
+        {-1, false, std::nullopt},
+        {1, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FrameArrayBuilders::registerBuilder(15, [&](const TimelineFragment&, const CancelFlag&, qint32) { return c.result; });
+        CancelFlag cancel = std::make_shared<std::atomic<bool>>(c.cancelled);
+        EXPECT_EQ(BuildWork::work(targetKey(4, FrameArrayTarget), QueueEntry{Build, 7, 1, 0}, cancel), c.followUp)
+            << c.result << " " << c.cancelled;
+    }
+    FrameArrayBuilders::registerBuilder(15, {});
+    // A type without a renderer queues no filtering.
+    CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(BuildWork::work(targetKey(4, FrameArrayTarget), QueueEntry{Build, 7, 1, 0}, cancel));
+}
+
 TEST_F(BuildWorkTest, DynamicTextAreasAreRegisteredWithTheirSize)
 {
     const std::vector<quint32> list = fixtures(2);

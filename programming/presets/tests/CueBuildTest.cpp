@@ -9,6 +9,7 @@
 
 #include "dali/DaliGroups.h"
 #include "model/Group.h"
+#include "model/ProjectSettings.h"
 #include "model/fixtures/FixtureElement.h"
 #include "output/tests/PatchCacheTestSupport.h"
 #include "playback/DmxRecordingLookup.h"
@@ -206,6 +207,73 @@ TEST_F(CueBuild, DeletedFixtureLosesOnlyItsOwnEntries)
         EXPECT_EQ(x.count, 10u);
     }
     EXPECT_EQ(log[4].index, 5u); // the others keep their places
+}
+
+TEST_F(CueBuild, GroupedBuilderOverPositionsGroupsByPosition)
+{
+    // Fixtures at positions 1, 2, 5 and 6 (positions 0, 1, 4, 5 counted from 0) in a space group.
+    const std::vector<quint32> list = fixtures(4);
+    const quint32 positions[] = {1, 2, 5, 6};
+    Group g;
+    g.setSpaceNumber(1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        edit<Fixture>(Fixture::ArrayId, list[i], [&](Fixture& f) { f.setAuxiliaryNumber(positions[i]); });
+        g.insertKey(FixOrGroupKey::fixture(quint16(list[i])));
+    }
+    const quint32 group = add(Group::ArrayId, g);
+    TimelineEl e = element(6, {FixOrGroupKey::group(quint16(group))});
+    e.skewType = 1;
+    const ElementTargets targets(e);
+    ASSERT_EQ(targets.positions().size(), 4u);
+    const TimelineFragment fragment(e, 0, 0, 10000, 2000, 0);
+
+    RecordingPreset preset(&log);
+    LookAccumulator accumulator;
+    ElementLookBuilder::buildGrouped(preset, fragment, targets, 2, 0, accumulator);
+    ASSERT_EQ(log.size(), 4u);
+    SpreadGeometry spread;
+    spread.initFromElement(e, quint16(group), 6, -1);
+    const auto delayAt = [&](quint32 index) {
+        quint32 fade = 200;
+        qint32 delay = 0;
+        spread.stepTiming(index, fade, delay);
+        return delay;
+    };
+    const std::vector<quint32> indexes = {0, 0, 2, 2};
+    const std::vector<quint32> spreadIndexes = {0, 0, 4, 4};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(log[i].index, indexes[i]);
+        EXPECT_EQ(log[i].count, 3u);
+        EXPECT_EQ(log[i].delay, delayAt(spreadIndexes[i]));
+    }
+}
+
+TEST_F(CueBuild, SceneInASpaceWithoutItsFixturesKeepsOnlyTheWholeSceneReference)
+{
+    const std::vector<quint32> list = fixtures(2);
+    StaticScene scene;
+    Lkel l;
+    l.setElementIndex(quint16(elementOf(list[0])));
+    scene.look.addEntry(l);
+    scene.look.setDaliElement(3, DaliEl());
+    const quint32 sceneId = add(StaticScene::ArrayId, scene);
+    add(45, Space(), 9);
+    ElementTargets::setSpaceFixtures([&](quint32 space) {
+        boost::dynamic_bitset<> bits(64);
+        if (space == 9)
+            bits.set(list[1]); // only the fixture the scene does not hold
+        return bits;
+    });
+    TimelineEl e = element(100, {key(22, 9)});
+    e.parameters.record<SceneParameters>()->scene = sceneId;
+    LookAccumulator accumulator;
+    CueCompiler::addStart(TimelineFragment(e, 0, 0, 1000, 0, 0), accumulator, 0);
+    ElementTargets::setSpaceFixtures({});
+    const Look look = accumulator.toLook(0);
+    ASSERT_EQ(look.entries.size(), 1u);
+    EXPECT_EQ(look.entries[0].getElementIndex(), 0xFFFF);
+    EXPECT_EQ(look.entries[0].getType(), LKEL_REFERENCE);
+    EXPECT_EQ(look.entries[0].getTarget(), sceneId);
 }
 
 TEST_F(CueBuild, AWaveWithoutBuddiesIsBuiltIndexed)
