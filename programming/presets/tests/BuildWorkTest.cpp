@@ -192,6 +192,70 @@ TEST_F(BuildWorkTest, AnElementEditIsCompiledAndDistributedToEveryController)
     }
 }
 
+TEST_F(BuildWorkTest, CuesStartFromTheBaseLookCarryFlagsAndKeepLoopingElements)
+{
+    const std::vector<quint32> list = fixtures(2);
+    const quint32 a = elementOf(list[0]);
+    const quint32 b = elementOf(list[1]);
+    Timeline timeline;
+    timeline.setLength(10000);
+    timeline.options().flags = TimelineOptions::Looping | TimelineOptions::EndLinkedContent;
+    Lkel base;
+    base.setElementIndex(quint16(b));
+    timeline.look().addEntry(base);
+    TimelineEl colour;
+    colour.setType(11);
+    colour.linkedRows = {FixOrGroupKey::fixture(quint16(list[0]))};
+    ChangeKeys keys;
+    timeline.addElement(colour, 0, 2000, 0, 0, Timeline::NoId, 0xFFFFFFFFu, keys);
+    timeline.addElement(colour, 2000, 4000, 0, 0, Timeline::NoId, 0xFFFFFFFFu, keys);
+    ASSERT_NE(timeline.addFlag(2000, 5, keys), 0xFFFFFFFFu);
+    add(Timeline::ArrayId, timeline, 1);
+    add(Cuelist::ArrayId, Cuelist(), 1);
+    initialise(dir.path(), 0);
+
+    CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+    const auto compile = [&](qint32 t) {
+        const auto followUp = BuildWork::work(targetKey(1, TimelineTarget), QueueEntry{Build, 3, t, 0}, cancel);
+        EXPECT_EQ(followUp, (QueueEntry{Distribute, 3, t, 0}));
+    };
+    for (qint32 t : {0, 2000, 4000})
+        compile(t);
+    auto compiled = cuelist(Cuelist::ArrayId, 1);
+    ASSERT_EQ(compiled->cues().size(), 3u);
+    // Time 0: the base look and the starting element.
+    const Cue* first = cueAt(*compiled, 0);
+    ASSERT_EQ(first->look.entries.size(), 2u);
+    EXPECT_EQ(first->look.entries[0].getElementIndex(), a);
+    EXPECT_EQ(first->look.entries[1].getElementIndex(), b);
+    // The flag's time point carries its event.
+    const Cue* middle = cueAt(*compiled, 200);
+    ASSERT_EQ(middle->macros.size(), 1u);
+    EXPECT_EQ(middle->macros[0].kind(), 2);
+    EXPECT_EQ(middle->macros[0].value(), 5u);
+    // The last cue releases what the timeline's look uses, but not the element that starts again
+    // unchanged at time 0 of the loop.
+    const Cue* last = cueAt(*compiled, 400);
+    EXPECT_TRUE(last->look.keyedMasks.count(4095));
+    EXPECT_FALSE(last->look.keyedMasks.count(4094));
+
+    // Without looping the ending element is released.
+    {
+        Archive::EditTransaction edit;
+        Archive::editObject(Timeline::ArrayId, 1).as<Timeline>()->options().flags = 0;
+        edit.commit();
+    }
+    compile(4000);
+    compiled = cuelist(Cuelist::ArrayId, 1);
+    EXPECT_TRUE(cueAt(*compiled, 400)->look.keyedMasks.count(4094));
+
+    // A cancelled compile forms no follow-up; a timeline that does not exist does nothing.
+    cancel->store(true);
+    EXPECT_FALSE(BuildWork::work(targetKey(1, TimelineTarget), QueueEntry{Build, 3, 0, 0}, cancel));
+    cancel->store(false);
+    EXPECT_FALSE(BuildWork::work(targetKey(9, TimelineTarget), QueueEntry{Build, 3, 0, 0}, cancel));
+}
+
 TEST_F(BuildWorkTest, ControllersJoinAndLeaveEveryCuelist)
 {
     add(Timeline::ArrayId, Timeline(), 2);
@@ -429,6 +493,11 @@ TEST_F(FrameArrayFiles, AddingAControllerToAFrameArrayOfADeletedMatrixGivesANewI
     BuildWork::work(targetKey(8, FrameArrayTarget), QueueEntry{AddController, 0, 3, 0}, cancel);
     const auto array = get<FrameArray>(FrameArray::ArrayId, 8);
     EXPECT_FALSE(array->getUuid(3).isNull());
+    EXPECT_TRUE(files().isEmpty());
+
+    // A frame array that does not exist: the entry ends without an object or a file.
+    EXPECT_FALSE(BuildWork::work(targetKey(99, FrameArrayTarget), QueueEntry{AddController, 0, 3, 0}, cancel));
+    EXPECT_FALSE(get<FrameArray>(FrameArray::ArrayId, 99));
     EXPECT_TRUE(files().isEmpty());
 
     // Removing it again clears the identifier.
