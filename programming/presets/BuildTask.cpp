@@ -8,6 +8,7 @@
 #include <QtCore/QThread>
 
 #include <exception>
+#include <mutex>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,6 +18,8 @@ using namespace TimelineBuilder;
 using namespace TimelineBuilder::Internal;
 
 namespace {
+
+thread_local int t_worker = -1;
 
 // Works the entries of the bucket of `key` until it is empty; the bucket is busy and ours.
 void workBucket(Queue& q, quint32 key)
@@ -39,6 +42,9 @@ void workBucket(Queue& q, quint32 key)
                 // A failed entry must not stop the queue: the next entry is worked as usual.
                 qWarning("Build of target %u failed: %s", key, e.what());
                 followUp.reset();
+            } catch (...) {
+                qWarning("Build of target %u failed", key);
+                followUp.reset();
             }
         }
 
@@ -60,13 +66,24 @@ void workBucket(Queue& q, quint32 key)
 
 } // namespace
 
+int TimelineBuilder::currentWorker()
+{
+    return t_worker;
+}
+
 void BuildTask::run()
 {
+    t_worker = m_number;
     // The GUI and the playback thread keep precedence. Under time-sharing scheduling the thread
     // priority does nothing, so the worker also takes the nice value of the lowest priority
     // (raising one's own nice value needs no privilege).
     QThread::currentThread()->setPriority(QThread::LowestPriority);
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), Thread::niceValueForPriority(0));
+    const int nice = Thread::niceValueForPriority(0);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), nice);
+    static std::once_flag logged;
+    std::call_once(logged, [nice] {
+        qInfo("Build workers run at nice value %d: thread priorities do nothing under the normal scheduler", nice);
+    });
     Queue* q = queue();
     if (!q)
         return;

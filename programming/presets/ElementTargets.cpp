@@ -52,6 +52,12 @@ SpaceUse spaceUse(qint32 type)
 
 } // namespace
 
+boost::dynamic_bitset<> ElementTargets::spaceFixtures(quint32 space)
+{
+    const SpaceFixtures lookup = spaceFixturesLookup();
+    return lookup ? lookup(space) : boost::dynamic_bitset<>();
+}
+
 void ElementTargets::setSpaceFixtures(SpaceFixtures lookup)
 {
     std::lock_guard lock(g_spaceFixturesMutex);

@@ -21,6 +21,8 @@ public:
     // that index; without it a space adds no fixtures by position.
     using SpaceFixtures = std::function<boost::dynamic_bitset<>(quint32 space)>;
     static void setSpaceFixtures(SpaceFixtures lookup);
+    // The installed lookup's answer; empty without one.
+    static boost::dynamic_bitset<> spaceFixtures(quint32 space);
 
     explicit ElementTargets(const TimelineEl& element, int databaseId = 0);
 

@@ -2,6 +2,7 @@
 
 #include "programming/presets/BuildQueue.h"
 #include "programming/presets/BuildTask.h"
+#include "programming/presets/FrameArrayFilter.h"
 
 #include "archive/ArchiveAccess.h"
 #include "nimbet_core/ProgressHandler.h"
@@ -262,6 +263,12 @@ void resume()
     if (!q)
         return;
     std::lock_guard lock(q->mutex);
+    // Files that no frame array names any more can go, but only while no worker holds work: a
+    // render in progress writes a file under a name the project does not know yet. Workers take
+    // and finish work under this mutex, so none starts meanwhile.
+    const bool working = std::any_of(q->buckets.begin(), q->buckets.end(), [](const auto& b) { return b.second.busy; });
+    if (!working)
+        FrameArrayFilter::cleanFolder(q->folder);
     if (q->buckets.empty())
         return;
     // Keep one permit per idle bucket: permits that are still out (a resume without a suspend

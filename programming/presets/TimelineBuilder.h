@@ -152,6 +152,9 @@ struct BucketView {
     std::vector<QueueEntry> entries;
 };
 int workerCount();
+// The number of the BuildTask running on the calling thread (0 to workerCount() - 1); -1 on any
+// other thread. Used in messages.
+int currentWorker();
 int availablePermits();
 qint32 generation();
 std::vector<BucketView> queuedWork();
