@@ -44,6 +44,8 @@ TEST_F(ControllerIndex, NumbersAndSerialsPerReplication)
     EXPECT_TRUE(UsageTracker::isProjectController(NodeKey::controller(3, "S-2")));
     EXPECT_FALSE(UsageTracker::isProjectController(NodeKey::device(3, "S-2")));
     EXPECT_FALSE(UsageTracker::isProjectController(NodeKey::controller(3, "S-9")));
+    edit([] { UsageTracker::recordControllerSerial(5, 0, 11, "X-1"); });
+    EXPECT_FALSE(UsageTracker::isProjectController(NodeKey::controller(11, "X-1"))); // not a network controller
 
     // Forgetting one replication keeps the others; -1 forgets them all.
     edit([] { UsageTracker::forgetControllerSerials(3, 1); });
@@ -323,6 +325,11 @@ TEST_F(SpaceIndex, FixturesFollowTheirRemainingInstances)
     EXPECT_EQ(bits(UsageTracker::fixturesInSpace(qint32(a), 0)), (std::vector<quint32>{7}));
     EXPECT_EQ(bits(UsageTracker::fixturesInSpace(qint32(root), 1)), (std::vector<quint32>{7, 8}));
     EXPECT_EQ(bits(UsageTracker::fixturesInSpace(qint32(root), 2)), (std::vector<quint32>{7})); // b has type 1
+    Usage::Bits fixtures(60000), marked(60000);
+    fixtures.set(7);
+    fixtures.set(99);
+    UsageTracker::markInstancesOfFixtures(fixtures, marked);
+    EXPECT_EQ(bits(marked), (std::vector<quint32>{first, second}));
 
     // The fixture's space moves with the instance that places it, and then to the remaining one.
     edit([&] { UsageTracker::moveBetweenSpaces(4, first, qint32(a), qint32(root)); });
