@@ -65,8 +65,14 @@ void UsageTracker::removeFixtureModel(const FixtureModel& model)
     FixtureModelUsage* r = editRecord<FixtureModelUsage>();
     if (!r)
         return;
-    // The model's own entry: another model filed under the same key keeps its entry.
-    const auto it = r->entries.find(model.objectId);
+    // The model's own entry: another model filed under the same key keeps its entry. A model
+    // that carries no object id (a copy) can only be found by its key: the first filed with it.
+    auto it = r->entries.find(model.objectId);
+    if (it == r->entries.end() && model.objectId == Archive::INVALID_OBJECT) {
+        const auto byKey = r->byKey.find(model.key().word());
+        if (byKey != r->byKey.end())
+            it = r->entries.find(byKey->second);
+    }
     if (it == r->entries.end())
         return;
     const bool named = it->second.hasNamedFunctions;

@@ -63,7 +63,9 @@ TEST_F(ModelIndex, ModelsAreFoundByKeyThenUuidAndRemovedByTheirOwnEntry)
     edit([&] { UsageTracker::removeFixtureModel(*get<FixtureModel>(FixtureModel::ArrayId, second)); });
     EXPECT_EQ(UsageTracker::findFixtureModel(0x1234), qint32(first));
     EXPECT_EQ(featureUses(38), 1);
-    edit([&] { UsageTracker::removeFixtureModel(*get<FixtureModel>(FixtureModel::ArrayId, first)); });
+    // A copy of a model carries no object id: it finds the first entry with its key.
+    const FixtureModel copy = *get<FixtureModel>(FixtureModel::ArrayId, first);
+    edit([&] { UsageTracker::removeFixtureModel(copy); });
     EXPECT_EQ(UsageTracker::findFixtureModel(0x1234), -1);
     EXPECT_EQ(UsageTracker::fixtureModelIdOf(colourModel(0x7777, {}, uuid)), -1);
     EXPECT_EQ(featureUses(38), 0);
