@@ -13,8 +13,9 @@ namespace UsageInternal {
 template <class T>
 Archive::ConstObjectPtr<T> contextObject(quint32 arrayId, quint32 objectId)
 {
-    if (objectId == 0xFFFFFFFFu || !Archive::databaseExists() || !Archive::findArray(arrayId))
+    if (objectId == 0xFFFFFFFFu)
         return {};
+    // A missing database or array is the archive's error; ids past the array read as empty.
     try {
         return Archive::ConstObjectPtr<T>(Archive::getObjectInContext(arrayId, objectId));
     } catch (const Archive::archive_exception&) {
