@@ -191,14 +191,13 @@ qint32 ownerController(const DaliInterfaceOwner& owner)
     return -1;
 }
 
-void countOwner(DaliInterfaceUsage& r, const DaliInterfaceOwner& owner, qint32 step)
+void count(DaliInterfaceUsage& r, qint32 controller, qint32 step)
 {
-    const qint32 controller = ownerController(owner);
     if (controller == -1)
         return;
-    qint32& count = r.controllerCounts[controller];
-    count = std::max(0, count + step);
-    if (count <= 0)
+    qint32& n = r.controllerCounts[controller];
+    n = std::max(0, n + step);
+    if (n <= 0)
         r.controllerCounts.erase(controller);
 }
 
@@ -212,7 +211,11 @@ void UsageTracker::assignDaliInterface(qint32 interfaceId, const DaliInterfaceOw
     if (!r || r->owners.contains(interfaceId))
         return; // the first owner stays until the interface is unassigned
     r->owners.emplace(interfaceId, owner);
-    countOwner(*r, owner, +1);
+    const qint32 controller = ownerController(owner);
+    if (controller == -1)
+        return;
+    r->countedControllers[interfaceId] = controller;
+    count(*r, controller, +1);
 }
 
 void UsageTracker::unassignDaliInterface(qint32 interfaceId)
@@ -223,8 +226,12 @@ void UsageTracker::unassignDaliInterface(qint32 interfaceId)
     const auto it = r->owners.find(interfaceId);
     if (it == r->owners.end())
         return;
-    countOwner(*r, it->second, -1);
-    r->owners.erase(interfaceId);
+    r->owners.erase(it);
+    const auto counted = r->countedControllers.find(interfaceId);
+    if (counted == r->countedControllers.end())
+        return;
+    count(*r, counted->second, -1);
+    r->countedControllers.erase(counted);
 }
 
 DaliInterfaceOwner UsageTracker::daliInterfaceOwner(qint32 interfaceId)

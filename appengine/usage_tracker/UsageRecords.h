@@ -199,6 +199,9 @@ class DaliInterfaceUsage : public Archive::ObjectBase {
     Usage::UserMap users;
     std::map<qint32, DaliInterfaceOwner> owners;
     std::map<qint32, qint32> controllerCounts; // always above 0
+    // The controller each owned interface was counted for, so that unassigning takes back
+    // exactly that count, whatever became of the owning remote device since.
+    std::map<qint32, qint32> countedControllers;
 };
 
 class FixtureUsage : public Archive::ObjectBase {

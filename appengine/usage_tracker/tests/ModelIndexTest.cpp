@@ -155,6 +155,20 @@ TEST_F(ModelIndex, DaliOwnersCountPerController)
     EXPECT_FALSE(UsageTracker::controllerHasDaliInterfaces(3));
     EXPECT_TRUE(UsageTracker::committedRecord<DaliInterfaceUsage>()->controllerCounts.empty());
 
+    // The count stays with the controller it was made for: moving the device to another
+    // controller, or deleting it, before the interface is unassigned takes back the right count.
+    edit([&] { UsageTracker::assignDaliInterface(20, {20, qint32(deviceId), 0}); });
+    edit([&] { Archive::editObject(20, deviceId).as<RemoteDevice>()->setControllerId(4); });
+    edit([&] { UsageTracker::assignDaliInterface(21, {20, qint32(deviceId), 1}); });
+    EXPECT_EQ(UsageTracker::daliInterfaceCountOfController(3), 1);
+    EXPECT_EQ(UsageTracker::daliInterfaceCountOfController(4), 1);
+    edit([&] {
+        UsageTracker::unassignDaliInterface(20);
+        Archive::removeObject(20, get<RemoteDevice>(20, deviceId));
+        UsageTracker::unassignDaliInterface(21);
+    });
+    EXPECT_TRUE(UsageTracker::committedRecord<DaliInterfaceUsage>()->controllerCounts.empty());
+
     edit([] {
         UsageTracker::editRecord<DaliInterfaceUsage>()->nextNumber.set(8);
         EXPECT_EQ(UsageTracker::takeDaliInterfaceNumber(), 8u);
