@@ -252,8 +252,15 @@ void UsageTracker::removePixtureNumber(quint32 number, quint32 pixtureKey)
     PixtureUsage* r = editRecord<PixtureUsage>();
     if (!r)
         return;
-    if (const auto it = r->numberIndexes.find(container); it != r->numberIndexes.end())
+    bool stillHeld = false;
+    if (const auto it = r->numberIndexes.find(container); it != r->numberIndexes.end()) {
         it->second.eraseObject(indexOfKey(pixtureKey));
+        // Two pixtures of a damaged project may carry one number; only the first is indexed.
+        // The number stays taken while the indexed one keeps it.
+        stillHeld = it->second.objectOf(number) != NoId;
+    }
+    if (stillHeld)
+        return;
     if (FreeUserNumbers* pool = editNumberPool(PixtureType, container))
         pool->release(number);
 }

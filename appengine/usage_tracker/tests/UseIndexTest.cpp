@@ -100,6 +100,15 @@ TEST_F(UseIndex, FixturesAndPixturesFileAsUsersOfTheirModels)
     EXPECT_EQ(UsageTracker::numberPool(98, 2)->capacity(), 512001u);
     EXPECT_FALSE(UsageTracker::isNumberFree(98, 9, 2));
 
+    // A second pixture with a taken number is not indexed, and removing it leaves the number
+    // taken by the first.
+    edit([] {
+        UsageTracker::addPixtureNumber(9, (5 << 8) | 2);
+        UsageTracker::removePixtureNumber(9, (5 << 8) | 2);
+    });
+    EXPECT_EQ(UsageTracker::pixtureWithNumber(9, 2), 770);
+    EXPECT_FALSE(UsageTracker::isNumberFree(98, 9, 2));
+
     // A container id of 300 files its pixtures with 255 in the key's low byte.
     container.objectId = 300;
     edit([&] { UsageTracker::addPixtureContainer(container); });
