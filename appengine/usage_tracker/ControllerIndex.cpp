@@ -8,8 +8,6 @@
 #include "output/EdmxPassThroughBus.h"
 #include "output/ProjectReplication.h"
 
-#include <optional>
-
 using namespace UsageInternal;
 
 namespace {

@@ -15,7 +15,6 @@ namespace {
 constexpr quint32 ControllerArray = 19;
 constexpr quint32 RemoteDeviceArray = 20;
 constexpr quint32 NamedFunctionsFeature = 38;
-constexpr qint32 DaliFeature = 5;
 
 template <class Multimap>
 void eraseValue(Multimap& map, const typename Multimap::key_type& key, quint32 value)
