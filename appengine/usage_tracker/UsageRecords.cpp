@@ -1,5 +1,8 @@
 #include "appengine/usage_tracker/UsageRecords.h"
 
+#include "archive/ArchiveAccess.h"
+#include "archive/ArchiveException.h"
+
 namespace Usage {
 
 bool NumberIndex::insert(quint32 objectId, quint32 number)
@@ -46,7 +49,112 @@ quint32 NextNumber::take()
     return r;
 }
 
+void UserMap::addUser(quint32 usedId, quint32 userArray, quint32 userId)
+{
+    m_entries[Key(usedId, userArray)].insert(userId);
+}
+
+void UserMap::removeUser(quint32 usedId, quint32 userArray, quint32 userId)
+{
+    const auto it = m_entries.find(Key(usedId, userArray));
+    if (it == m_entries.end())
+        return;
+    it->second.erase(userId);
+    if (it->second.empty())
+        m_entries.erase(it);
+}
+
+const IdSet& UserMap::users(quint32 usedId, quint32 userArray) const
+{
+    static const IdSet empty;
+    const auto it = m_entries.find(Key(usedId, userArray));
+    return it == m_entries.end() ? empty : it->second;
+}
+
+bool UserMap::hasUsersOf(quint32 usedId) const
+{
+    // Keys order by used id first, so the object's first entry, if any, is the lower bound.
+    const auto it = m_entries.lower_bound(Key(usedId, 0));
+    return it != m_entries.end() && it->first.first == usedId;
+}
+
 } // namespace Usage
+
+int FixtureModelUsage::channelRank(const QString& name)
+{
+    static const char* const ranked[] = {"red", "green", "blue", "amber", "white"};
+    for (int i = 0; i < 5; ++i)
+        if (name.compare(QLatin1String(ranked[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return 5;
+}
+
+void FixtureModelUsage::addMergedName(std::vector<std::pair<QString, int>>& list, const QString& name)
+{
+    const int rank = channelRank(name);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0)
+            return;
+        if (it->second > rank) {
+            // A later item of the same name may follow at a higher rank only when the name has
+            // the rank of that item, which a name equal without regard to case cannot have.
+            list.emplace(it, name, rank);
+            return;
+        }
+    }
+    list.emplace_back(name, rank);
+}
+
+std::vector<std::pair<QString, int>> FixtureModelUsage::buildMergedList() const
+{
+    std::vector<std::pair<QString, int>> list;
+    for (const auto& [id, entry] : entries)
+        for (const auto& channel : entry.colourChannels)
+            addMergedName(list, channel.first);
+    return list;
+}
+
+Usage::Bits& SpaceUsage::contentBits(quint32 spaceId, quint32 arrayId)
+{
+    auto& perArray = contents[spaceId];
+    auto it = perArray.find(arrayId);
+    if (it != perArray.end())
+        return it->second;
+    quint32 capacity = 0;
+    try {
+        capacity = Archive::objectCapacity(arrayId);
+    } catch (const Archive::archive_exception&) {
+    }
+    return perArray.emplace(arrayId, Usage::Bits(capacity)).first->second;
+}
+
+void SpaceUsage::refileFixture(quint32 fixtureId, std::optional<quint32> oldSpace)
+{
+    const auto it = fixtureSpaces.find(fixtureId);
+    std::optional<quint32> newSpace;
+    if (it != fixtureSpaces.end())
+        newSpace = it->second.space();
+    if (newSpace == oldSpace)
+        return;
+    if (oldSpace) {
+        const auto old = fixturesBySpace.find(*oldSpace);
+        if (old != fixturesBySpace.end()) {
+            old->second.erase(fixtureId);
+            if (old->second.empty())
+                fixturesBySpace.erase(old);
+        }
+    }
+    if (newSpace)
+        fixturesBySpace[*newSpace].insert(fixtureId);
+}
+
+std::optional<quint32> SpaceUsage::fixtureSpace(quint32 fixtureId) const
+{
+    const auto it = fixtureSpaces.find(fixtureId);
+    if (it == fixtureSpaces.end())
+        return std::nullopt;
+    return it->second.space();
+}
 
 FunctionUsage::FunctionUsage()
     : freeIds(128)

@@ -14,16 +14,21 @@
 #include "archive/ObjectBase.h"
 #include "model/FreeUserNumbers.h"
 
+#include "nimbet_core/NodeKey.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QUuid>
 
 #include <boost/container/flat_map.hpp>
 #include <boost/container/flat_set.hpp>
 #include <boost/dynamic_bitset.hpp>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace Usage {
 
@@ -91,6 +96,32 @@ struct UserReference {
 };
 using ObjectUsers = std::map<quint32, std::set<UserReference>>;
 
+// The users of one kind of object: (used object id, user array id) -> the user object ids of
+// that array. No entry holds an empty set; filing a user twice files it once.
+class UserMap {
+public:
+    using Key = std::pair<quint32, quint32>;
+
+    void addUser(quint32 usedId, quint32 userArray, quint32 userId);
+    void removeUser(quint32 usedId, quint32 userArray, quint32 userId);
+    // The entry's set, or the shared empty set.
+    const IdSet& users(quint32 usedId, quint32 userArray) const;
+    // True when any user array has users of the object.
+    bool hasUsersOf(quint32 usedId) const;
+    const std::map<Key, IdSet>& entries() const { return m_entries; }
+
+private:
+    std::map<Key, IdSet> m_entries;
+};
+
+// A reference to an archive object: (database, array, object); all -1 for none.
+struct ObjectRef {
+    qint32 databaseId = -1;
+    qint32 arrayId = -1;
+    qint32 objectId = -1;
+    friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
+};
+
 // A two-way index of (object id, user number) pairs, unique in both members.
 class NumberIndex {
 public:
@@ -123,6 +154,15 @@ private:
 
 } // namespace Usage
 
+// The owner of a DALI interface: a controller (array 19, port 0) or one port of a remote device
+// (array 20); all -1 for none.
+struct DaliInterfaceOwner {
+    qint32 arrayId = -1;
+    qint32 objectId = -1;
+    qint32 port = -1;
+    friend bool operator==(const DaliInterfaceOwner&, const DaliInterfaceOwner&) = default;
+};
+
 // Defines the kind and the deep copy of a record class.
 #define USAGE_RECORD(Class, KindValue)                                                       \
 public:                                                                                      \
@@ -137,14 +177,31 @@ class CompositionUsage : public Archive::ObjectBase {
 
 class ControllerUsage : public Archive::ObjectBase {
     USAGE_RECORD(ControllerUsage, Usage::ControllerKind)
+    static constexpr quint32 ControllerCapacity = 40;
+
     FreeUserNumbers numbers{100000};
     Usage::PoolMap busNumbers; // eDMX pass-through bus numbers per controller
+    Usage::NumberIndex numberIndex; // controller id <-> user number
+    // (controller type, serial) -> (controller id, replication id); the first entry stays.
+    std::map<NodeKey, std::pair<qint32, qint32>, NodeKeyLess> serials;
+    // Controller id -> (channel count, stale). A cache: entries are made outside edits only.
+    std::map<qint32, std::pair<qint32, bool>> channelCounts;
+    std::map<qint32, Usage::IdSet> interfaceScreens; // configuration -> WNF controllers showing it
+    std::map<qint32, qint32> layoutControllers;      // DVI layout -> QMZ controller
+    Usage::Bits proxied{ControllerCapacity};         // controllers a KVD proxies
+    std::map<qint32, qint32> proxyToProxied;         // one-to-one, both sides unique
+    std::map<qint32, qint32> proxiedToProxy;
 };
 
 class DaliInterfaceUsage : public Archive::ObjectBase {
     USAGE_RECORD(DaliInterfaceUsage, Usage::DaliInterfaceKind)
     Usage::NextNumber nextNumber;
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
+    std::map<qint32, DaliInterfaceOwner> owners;
+    std::map<qint32, qint32> controllerCounts; // always above 0
+    // The controller each owned interface was counted for, so that unassigning takes back
+    // exactly that count, whatever became of the owning remote device since.
+    std::map<qint32, qint32> countedControllers;
 };
 
 class FixtureUsage : public Archive::ObjectBase {
@@ -156,19 +213,39 @@ class FixtureUsage : public Archive::ObjectBase {
 
 class FixtureInstanceUsage : public Archive::ObjectBase {
     USAGE_RECORD(FixtureInstanceUsage, Usage::FixtureInstanceKind)
+    static constexpr quint32 InstanceCapacity = 60000;
     std::map<quint32, Usage::IdSet> fixtureInstances;
-    std::map<quint32, Usage::IdSet> layoutInstances;
+    std::map<quint32, Usage::Bits> layoutInstances; // InstanceCapacity bits; no all-clear entry
 };
 
 class PixtureUsage : public Archive::ObjectBase {
     USAGE_RECORD(PixtureUsage, Usage::PixtureKind)
     Usage::PoolMap numbers; // per pixture container
+    std::map<quint32, Usage::NumberIndex> numberIndexes; // per container: pixture index <-> number
 };
 
 class FixtureModelUsage : public Archive::ObjectBase {
     USAGE_RECORD(FixtureModelUsage, Usage::FixtureModelKind)
-    std::map<quint32, quint32> modelsByKey;
-    Usage::ObjectUsers users;
+    struct Entry {
+        quint32 key = 0xFFFFFFFFu;
+        QUuid uuid;
+        quint32 modelId = 0xFFFFFFFFu;
+        std::map<QString, qint32> colourChannels; // name (case-sensitive) -> function id
+        bool hasNamedFunctions = false;
+    };
+    // Red, green, blue, amber, white, then every other name (without regard to case).
+    static int channelRank(const QString& name);
+    // Adds a name to the merged list in rank order, once without regard to case.
+    static void addMergedName(std::vector<std::pair<QString, int>>& list, const QString& name);
+    // The merged list built from every entry in model-id order.
+    std::vector<std::pair<QString, int>> buildMergedList() const;
+
+    Usage::UserMap users;
+    std::map<quint32, Entry> entries;    // by model id
+    std::multimap<quint32, quint32> byKey; // key -> model id; equal keys in filing order
+    std::multimap<QUuid, quint32> byUuid;  // uuid -> model id
+    std::vector<std::pair<QString, int>> mergedChannels;
+    bool mergedBuilt = false;
 };
 
 class FontUsage : public Archive::ObjectBase {
@@ -178,15 +255,17 @@ class FontUsage : public Archive::ObjectBase {
 
 class FunctionUsage : public Archive::ObjectBase {
     USAGE_RECORD(FunctionUsage, Usage::FunctionKind)
+    static constexpr quint32 Capacity = 128;
     FunctionUsage();
     Usage::Bits freeIds; // ids 0 to 31 are never free
+    std::map<qint32, qint32> libraryFunctions; // library function index -> function id
 };
 
 class GroupUsage : public Archive::ObjectBase {
     USAGE_RECORD(GroupUsage, Usage::GroupKind)
     FreeUserNumbers numbers{100000};
     std::map<quint32, Usage::IdSet> modelGroups;
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
 };
 
 // Use and hint counts of the project features. A key is present exactly while its count is at
@@ -230,13 +309,13 @@ class InterfaceControlUsage : public Archive::ObjectBase {
 class IoMInstanceUsage : public Archive::ObjectBase {
     USAGE_RECORD(IoMInstanceUsage, Usage::IoMInstanceKind)
     Usage::PoolMap numbers; // per IO module, 257 numbers
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
 };
 
 class IoModuleUsage : public Archive::ObjectBase {
     USAGE_RECORD(IoModuleUsage, Usage::IoModuleKind)
-    std::map<QByteArray, quint32> modulesByPackage;
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
+    std::map<QUuid, qint32> modulesByUuid;
 };
 
 class KinetPowerSupplyUsage : public Archive::ObjectBase {
@@ -247,7 +326,7 @@ class KinetPowerSupplyUsage : public Archive::ObjectBase {
 class LayoutUsage : public Archive::ObjectBase {
     USAGE_RECORD(LayoutUsage, Usage::LayoutKind)
     Usage::NextNumber nextNumber;
-    std::map<quint32, quint32> backgroundOwners;
+    std::map<qint32, Usage::ObjectRef> backgroundOwners;
 };
 
 class MediaClipUsage : public Archive::ObjectBase {
@@ -275,7 +354,7 @@ class RemoteDeviceUsage : public Archive::ObjectBase {
 class StaticSceneUsage : public Archive::ObjectBase {
     USAGE_RECORD(StaticSceneUsage, Usage::StaticSceneKind)
     FreeUserNumbers numbers{100000};
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
 };
 
 class TextSlotUsage : public Archive::ObjectBase {
@@ -315,20 +394,24 @@ class TimelineUsage : public Archive::ObjectBase {
     Usage::ReferenceIndex staticScenes;
     std::map<quint32, OutputCounts> mediaOutputs;
     std::map<quint32, std::map<quint16, qint32>> groupCounts;
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
     std::map<quint8, Usage::Bits> timeSources;
 };
 
 class TriggerUsage : public Archive::ObjectBase {
     USAGE_RECORD(TriggerUsage, Usage::TriggerKind)
     FreeUserNumbers numbers{100000};
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
+    // Controller reference -> ids. Entries stay when their set empties.
+    std::map<quint32, Usage::IdSet> triggerControllers;
+    std::map<quint32, Usage::IdSet> conditionControllers;
+    std::map<quint32, Usage::IdSet> actionControllers;
 };
 
 class TriggerScriptUsage : public Archive::ObjectBase {
     USAGE_RECORD(TriggerScriptUsage, Usage::TriggerScriptKind)
     Usage::NextNumber nextNumber;
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
 };
 
 class UniverseUsage : public Archive::ObjectBase {
@@ -345,12 +428,32 @@ class AdjustmentUsage : public Archive::ObjectBase {
 class PixtureGroupUsage : public Archive::ObjectBase {
     USAGE_RECORD(PixtureGroupUsage, Usage::PixtureGroupKind)
     Usage::PoolMap numbers; // per pixture container
+    std::map<quint32, Usage::Bits> containerGroups; // container -> group ids (growable)
+    std::map<quint32, Usage::Bits> pixtureGroups;   // pixture key -> group ids; no all-clear entry
 };
 
 class SpaceUsage : public Archive::ObjectBase {
     USAGE_RECORD(SpaceUsage, Usage::SpaceKind)
+    static constexpr quint32 SpaceCapacity = 64;
+    // The space of a fixture follows its instances: the instances in the order they were
+    // entered, each with its space; the fixture's space is that of the first one.
+    struct FixtureSpace {
+        std::vector<std::pair<quint32, quint32>> instances; // (instance id, space id)
+        quint32 space() const { return instances.front().second; }
+    };
+    // The bits of (space, array), made at the array's capacity on first use.
+    Usage::Bits& contentBits(quint32 spaceId, quint32 arrayId);
+    // Moves a fixture between the by-space sets after its instances changed; oldSpace is its
+    // space before (none when it had no record).
+    void refileFixture(quint32 fixtureId, std::optional<quint32> oldSpace);
+    std::optional<quint32> fixtureSpace(quint32 fixtureId) const;
+
     FreeUserNumbers numbers{100000};
-    std::map<quint32, std::map<quint32, Usage::IdSet>> members; // space -> object type -> ids
+    std::map<qint32, qint32> rootLayouts;                    // root space -> layout (-1 deleted)
+    std::map<quint32, std::map<quint32, Usage::Bits>> contents; // space -> array -> object ids
+    std::map<quint32, FixtureSpace> fixtureSpaces;           // by fixture
+    std::map<quint32, Usage::IdSet> fixturesBySpace;         // by space
+    std::map<quint32, quint32> instanceFixtures;             // filed instance -> fixture
 };
 
 class TagUsage : public Archive::ObjectBase {
@@ -374,7 +477,7 @@ class StationUsage : public Archive::ObjectBase {
 class PlaybackGroupUsage : public Archive::ObjectBase {
     USAGE_RECORD(PlaybackGroupUsage, Usage::PlaybackGroupKind)
     FreeUserNumbers numbers{100000};
-    Usage::ObjectUsers users;
+    Usage::UserMap users;
 };
 
 class DmxRecordingUsage : public Archive::ObjectBase {

@@ -86,22 +86,6 @@ void UsageTracker::runRecordEdit(quint32 kind, const std::function<void(Archive:
 // ---------------------------------------------------------------------------------------------
 // Answers from the project's arrays
 
-qint32 UsageTracker::controllerOfLayout(qint32 layoutId)
-{
-    if (layoutId < 0 || !Archive::databaseExists() || !Archive::findArray(Controller::ArrayId))
-        return -1;
-    Archive::ObjectIterator<Controller> it(Archive::getArray(Controller::ArrayId));
-    while (it.next())
-        if (it.current()->dviLayoutId() == quint32(layoutId))
-            return qint32(it.currentId());
-    return -1;
-}
-
-bool UsageTracker::isControllerLayout(qint32 layoutId)
-{
-    return controllerOfLayout(layoutId) != -1;
-}
-
 qint32 UsageTracker::universeOfPowerSupplyPort(quint32 supplyId, quint16 port)
 {
     if (!Archive::databaseExists() || !Archive::findArray(Universe::ArrayId))

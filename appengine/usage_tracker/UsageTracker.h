@@ -25,12 +25,23 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <list>
+#include <vector>
 
 class Controller;
 class DynamicText;
+class Fixture;
+class FixtureInstance;
+class FixtureModel;
 class InterfaceControl;
+class Layout;
+class PixtureContainer;
+class PixtureGroup;
+class Space;
+class Station;
 class Timeline;
 class TimelineEl;
+struct Pixture;
 
 // A read-only view of a part of a usage record that keeps the record alive.
 template <class T>
@@ -107,9 +118,6 @@ public:
     }
 
     // ---- Answers from the project's arrays (until their records are filled)
-    // The controller that shows the layout on its DVI output, -1 when none.
-    static qint32 controllerOfLayout(qint32 layoutId);
-    static bool isControllerLayout(qint32 layoutId);
     // The universe whose key is the KiNET key (supply, port); -1 when no universe has it. When
     // two universes carry the key, the one with the lower id is the port's.
     static qint32 universeOfPowerSupplyPort(quint32 supplyId, quint16 port);
@@ -226,6 +234,175 @@ public:
     static std::set<std::pair<quint32, quint32>> mediaClipsForController(quint32 controllerId);
     static void setTimelineTimeSource(quint8 timeSource, quint32 timelineId, bool on);
     static Usage::Bits timelinesOfTimeSource(quint8 timeSource);
+
+    // ---- Fixture models (record 6) and samplers (record 38)
+    static void addFixtureModel(const FixtureModel& model);
+    // Unfiles the model's own entry (by its object id).
+    static void removeFixtureModel(const FixtureModel& model);
+    // The first-filed model with the key; -1 when none.
+    static qint32 findFixtureModel(quint32 key);
+    // By key, else by uuid unless null; -1 when neither finds one.
+    static qint32 fixtureModelIdOf(const FixtureModel& model);
+    static qint32 colourChannelOf(quint32 modelId, const QString& name);
+    static UsageView<std::map<QString, qint32>> colourChannelsOf(quint32 modelId);
+    // Every filed model's colour channel names, each once without regard to case, red, green,
+    // blue, amber and white first. Built into the record only inside an edit; a reader outside
+    // one gets a list of its own and the committed record stays as it is.
+    static std::vector<std::pair<QString, int>> colourChannelNames();
+    static void setSamplerUser(quint32 samplerId, quint32 arrayId, quint32 objectId);
+    static void forgetSampler(quint32 samplerId);
+    // User array id in the low half, object id in the high half; all ones when none.
+    static quint64 samplerUser(quint32 samplerId);
+
+    // ---- DALI interfaces (record 2)
+    static void assignDaliInterface(qint32 interfaceId, const DaliInterfaceOwner& owner);
+    static void unassignDaliInterface(qint32 interfaceId);
+    static DaliInterfaceOwner daliInterfaceOwner(qint32 interfaceId);
+    static qint32 daliInterfaceCountOfController(qint32 controllerId);
+    static bool controllerHasDaliInterfaces(qint32 controllerId);
+    static quint32 takeDaliInterfaceNumber();
+
+    // ---- Function ids (record 8); ids of 128 or more are no function ids
+    static qint32 takeFunctionId();
+    static void mapLibraryFunction(qint32 libraryIndex, qint32 functionId);
+    static qint32 freeFunctionIdCount();
+    static UsageView<std::map<qint32, qint32>> libraryFunctionMap();
+    // The activation's step: every id from 32 free, then each project function's id taken.
+    static void resetFunctionIds();
+    static void takeFunctionIdOf(quint32 functionId);
+
+    // ---- Controllers (record 1)
+    static void recordControllerNumber(quint32 number, qint32 controllerId);
+    static void forgetControllerNumber(qint32 controllerId);
+    static qint32 controllerWithNumber(quint32 number);
+    static qint32 controllerNumber(qint32 controllerId);
+    static void recordControllerSerial(qint32 controllerId, qint32 replicationId, quint8 type, const QString& serial);
+    static void forgetControllerSerials(qint32 controllerId, qint32 replicationId);
+    // (controller id, replication id) with the id in the low half; all bits set when none.
+    static quint64 controllerWithSerial(quint8 type, const QString& serial);
+    static bool isProjectController(const NodeKey& key);
+    static void setLayoutController(qint32 layoutId, qint32 controllerId);
+    static void forgetLayoutController(qint32 layoutId);
+    // The QMZ controller that shows the layout on its DVI output, -1 when none.
+    static qint32 controllerOfLayout(qint32 layoutId);
+    static bool isControllerLayout(qint32 layoutId);
+    // 98 (pixtures) for a controller layout, else 4 (fixture instances).
+    static qint32 layoutSelectionKind(qint32 layoutId);
+    static void setInterfaceShownByController(qint32 configurationId, qint32 controllerId, bool shown);
+    static UsageView<Usage::IdSet> controllersShowingInterface(qint32 configurationId);
+    static bool isInterfaceShownByController(qint32 configurationId, qint32 controllerId);
+    // Counts one use of feature 22 for each pair it records; ids of 40 or more are ignored.
+    static void recordDmxProxy(qint32 proxyId, qint32 proxiedId);
+    static void forgetDmxProxy(qint32 proxyId);
+    static qint32 controllerIndexLookup(qint32 proxiedId, bool inContext);
+    static UsageView<Usage::Bits> proxiedControllers();
+    // The used channels of the controller's patch; cached, and stored only when the calling
+    // thread has no edit open. 0 for -1 and for a controller that does not exist.
+    static qint32 controllerChannelCount(qint32 controllerId);
+    static void markControllerChannelsStale(qint32 controllerId);
+    static void markControllersChannelsStale(const Usage::Bits& controllers);
+    // The controller step of the activation for one controller (numbers, bus numbers, serials
+    // of every replication, type-dependent indexes, feature uses and hints); `position` counts
+    // the controllers from 1.
+    static void fileController(const Controller& controller, quint32 position);
+
+    // ---- Layouts and spaces (records 15 and 29)
+    static quint32 takeNextLayoutNumber();
+    static void recordBackgroundElement(qint32 elementId, qint32 ownerArrayId, qint32 ownerObjectId);
+    static void forgetBackgroundElement(qint32 elementId);
+    static Usage::ObjectRef backgroundElementOwner(qint32 elementId);
+    static void recordLayoutSpace(const Layout& layout);
+    static void forgetLayoutSpace(const Layout& layout);
+    // Follows the parents to the root space (at most 64 steps) and answers its layout; -1 when
+    // none, for a broken chain and for a cycle.
+    static qint32 layoutOfSpace(qint32 spaceId);
+    static qint32 layoutOfInstance(qint32 instanceId);
+    static qint32 spaceOfObject(const FixtureInstance& instance);
+    static void addSpace(const Space& space);
+    static void removeSpace(const Space& space);
+    static void addInstanceToSpace(const FixtureInstance& instance);
+    static void removeInstanceFromSpace(const FixtureInstance& instance);
+    static void moveBetweenSpaces(qint32 arrayId, quint32 objectId, qint32 oldSpace, qint32 newSpace);
+    static void addStationToSpace(const Station& station);
+    static void removeStationFromSpace(const Station& station);
+    // Sets or clears an object's bit in a space's set of an array (4, 45, 48 or 50).
+    static void setSpaceMember(qint32 spaceId, quint32 arrayId, quint32 objectId, bool member);
+    static UsageView<Usage::Bits> instancesInSpace(qint32 spaceId);
+    static UsageView<Usage::Bits> scenesInSpace(qint32 spaceId);
+    static UsageView<Usage::Bits> stationsInSpace(qint32 spaceId);
+    static qint32 spaceOfFixture(quint32 fixtureId);
+    // 60,000 bits. Depth 0: the space only; 1: with every descendant; 2: through sub-spaces of
+    // type 0 only.
+    static Usage::Bits fixturesInSpace(qint32 spaceId, qint32 depth);
+    // 64 bits; empty when the space tree holds a cycle.
+    static Usage::Bits subSpaces(qint32 spaceId, qint32 depth);
+    static Usage::Bits subSpacesOfSpaces(const Usage::Bits& spaces);
+
+    // ---- Fixtures, instances, pixtures and pixture groups (records 3, 4, 5 and 28)
+    static void addFixture(const Fixture& fixture);
+    static void removeFixture(const Fixture& fixture);
+    static qint32 fixtureWithNumber(quint32 number);
+    static qint32 numberOfFixture(quint32 fixtureId);
+    // Types 2 (fixtures), 48 (scenes) and 50 (stations), wrapping; -1 for other types.
+    static qint32 nextByNumber(quint32 type, quint32 objectId);
+    static qint32 previousByNumber(quint32 type, quint32 objectId);
+    static void setRdmUidFixture(quint64 uid, quint32 fixtureId);
+    static void forgetRdmUid(quint64 uid);
+    static qint32 fixtureWithRdmUid(quint64 uid);
+    // Instance ids of 60,000 or more are no instance ids and are ignored.
+    static void addFixtureInstance(const FixtureInstance& instance);
+    static void removeFixtureInstance(const FixtureInstance& instance);
+    static UsageView<Usage::Bits> instancesOnLayout(qint32 layoutId);
+    static qint32 instanceCount(quint32 fixtureId);
+    static bool hasInstances(quint32 fixtureId);
+    static void markFixtureInstances(quint32 fixtureId, Usage::Bits& instances);
+    static void markInstancesOfFixtures(const Usage::Bits& fixtures, Usage::Bits& instances);
+    static void addPixtureNumber(quint32 number, quint32 pixtureKey);
+    static void removePixtureNumber(quint32 number, quint32 pixtureKey);
+    static qint32 pixtureWithNumber(quint32 number, qint32 containerId);
+    static qint32 numberOfPixture(quint32 pixtureKey);
+    static qint32 nextPixtureByNumber(quint32 pixtureKey);
+    static qint32 previousPixtureByNumber(quint32 pixtureKey);
+    static void addPixtureGroup(const PixtureGroup& group);
+    static void indexPixtureGroup(const PixtureGroup& group);
+    static void removePixtureGroup(const PixtureGroup& group);
+    static void setPixtureGroupMembership(quint32 pixtureKey, quint32 groupId, bool member);
+    static void setPixtureGroupMembers(quint32 containerId, const std::vector<quint32>& indexes, quint32 groupId,
+                                       bool member);
+    static void setPixtureGroupMembers(quint32 containerId, const std::list<quint32>& indexes, quint32 groupId,
+                                       bool member);
+    static void setPixtureGroupMembers(quint32 containerId, const Usage::Bits& indexes, quint32 groupId, bool member);
+    static UsageView<Usage::Bits> pixtureGroupsOf(quint32 containerId);
+    static UsageView<Usage::Bits> groupsOfPixture(quint32 pixtureKey);
+    // The key of a pixture: index << 8 | container, with an index of 0xFFFFFF or more and a
+    // container of 255 or more written as all ones.
+    static quint32 makePixtureKey(quint32 index, quint32 containerId);
+
+    // ---- Object uses (the user maps of records 2, 6, 9, 12, 13, 20, 22, 23, 24 and 35)
+    static void addUse(quint32 usedArray, quint32 usedId, quint32 userArray, quint32 userId);
+    static void removeUse(quint32 usedArray, quint32 usedId, quint32 userArray, quint32 userId);
+    // As the calling thread sees it, playback groups included.
+    static UsageView<Usage::IdSet> usersOf(quint32 usedArray, quint32 usedId, quint32 userArray);
+    static bool isUsed(quint32 usedArray, quint32 usedId);
+    static void addPixtureContainer(const PixtureContainer& container);
+    static void removePixtureContainer(const PixtureContainer& container);
+    static void addPixture(quint32 pixtureKey, const Pixture& pixture);
+    static void removePixture(quint32 pixtureKey, const Pixture& pixture);
+
+    // ---- Triggers, scripts and IO modules (records 23, 24, 13 and 12)
+    // Kind 16 a trigger, 18 an action; special references other than -4 are not filed.
+    static void assignController(qint32 controllerReference, quint32 kind, quint32 objectId);
+    static void unassignController(qint32 controllerReference, quint32 kind, quint32 objectId);
+    static void assignConditionController(qint32 controllerReference, quint32 triggerId);
+    static void unassignConditionController(qint32 controllerReference, quint32 triggerId);
+    static Usage::IdSet triggersUsing(qint32 controllerReference, quint32 kind);
+    static Usage::IdSet triggersWithConditionsOn(qint32 controllerReference);
+    static quint32 nextTriggerScriptNumber();
+    static void addIoModule(qint32 moduleId, const QUuid& uuid);
+    static void removeIoModule(const QUuid& uuid);
+    static qint32 ioModuleWithUuid(const QUuid& uuid);
+    static bool canAddIoModuleInstance(quint32 moduleId);
+    static const QUuid& advatekPixLiteModule();
 
     // The record of a kind, committed or as the calling thread sees it; null without a database
     // or usage array.

@@ -1,10 +1,15 @@
 // The usage index of a large project (1,000 timelines of 100 elements): the first edit of the
 // timeline record in a transaction (which copies the record), one element edit with 50 target
-// keys, and number-pool operations on a pool of 100,000 numbers.
+// keys, and number-pool operations on a pool of 100,000 numbers. Then the look-ups of an indexed
+// project: fixtures of a space tree, users of a timeline, a controller by serial, and a cached
+// channel count.
 #include "appengine/usage_tracker/UsageTracker.h"
 
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
+#include "model/ProjectSettings.h"
+#include "model/fixtures/FixtureElement.h"
+#include "output/Controller.h"
 #include "programming/ContentRecords.h"
 #include "programming/Timeline.h"
 #include "programming/TimelineEl.h"
@@ -135,6 +140,92 @@ void BM_PoolQueries(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PoolQueries)->Unit(benchmark::kNanosecond);
+
+// A project of 64 spaces (a root, eight children, each with seven children of their own) holding
+// 60,000 fixtures, one instance each, 40 controllers with serials in 10 replications, and 100
+// timelines with 20 action users each.
+class IndexedProject {
+public:
+    IndexedProject()
+    {
+        m_db = Archive::createDatabase(config(), Archive::projectArrayTable());
+        Archive::setCurrentDatabase(m_db);
+        Archive::EditTransaction t;
+        UsageTracker::addRecords();
+        for (quint32 s = 0; s < 64; ++s) {
+            Space space;
+            space.setLocation(SpaceLocation{s == 0 ? 0xFFFFFFFFu : s < 9 ? 0u : 1 + (s - 9) / 7, {}});
+            Archive::ObjectPtr p(new Space(space));
+            Archive::ObjectId id = s;
+            Archive::addObject(45, id, p);
+            UsageTracker::addSpace(*p.as<Space>());
+        }
+        for (quint32 f = 0; f < 60000; ++f) {
+            FixtureInstance instance;
+            instance.objectId = f;
+            instance.setFixtureId(f);
+            instance.setLocation(SpaceLocation{f % 64, {}});
+            UsageTracker::addInstanceToSpace(instance);
+        }
+        for (quint32 c = 0; c < 40; ++c)
+            for (qint32 r = 0; r < 10; ++r)
+                UsageTracker::recordControllerSerial(qint32(c), r, 3, QStringLiteral("SN-%1-%2").arg(c).arg(r));
+        for (quint32 tl = 0; tl < 100; ++tl)
+            for (quint32 a = 0; a < 20; ++a)
+                UsageTracker::addUse(14, tl, 18, tl * 20 + a);
+        Archive::ObjectPtr controller(new Controller(ControllerTypes::Kvd));
+        Archive::ObjectId id = 0;
+        Archive::addObject(Controller::ArrayId, id, controller);
+        t.commit();
+        UsageTracker::controllerChannelCount(0); // cached outside an edit
+    }
+    ~IndexedProject()
+    {
+        Archive::deleteDatabase(m_db);
+        Archive::setCurrentDatabase(-1);
+    }
+
+private:
+    int m_db = -1;
+};
+
+void BM_FixturesInSpaceDepth2(benchmark::State& state)
+{
+    IndexedProject project;
+    for (auto _ : state) {
+        const Usage::Bits fixtures = UsageTracker::fixturesInSpace(0, 2);
+        benchmark::DoNotOptimize(fixtures.size());
+    }
+}
+BENCHMARK(BM_FixturesInSpaceDepth2)->Unit(benchmark::kMillisecond);
+
+void BM_UsersOf(benchmark::State& state)
+{
+    IndexedProject project;
+    quint32 t = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(UsageTracker::usersOf(14, t, 18).size());
+        t = (t + 37) % 100;
+    }
+}
+BENCHMARK(BM_UsersOf)->Unit(benchmark::kNanosecond);
+
+void BM_ControllerWithSerial(benchmark::State& state)
+{
+    IndexedProject project;
+    const QString serial = QStringLiteral("SN-17-4");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UsageTracker::controllerWithSerial(3, serial));
+}
+BENCHMARK(BM_ControllerWithSerial)->Unit(benchmark::kNanosecond);
+
+void BM_CachedChannelCount(benchmark::State& state)
+{
+    IndexedProject project;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UsageTracker::controllerChannelCount(0));
+}
+BENCHMARK(BM_CachedChannelCount)->Unit(benchmark::kNanosecond);
 
 } // namespace
 
