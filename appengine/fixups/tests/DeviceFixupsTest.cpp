@@ -8,6 +8,7 @@
 #include "output/EdmxPassThroughBus.h"
 #include "output/KinetPowerSupply.h"
 #include "output/Universe.h"
+#include "programming/Cuelist.h"
 #include "programming/Timeline.h"
 #include "programming/Trigger.h"
 
@@ -485,6 +486,9 @@ TEST_F(DeviceFixupsTest, VersionZeroSkipsThePassButRepairsTimelinesAndHandsTheLo
     ASSERT_TRUE(collected);
     collected->webInterface = true;
     add(Timeline::ArrayId, new Timeline(), 2);
+    auto* cues = new Cuelist();
+    cues->insertCue(-1);
+    add(Cuelist::ArrayId, cues, 2);
 
     Archive::EditTransaction t(m_db);
     ProjectOpenHooks::initialiseDatabase(m_db);
@@ -493,6 +497,8 @@ TEST_F(DeviceFixupsTest, VersionZeroSkipsThePassButRepairsTimelinesAndHandsTheLo
     ASSERT_TRUE(log);
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_TRUE(project.legacyData()); // kept: the pass did not run
+    // The timeline repair ran: the timeline's cue list is emptied for the rebuild.
+    EXPECT_TRUE(get<Cuelist>(Cuelist::ArrayId, 2)->cues().empty());
 
     Archive::EditTransaction again(m_db);
     const auto second = ProjectOpenHooks::fixUpLoadedProject(project, 500, libraries, sink);
