@@ -8,6 +8,10 @@
 
 #include <QtCore/QStringList>
 
+#include <memory>
+
+struct LoadRepairLog;
+
 class BrevixOrchelinProject : public BrevixEditorProject {
 public:
     // The lock question's texts and answer; the application answers it (modal box, or the safe
@@ -32,4 +36,11 @@ public:
     // Copies the project folders of one working folder into another (replacing what the target
     // held); links are not followed.
     static bool copyProjectFolders(const QString& sourceFolder, const QString& targetFolder);
+
+    // What the repairs after the load changed (replaces an earlier log).
+    void setRepairLog(std::shared_ptr<LoadRepairLog> log) { m_repairLog = std::move(log); }
+    const std::shared_ptr<LoadRepairLog>& repairLog() const { return m_repairLog; }
+
+private:
+    std::shared_ptr<LoadRepairLog> m_repairLog;
 };

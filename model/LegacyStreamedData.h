@@ -113,6 +113,17 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
     std::map<quint32, quint32> actionPageReferences;
     std::map<quint32, quint32> actionContentTargetReferences;
 
+    // DALI interface object id -> its old patch list: (fixture id, DALI address) in list order,
+    // fixture id -1 for an empty entry.
+    std::map<quint32, std::vector<std::pair<qint32, quint32>>> daliInterfacePatches;
+    // Universe object id -> its old patch records: (fixture element key, start, count).
+    struct OldPatchRecord {
+        quint32 key = 0;
+        quint32 start = 0;
+        quint32 count = 0;
+    };
+    std::map<quint32, std::vector<OldPatchRecord>> universePatchRecords;
+
     void setDaliFixture(quint32 fixtureId);
     bool isDaliFixture(quint32 fixtureId) const;
 

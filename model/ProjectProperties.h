@@ -99,6 +99,13 @@ public:
     void setSecurePassword(const QString& password);
     bool hasSecurePassword() const { return !m_securePassword.isEmpty(); }
     quint32 getSecurePasswordKey() const { return m_securePasswordKey; }
+    // The project's random value (the key above), drawn when the project is made or upgraded;
+    // ignored once a password is stored with the present key.
+    void setSecurePasswordKey(quint32 key)
+    {
+        if (m_securePassword.isEmpty())
+            m_securePasswordKey = key;
+    }
     // The stored, scrambled bytes.
     const QByteArray& getScrambledSecurePassword() const { return m_securePassword; }
 

@@ -4,6 +4,8 @@
 #include "appengine/BrevixOrchelinProject.h"
 #include "appengine/EngineProjectLink.h"
 #include "appengine/VersionedSettings.h"
+#include "appengine/fixups/ProjectInitialiser.h"
+#include "appengine/fixups/ProjectOpenHooks.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
 #include "archive/Stream.h"
@@ -507,10 +509,39 @@ std::vector<TransponderRegistration> BrevixApp::transponderRegistrations() const
 
 void BrevixApp::prepareDatabase(int databaseId)
 {
-    ensureProjectResourceManager(databaseId);
-    ensureDefaultDimmerCurves(databaseId);
-    ensureDefaultCrossfadePaths(databaseId);
-    ensureDefaultFxTables(databaseId);
+    m_openingNewProject = false;
+    ProjectOpenHooks::initialiseDatabase(databaseId);
+}
+
+std::unique_ptr<ArchiveProjectInitialiser> BrevixApp::createProjectInitialiser()
+{
+    return ProjectInitialiser::make();
+}
+
+void BrevixApp::initialiseNewProject(int databaseId, ArchiveProjectInitialiser& initialiser)
+{
+    m_openingNewProject = true;
+    ProjectOpenHooks::initialiseNewProject(databaseId, initialiser);
+}
+
+int BrevixApp::fixUpLoadedProject(ArchiveProject& project, quint16 storedFormatVersion, ProgressHandler&,
+                                  MessageHandler&)
+{
+    // The pass's own messages: a box over the active window, or the log without a display.
+    class CriticalMessages : public MessageHandler {
+    public:
+        explicit CriticalMessages(BrevixApp& app) : m_app(app) {}
+        void handleStringMessage(const QString& text) override { m_app.tell(QString(), text); }
+        void handleCaptionedMessage(const QString& caption, const QString& text) override { m_app.tell(caption, text); }
+
+    private:
+        BrevixApp& m_app;
+    } critical(*this);
+    const quint16 version = m_openingNewProject ? 0 : storedFormatVersion;
+    m_openingNewProject = false;
+    auto& editorProject = static_cast<BrevixOrchelinProject&>(project);
+    editorProject.setRepairLog(ProjectOpenHooks::fixUpLoadedProject(editorProject, version, LoadFixupLibraries(), critical));
+    return 0;
 }
 
 bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)

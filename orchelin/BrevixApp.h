@@ -89,6 +89,10 @@ protected:
     int createArchiveDatabase(const QString& workingFolder, const QUuid& uuid, MessageHandler& handler) override;
     std::vector<TransponderRegistration> transponderRegistrations() const override;
     void prepareDatabase(int databaseId) override;
+    std::unique_ptr<ArchiveProjectInitialiser> createProjectInitialiser() override;
+    void initialiseNewProject(int databaseId, ArchiveProjectInitialiser& initialiser) override;
+    int fixUpLoadedProject(ArchiveProject& project, quint16 storedFormatVersion, ProgressHandler& progress,
+                           MessageHandler& handler) override;
     bool initialiseProject(int databaseId, ProgressHandler& progress) override;
     void closeProject(int databaseId, ProgressHandler& progress) override;
     void onArchiveEdit() override;
@@ -117,6 +121,8 @@ private:
     bool m_playing = false;
     bool m_quitting = false;
     int m_quitStatus = 0;
+    // Set by the new-project step of the open in progress: its fix-ups run as for version 0.
+    bool m_openingNewProject = false;
 
 protected:
     void timerEvent(QTimerEvent* event) override;

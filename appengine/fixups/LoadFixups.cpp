@@ -1,0 +1,133 @@
+#include "appengine/fixups/LoadFixups.h"
+
+#include "archive/ArchiveAccess.h"
+#include "archive/project/BrevixProjectResourceManager.h"
+#include "model/LegacyStreamedData.h"
+#include "programming/Cuelist.h"
+#include "programming/Timeline.h"
+
+namespace {
+
+void resourceFolderUpgrade(LoadFixupContext& c)
+{
+    if (c.legacyBase)
+        convertLegacyResources(c.workingFolder, c.databaseId, c.version, c.legacyBase->resources);
+}
+
+} // namespace
+
+void LoadFixupContext::critical(const QString& title, const QString& text) const
+{
+    if (criticalMessages)
+        criticalMessages->handleCaptionedMessage(title, text);
+}
+
+QString normalisedKinetTypeName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar ch : name)
+        if (ch.isLetterOrNumber())
+            out += ch.toLower();
+    return out;
+}
+
+const std::vector<LoadFixupStep>& loadFixupSteps()
+{
+    using namespace LoadFixupSteps;
+    static const std::vector<LoadFixupStep> steps = {
+        {1, "project resource folder upgrade", &resourceFolderUpgrade},
+        {2, "layouts output to DVI by QMZ controllers", nullptr},
+        {3, "touch stations stored as controllers", &touchStationControllers},
+        {4, "remote-device selectors of versions 618 to 620", &remoteDeviceSelectors618},
+        {5, "unset device selectors", &unsetDeviceSelectors},
+        {6, "eDMX pass-through buses", &edmxPassThroughBuses},
+        {7, "KiNET power supplies", &kinetPowerSupplies},
+        {8, "layout units and pixel-matrix group", nullptr},
+        {9, "space outlines", nullptr},
+        {10, "object folders", nullptr},
+        {11, "default playback groups and old fixture models", nullptr},
+        {12, "hue table functions", nullptr},
+        {13, "element function definitions", nullptr},
+        {14, "manufacturer names of fixture models", nullptr},
+        {15, "fixture sub-unit bytes", nullptr},
+        {16, "fixture ids in use", nullptr},
+        {17, "groups", nullptr},
+        {18, "pixel matrix items", nullptr},
+        {19, "DALI universes and old patch", &daliUniverses},
+        {20, "universe patch repair", &universePatchRepair},
+        {21, "pixel matrix element lists", nullptr},
+        {22, "project controller", &projectController},
+        {23, "project properties", &projectPropertiesUpgrade},
+        {24, "changed colour fixture types", nullptr},
+        {25, "default groups and model groups", nullptr},
+        {26, "scene function flags", nullptr},
+        {27, "old scene data", nullptr},
+        {28, "pixture containers", nullptr},
+        {29, "saved view states", nullptr},
+        {30, "touch interface pages", nullptr},
+        {31, "interface themes", nullptr},
+        {32, "interface default fonts", nullptr},
+        {33, "fixture sub-unit keys", nullptr},
+        {34, "timeline element rows", nullptr},
+        {35, "compositions of DVI layouts", nullptr},
+        {36, "adjustments", nullptr},
+        {37, "frame-array format marks", nullptr},
+        {38, "composition content targets", nullptr},
+        {39, "trigger numbers and owners", nullptr},
+        {40, "trigger action repairs", nullptr},
+        {41, "GUI feature states", nullptr},
+        {42, "DVI universes and backgrounds", &dviUniversesAndBackgrounds},
+        {43, "fonts", nullptr},
+        {44, "custom presets", nullptr},
+        {45, "web user accounts", &webUserAccounts},
+        {46, "controller settings flag", &controllerSettingsFlag},
+    };
+    return steps;
+}
+
+void applyLoadFixups(int databaseId, quint16 version, const LegacyStreamedDataPtr& legacy,
+                     const QString& workingFolder, LoadRepairLog& log, const LoadFixupLibraries& libraries,
+                     MessageHandler& criticalMessages)
+{
+    LoadFixupContext context;
+    context.databaseId = databaseId;
+    context.version = version;
+    context.legacyBase = legacy.get();
+    context.legacy = dynamic_cast<LegacyStreamedData*>(legacy.get());
+    context.workingFolder = workingFolder;
+    context.log = &log;
+    context.libraries = &libraries;
+    context.criticalMessages = &criticalMessages;
+    for (const LoadFixupStep& step : loadFixupSteps())
+        if (step.run)
+            step.run(context);
+}
+
+void repairTimelinesAfterLoad(int databaseId, LoadRepairLog& log)
+{
+    Archive::ObjectIterator<Timeline> timelines(Archive::getArrayInContext(Timeline::ArrayId, databaseId));
+    while (timelines.next()) {
+        const quint32 id = timelines.currentId();
+        // A trial on a copy first: a sound timeline stays out of the edit.
+        std::unique_ptr<Timeline> trial(timelines.current()->clone());
+        ChangeKeys keys;
+        TimelineIssueMap issues;
+        repairTimeline(*trial, databaseId, keys, issues);
+        if (!issues.empty()) {
+            Archive::ObjectPtr object = Archive::editObject(Timeline::ArrayId, id, databaseId);
+            if (Timeline* timeline = object.as<Timeline>()) {
+                ChangeKeys editedKeys;
+                TimelineIssueMap found;
+                repairTimeline(*timeline, databaseId, editedKeys, found);
+                log.timelineRepairs[id] = std::move(found);
+            }
+        }
+        const Archive::ConstObjectPtr<Cuelist> cues(Archive::getObjectInContext(Cuelist::ArrayId, id, databaseId));
+        if (cues && !cues->cues().empty()) {
+            Archive::ObjectPtr object = Archive::editObject(Cuelist::ArrayId, id, databaseId);
+            if (Cuelist* cuelist = object.as<Cuelist>())
+                cuelist->clearCues();
+        }
+    }
+}

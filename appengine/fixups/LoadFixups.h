@@ -1,0 +1,98 @@
+#pragma once
+// The load fix-up pass: brings a project read from a file of an older version up to the current
+// data model, inside the open's edit transaction (nothing observes it; it commits with the open
+// or not at all). The steps run in one fixed order; each compares the project version (the
+// stream version the file was saved with) against its own threshold ("below N" excludes N).
+//
+// Failure is an exception: an archive error ends the pass and the open rolls everything back.
+// The one deliberate refusal (touch stations stored as controllers that other objects still use)
+// first shows its message through the critical-message sink, then raises "Array load error"
+// (code 9). Messages of the pass go to that sink as (title, text): the application shows them
+// as critical boxes, or logs them when there is no display, so a headless open never blocks.
+
+#include "appengine/fixups/LoadRepairLog.h"
+#include "archive/project/LegacyData.h"
+#include "nimbet_core/MessageHandler.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct LegacyStreamedData;
+
+// Collects every message text it is given, in order.
+class ConcatenatingMessageHandler : public MessageHandler {
+public:
+    void handleStringMessage(const QString& text) override { m_texts.append(text); }
+    const QStringList& texts() const { return m_texts; }
+    QString joined() const { return m_texts.join(QString()); }
+
+private:
+    QStringList m_texts;
+};
+
+// What the pass asks of the program's libraries. An empty function answers "not known".
+struct LoadFixupLibraries {
+    // Fixture library: the manufacturer's name of a 15-bit manufacturer id.
+    std::function<QString(quint16 manufacturerId)> manufacturerName;
+    // KiNET power-supply library: the display name of a normalised type name, none when absent.
+    std::function<std::optional<QString>(const QString& normalisedType)> kinetSupplyDisplayName;
+};
+
+// Everything one run of the pass works with.
+struct LoadFixupContext {
+    int databaseId = 0;
+    quint16 version = 0;
+    // The collector of the load (the model's, or null when the load had none).
+    LegacyStreamedData* legacy = nullptr;
+    LegacyStreamedDataBase* legacyBase = nullptr;
+    QString workingFolder;
+    LoadRepairLog* log = nullptr;
+    const LoadFixupLibraries* libraries = nullptr;
+    MessageHandler* criticalMessages = nullptr;
+
+    bool below(quint16 threshold) const { return version < threshold; }
+    // Shows a critical message (title, text).
+    void critical(const QString& title, const QString& text) const;
+};
+
+// One step of the pass, by its number; steps without a body are not built yet.
+struct LoadFixupStep {
+    int number;
+    const char* what;
+    void (*run)(LoadFixupContext& context);
+};
+// The 46 steps in the order they run.
+const std::vector<LoadFixupStep>& loadFixupSteps();
+
+// Runs the pass on the database. version 0 (not read from a file) is never passed here.
+void applyLoadFixups(int databaseId, quint16 version, const LegacyStreamedDataPtr& legacy,
+                     const QString& workingFolder, LoadRepairLog& log, const LoadFixupLibraries& libraries,
+                     MessageHandler& criticalMessages);
+
+// The timeline repair after a load (every project, whatever its version): repairs each timeline,
+// records what it found in the log's timelineRepairs and empties the timeline's cue list. Only
+// the timelines the repair changes, and the cue lists that hold cues, enter the edit.
+void repairTimelinesAfterLoad(int databaseId, LoadRepairLog& log);
+
+// Normalised KiNET supply type name: lower case, letters and digits only.
+QString normalisedKinetTypeName(const QString& name);
+
+namespace LoadFixupSteps {
+// The device, patch and project-settings steps (numbers as in the pass).
+void touchStationControllers(LoadFixupContext& c);   // 3
+void remoteDeviceSelectors618(LoadFixupContext& c);  // 4
+void unsetDeviceSelectors(LoadFixupContext& c);      // 5
+void edmxPassThroughBuses(LoadFixupContext& c);      // 6
+void kinetPowerSupplies(LoadFixupContext& c);        // 7
+void daliUniverses(LoadFixupContext& c);             // 19
+void universePatchRepair(LoadFixupContext& c);       // 20
+void projectController(LoadFixupContext& c);         // 22
+void projectPropertiesUpgrade(LoadFixupContext& c);  // 23
+void dviUniversesAndBackgrounds(LoadFixupContext& c); // 42
+void webUserAccounts(LoadFixupContext& c);           // 45
+void controllerSettingsFlag(LoadFixupContext& c);    // 46
+} // namespace LoadFixupSteps
