@@ -12,6 +12,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,6 @@
 
 class NimbetApp;
 class ProgressHandler;
-class QWidget;
 
 // Built members.
 class CityModel;

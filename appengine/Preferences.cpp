@@ -90,7 +90,7 @@ bool Preferences::convertValue(QVariant& value, int type)
             value = QVariant(QMetaType(type), &v);
             return true;
         }
-        QVariant n(qlonglong(number));
+        QVariant n{qlonglong(number)};
         if (!n.convert(QMetaType(type)))
             return false;
         value = n;

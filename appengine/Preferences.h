@@ -7,6 +7,7 @@
 #include "appengine/VersionedSettings.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QSettings>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -17,7 +18,7 @@
 #include <set>
 
 class CredentialStore;
-class QSettings;
+
 
 // How a new group is named: by number or by fixture model. Stored as an unsigned number.
 enum GroupDefaultNaming : int {

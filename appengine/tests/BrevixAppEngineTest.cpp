@@ -162,14 +162,13 @@ TEST_F(Engine, AnEmptyProjectActivatesInOneStageOf35WithTheModuleStageInsideStep
     std::vector<uint64_t> expected;
     for (uint64_t i = 0; i <= 35; ++i)
         expected.push_back(i);
-    // Step 9 opens its nested stage of four while the outer stage stands at 8.
-    expected.erase(expected.begin() + 9);
     EXPECT_EQ(outer, expected);
     std::vector<uint64_t> nested;
     for (const auto& [d, t] : reports)
         if (t == 35 * 4)
             nested.push_back(d);
-    EXPECT_EQ(nested, (std::vector<uint64_t>{32, 33, 34, 35, 36}));
+    // Step 9's nested stage of four advances while the outer stage stands at 8.
+    EXPECT_EQ(nested, (std::vector<uint64_t>{33, 34, 35, 36}));
     for (const auto& [d, t] : reports)
         EXPECT_TRUE(t == 35 || t == 140) << t;
 

@@ -267,6 +267,7 @@ TEST_F(PreferencesFile, NewTimelinesTakeTheirBackgroundFlagPolesAndLength)
 
 TEST_F(PreferencesFile, EnabledFlagsAndKeysNoPreferenceUses)
 {
+    setRaw(QStringLiteral("2.16.4/View/Zoom"), 3);
     auto p = open();
     std::vector<std::pair<quint32, bool>> signals_;
     QObject::connect(p.get(), &Preferences::enabledChanged, [&](quint32 id, bool on) { signals_.emplace_back(id, on); });
@@ -276,7 +277,6 @@ TEST_F(PreferencesFile, EnabledFlagsAndKeysNoPreferenceUses)
     EXPECT_EQ(signals_, (std::vector<std::pair<quint32, bool>>{{70, false}, {70, true}}));
     EXPECT_TRUE(p->isEnabled(70));
 
-    setRaw(QStringLiteral("2.16.4/View/Zoom"), 3);
     bool ok = false;
     EXPECT_EQ(p->storedValue(QStringLiteral("View/Zoom"), 1, &ok).toInt(), 3);
     EXPECT_TRUE(ok);
