@@ -90,12 +90,12 @@ void registerTypes()
     (void)done;
 }
 
-QDBusMessage call(const QString& path, const QString& interface, const QString& method, const QList<QVariant>& args)
+QDBusMessage call(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& method, const QList<QVariant>& args)
 {
     QDBusMessage m = QDBusMessage::createMethodCall(Service, path, interface, method);
     m.setArguments(args);
     m.setAutoStartService(false);
-    return QDBusConnection::sessionBus().call(m, QDBus::Block, CallTimeoutMs);
+    return bus.call(m, QDBus::Block, CallTimeoutMs);
 }
 
 bool isNoPrompt(const QVariant& v) { return v.value<QDBusObjectPath>().path() == QLatin1String("/"); }
@@ -110,6 +110,16 @@ struct SecretServiceCredentialStore::Session {
 
 SecretServiceCredentialStore::SecretServiceCredentialStore(const QString& application)
     : m_application(application)
+    , m_bus(QStringLiteral("no bus"))
+    , m_sessionBus(true)
+{
+    registerTypes();
+}
+
+SecretServiceCredentialStore::SecretServiceCredentialStore(const QString& application, const QDBusConnection& bus)
+    : m_application(application)
+    , m_bus(bus)
+    , m_sessionBus(false)
 {
     registerTypes();
 }
@@ -117,17 +127,21 @@ SecretServiceCredentialStore::SecretServiceCredentialStore(const QString& applic
 SecretServiceCredentialStore::~SecretServiceCredentialStore()
 {
     if (m_session && isAvailable())
-        call(m_session->path.path(), QStringLiteral("org.freedesktop.Secret.Session"), QStringLiteral("Close"), {});
+        call(m_bus, m_session->path.path(), QStringLiteral("org.freedesktop.Secret.Session"), QStringLiteral("Close"), {});
 }
 
 bool SecretServiceCredentialStore::isAvailable() const
 {
-    // Without a session bus address nothing is asked of the bus: an attempt would try to launch one.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
-        (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ||
-         !QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus"))))
-        return false;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (m_sessionBus) {
+        // Without a session bus address nothing is asked of the bus: an attempt would try to
+        // launch one.
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+            (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ||
+             !QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus"))))
+            return false;
+        m_bus = QDBusConnection::sessionBus();
+    }
+    const QDBusConnection& bus = m_bus;
     if (!bus.isConnected() || !bus.interface())
         return false;
     const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(Service);
@@ -142,7 +156,7 @@ bool SecretServiceCredentialStore::openSession() const
         return false;
     // The "plain" algorithm: the secret crosses the private session bus of this user unencrypted,
     // as it would with the service's own client library in its default mode.
-    const QDBusMessage reply = call(ServicePath, ServiceInterface, QStringLiteral("OpenSession"),
+    const QDBusMessage reply = call(m_bus, ServicePath, ServiceInterface, QStringLiteral("OpenSession"),
                                     {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
         return false;
@@ -154,11 +168,11 @@ bool SecretServiceCredentialStore::openSession() const
 namespace {
 
 // The unlocked items of the application's key.
-QList<QDBusObjectPath> findItems(const QString& application, const QString& key)
+QList<QDBusObjectPath> findItems(const QDBusConnection& bus, const QString& application, const QString& key)
 {
     StringMap attributes{{QStringLiteral("application"), application}, {QStringLiteral("key"), key}};
     const QDBusMessage reply =
-        call(ServicePath, ServiceInterface, QStringLiteral("SearchItems"), {QVariant::fromValue(attributes)});
+        call(bus, ServicePath, ServiceInterface, QStringLiteral("SearchItems"), {QVariant::fromValue(attributes)});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     QList<QDBusObjectPath> items;
@@ -173,9 +187,9 @@ std::optional<QString> SecretServiceCredentialStore::read(const QString& key)
 {
     if (!openSession())
         return std::nullopt;
-    for (const QDBusObjectPath& item : findItems(m_application, key)) {
+    for (const QDBusObjectPath& item : findItems(m_bus, m_application, key)) {
         const QDBusMessage reply =
-            call(item.path(), ItemInterface, QStringLiteral("GetSecret"), {QVariant::fromValue(m_session->path)});
+            call(m_bus, item.path(), ItemInterface, QStringLiteral("GetSecret"), {QVariant::fromValue(m_session->path)});
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             continue;
         SecretValue secret;
@@ -194,7 +208,7 @@ bool SecretServiceCredentialStore::write(const QString& key, const QString& secr
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), QStringLiteral("%1: %2").arg(m_application, key));
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes));
     SecretValue value{m_session->path, QByteArray(), secret.toUtf8(), QStringLiteral("text/plain; charset=utf8")};
-    const QDBusMessage reply = call(DefaultCollection, CollectionInterface, QStringLiteral("CreateItem"),
+    const QDBusMessage reply = call(m_bus, DefaultCollection, CollectionInterface, QStringLiteral("CreateItem"),
                                     {properties, QVariant::fromValue(value), true});
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() >= 2 &&
            isNoPrompt(reply.arguments().at(1)) && reply.arguments().at(0).value<QDBusObjectPath>().path() != QLatin1String("/");
@@ -205,8 +219,8 @@ bool SecretServiceCredentialStore::remove(const QString& key)
     if (!openSession())
         return false;
     bool all = true;
-    for (const QDBusObjectPath& item : findItems(m_application, key)) {
-        const QDBusMessage reply = call(item.path(), ItemInterface, QStringLiteral("Delete"), {});
+    for (const QDBusObjectPath& item : findItems(m_bus, m_application, key)) {
+        const QDBusMessage reply = call(m_bus, item.path(), ItemInterface, QStringLiteral("Delete"), {});
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() || !isNoPrompt(reply.arguments().at(0)))
             all = false;
     }

@@ -8,6 +8,7 @@
 // answers nothing and refuses writes; callers then keep the secret in memory only.
 
 #include <QtCore/QString>
+#include <QtDBus/QDBusConnection>
 
 #include <map>
 #include <memory>
@@ -56,7 +57,10 @@ private:
 // without one does not wait.
 class SecretServiceCredentialStore : public CredentialStore {
 public:
+    // On the session bus (when the session has one).
     explicit SecretServiceCredentialStore(const QString& application);
+    // On the given bus.
+    SecretServiceCredentialStore(const QString& application, const QDBusConnection& bus);
     ~SecretServiceCredentialStore() override;
 
     bool isAvailable() const override;
@@ -69,5 +73,7 @@ private:
     bool openSession() const;
 
     QString m_application;
+    mutable QDBusConnection m_bus;
+    bool m_sessionBus;
     mutable std::unique_ptr<Session> m_session;
 };

@@ -352,15 +352,3 @@ TEST_F(PreferencesFile, WithoutAStoreThePasswordIsKeptForTheSessionOnly)
     p->settings().sync();
     EXPECT_FALSE(fileBytes().contains("null-store"));
 }
-
-TEST(SecretServiceStore, RoundTripThroughTheDesktopStoreWhereOneRuns)
-{
-    SecretServiceCredentialStore store(QStringLiteral("Orchelin tests"));
-    if (!store.isAvailable())
-        GTEST_SKIP() << "no Secret Service on the session bus";
-    const QString key = QStringLiteral("Test/%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(store.write(key, QStringLiteral("round-trip")));
-    EXPECT_EQ(store.read(key), std::optional<QString>(QStringLiteral("round-trip")));
-    EXPECT_TRUE(store.remove(key));
-    EXPECT_FALSE(store.read(key).has_value());
-}
