@@ -5,6 +5,7 @@
 
 #include "orchelin/tests/ProgramSupport.h"
 
+#include "archive/Stream.h"
 #include "archive/project/ProjectFileHeader.h"
 
 #include <QtCore/QBuffer>
@@ -218,7 +219,7 @@ TEST(Program, ANewerFileIsRefusedAndThePreviousProjectKept)
     const QString show = home.filePath(QStringLiteral("Show.vq2"));
     const QString newer = home.filePath(QStringLiteral("Newer.vq2"));
     writeProject(show);
-    writeProject(newer, 781);
+    writeProject(newer, CurrentStreamVersion + 1);
     const Result r = run(home, args({qPrintable(show)}),
                          {QStringLiteral("open ") + newer, QStringLiteral("state"), QStringLiteral("quit")});
     ASSERT_TRUE(r.finished);
