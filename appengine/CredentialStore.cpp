@@ -94,7 +94,7 @@ QDBusMessage call(const QDBusConnection& bus, const QString& path, const QString
 {
     QDBusMessage m = QDBusMessage::createMethodCall(Service, path, interface, method);
     m.setArguments(args);
-    m.setAutoStartService(false);
+    m.setAutoStartService(true);
     return bus.call(m, QDBus::Block, CallTimeoutMs);
 }
 
@@ -145,7 +145,11 @@ bool SecretServiceCredentialStore::isAvailable() const
     if (!bus.isConnected() || !bus.interface())
         return false;
     const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(Service);
-    return registered.isValid() && registered.value();
+    if (registered.isValid() && registered.value())
+        return true;
+    // A desktop whose store starts on demand lists it among the activatable names.
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(Service);
 }
 
 bool SecretServiceCredentialStore::openSession() const

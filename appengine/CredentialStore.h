@@ -53,8 +53,8 @@ private:
 // The freedesktop Secret Service (GNOME Keyring, KWallet's bridge, KeePassXC) on the session bus.
 // Items live in the default collection, labelled "<application>: <key>", with the attributes
 // "application" and "key". A locked collection or a store that wants to prompt counts as
-// unavailable for that call; the service is never started through bus activation, so a session
-// without one does not wait.
+// unavailable for that call. A store the bus starts on demand counts as available; without a
+// session bus nothing is asked, so a session without one does not wait.
 class SecretServiceCredentialStore : public CredentialStore {
 public:
     // On the session bus (when the session has one).
