@@ -8,6 +8,7 @@
 #include "io/TriggerManager.h"
 #include "playback/PlaybackAPI.h"
 #include "playback/PlaybackEngine.h"
+#include "programming/Timeline.h"
 #include "programming/Trigger.h"
 
 #include "archive/ArchiveAccess.h"
@@ -84,6 +85,7 @@ void BM_FiftyTimelineActions(benchmark::State& state)
 {
     Project project;
     Archive::ObjectPtr trigger(new Trigger());
+    Archive::ObjectId triggerId = Archive::INVALID_OBJECT;
     {
         Archive::EditTransaction t;
         for (int i = 0; i < 50; ++i) {
@@ -100,7 +102,6 @@ void BM_FiftyTimelineActions(benchmark::State& state)
             Archive::addObject(TriggerAction::ArrayId, actionId, action);
             trigger.as<Trigger>()->insertActionId(actionId, -1);
         }
-        Archive::ObjectId triggerId = Archive::INVALID_OBJECT;
         Archive::addObject(Trigger::ArrayId, triggerId, trigger);
         t.commit();
     }
@@ -108,7 +109,7 @@ void BM_FiftyTimelineActions(benchmark::State& state)
     engine.setTestOptions(false, 0, true, true);
     engine.activate(QStringLiteral("/bench"));
     TriggerManager manager;
-    const Archive::ConstObjectPtr<Trigger> stored(Archive::getObject(Trigger::ArrayId, 0));
+    const Archive::ConstObjectPtr<Trigger> stored(Archive::getObject(Trigger::ArrayId, triggerId));
     TriggerEventPtr event = TriggerManager::newEvent(TriggerEvent::NoType);
     event->time = 0;
     for (auto _ : state)
