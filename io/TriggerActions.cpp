@@ -11,6 +11,7 @@
 #include "io/ScriptHost.h"
 #include "io/TriggerManager.h"
 
+#include "model/fixtures/Fixture.h"
 #include "output/Controller.h"
 #include "playback/EngineObjects.h"
 #include "playback/PlaybackAPI.h"
@@ -120,7 +121,7 @@ void setTimelinePositionTime(const TriggerEvent& event, qint32 id, const QByteAr
     }
     PlaybackAPI::setTimelinePosition(id, event.time, count);
     logMessage(5, 3, "ACTION Set Timeline Position: %s to %s", name.constData(),
-               utf8(millisecsToText(int(qint64(count) * 10 > INT_MAX ? INT_MAX : count * 10), 2, false, false))
+               utf8(Time::millisecsToText(int(qint64(count) * 10 > INT_MAX ? INT_MAX : count * 10), 2, false, false))
                    .constData());
 }
 
@@ -142,7 +143,7 @@ void setTimelinePositionFlag(const TriggerEvent& event, qint32 id, const QByteAr
     }
     PlaybackAPI::setTimelinePosition(id, event.time, flagTime / 10);
     logMessage(5, 3, "ACTION Set Timeline Position: %s to %s", name.constData(),
-               utf8(millisecsToText(flagTime, 2, false, false)).constData());
+               utf8(Time::millisecsToText(flagTime, 2, false, false)).constData());
 }
 
 // The engine's id of a playback group number; an unknown number names no playback.
@@ -257,6 +258,15 @@ bool isTransitionController(qint32 controllerId)
         return false;
     const Archive::ConstObjectPtr<Controller> controller(Archive::getObject(Controller::ArrayId, quint32(controllerId)));
     return controller && controller->getType() == QmzPlusController;
+}
+
+// A fixture whose key carries a sub-unit byte (its DALI device kind) takes no colour override.
+bool isSubUnit(qint32 fixtureId)
+{
+    if (fixtureId < 0 || !Archive::databaseExists() || !Archive::findArray(Fixture::ArrayId))
+        return false;
+    const Archive::ConstObjectPtr<Fixture> fixture(Archive::getObject(Fixture::ArrayId, quint32(fixtureId)));
+    return fixture && fixture->getDaliDeviceKind() != Fixture::NotDali;
 }
 
 // ---- DALI
@@ -821,7 +831,7 @@ void TriggerManager::doSetRgb(const TriggerEvent& event, const TriggerActionData
         break;
     }
     case TargetSelection::Fixture: {
-        if (isSubUnit(quint32(target.value))) {
+        if (isSubUnit(target.value)) {
             logMessage(5, 2, "ACTION Set RGB: %s is not a valid target", utf8(target.name).constData());
             return;
         }
@@ -870,7 +880,7 @@ void TriggerManager::doClearRgb(const TriggerEvent& event, const TriggerActionDa
         break;
     }
     case TargetSelection::Fixture: {
-        if (isSubUnit(quint32(target.value))) {
+        if (isSubUnit(target.value)) {
             logMessage(5, 2, "ACTION Clear RGB: %s is not a valid target", utf8(target.name).constData());
             return;
         }

@@ -122,11 +122,6 @@ public:
     // Runs the trigger's actions in list order; a failed action does not stop the others. During
     // the startup replay, output and script actions only log that they are blocked.
     void runActions(const Trigger& trigger, TriggerEvent& event, bool startupReplay);
-    // Whether a fixture is a sub-unit of another (those take no colour overrides). The fixture
-    // model keeps no sub-unit byte yet: without a lookup no fixture is a sub-unit.
-    using SubUnitLookup = std::function<bool(quint32 fixtureId)>;
-    void setSubUnitLookup(SubUnitLookup lookup) { m_subUnitLookup = std::move(lookup); }
-
     // The action handlers (event, the action's parameters); failures are log lines only.
     void doStartTimeline(const TriggerEvent& event, const TriggerActionData& action);
     void doReleaseTimeline(const TriggerEvent& event, const TriggerActionData& action);
@@ -201,7 +196,6 @@ private:
     bool testCondition(const TriggerConditionData& data, quint32 conditionId, bool negated, TriggerEvent& event,
                        qint32 triggerNumber);
     void doIntensity(const TriggerEvent& event, const TriggerActionData& action, qint32 type);
-    bool isSubUnit(quint32 fixtureId) const { return m_subUnitLookup && m_subUnitLookup(fixtureId); }
     double positionOf(quint32 triggerId) const;
     void insertEntry(quint32 id, const Trigger& trigger, double position);
     // The position the entry had; none when it was not listed.
@@ -232,5 +226,4 @@ private:
     PositionSource m_positionSource;
     std::atomic<IoModuleRuntime*> m_ioRuntime{nullptr};
     std::function<SystemDateTime()> m_localTime;
-    SubUnitLookup m_subUnitLookup;
 };

@@ -201,6 +201,7 @@ bool LuaSandbox::create()
     if (!m_state)
         return false;
     lua_sethook(m_state, &LuaSandbox::countHook, LUA_MASKCOUNT, HookInterval);
+    startRun();
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+struct lua_Debug;
 struct lua_State;
 
 class LuaSandbox {
@@ -49,7 +50,7 @@ public:
 
 private:
     static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
-    static void countHook(lua_State* state, struct lua_Debug* debug);
+    static void countHook(lua_State* state, lua_Debug* debug);
 
     lua_State* m_state = nullptr;
     std::size_t m_cap = DefaultMemoryCap;

@@ -11,6 +11,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <iterator>
+
 namespace {
 
 constexpr quint32 CompositionArray = 36;

@@ -54,6 +54,8 @@ protected:
 
     void TearDown() override
     {
+        engine.stop();
+        manager.deactivate();
         OutputLive::setReceiver({});
         OutputLiveMask::instance().clear();
         EngineProjectTest::TearDown();
@@ -87,6 +89,9 @@ protected:
     {
         Trigger t;
         t.setUserObjectId(UserObjectId(number, QString()));
+        TriggerData data;
+        data.setType(TriggerData::Soft);
+        t.setTriggerData(data);
         for (quint32 a : actions)
             t.insertActionId(a, -1);
         for (quint32 c : conditions)
@@ -296,6 +301,31 @@ TEST_F(TriggerActionsTest, AMissingScriptFailsAndHoldsNegated)
     EXPECT_TRUE(log.lines().empty());
 }
 
+// ---- On the playback thread
+
+TEST_F(TriggerActionsTest, AnEnqueuedTriggerTestsAndActsOnThePlaybackThread)
+{
+    const quint32 timeline = addTimelineWithCues(2);
+    TriggerActionData start = action(TriggerActionData::StartTimeline);
+    start.parameters.object.id = qint32(timeline);
+    TriggerConditionData notRunning;
+    notRunning.setType(TriggerConditionData::TimelineRunning);
+    notRunning.parameters.object.id = qint32(timeline);
+    const quint32 t = addTriggerWith(9, {addAction(start)}, {addCondition(notRunning, true)});
+    engine.activate(QStringLiteral("/p"));
+    manager.activate(engine);
+    run();
+    ASSERT_TRUE(manager.enqueueTrigger(qint32(t), true, false));
+    sync();
+    EXPECT_TRUE(PlaybackAPI::isTimelineRunning(qint32(timeline)));
+    EXPECT_EQ(log.count("ACTION Start Timeline Timeline 2"), 1) << log.all();
+    // Now it runs: the negated condition rejects the trigger.
+    ASSERT_TRUE(manager.enqueueTrigger(qint32(t), true, false));
+    sync();
+    EXPECT_EQ(log.count("Trigger 9 rejected - conditions were not satisfied"), 1) << log.all();
+    EXPECT_EQ(log.count("ACTION Start Timeline"), 1);
+}
+
 // ---- Timeline, scene and timecode actions
 
 TEST_F(TriggerActionsTest, SetTimecodeLogsBusTimeAndFormat)
@@ -346,7 +376,7 @@ TEST_F(TriggerActionsTest, TimelinesSelectedByVariableStartAndPosition)
         TriggerActionData::TimelinePosition::constant(TriggerActionData::TimelinePosition::Time, 6000);
     log.clear();
     runAction(position);
-    EXPECT_TRUE(log.has("ACTION Set Timeline Position: Timeline 8 to " + millisecsToText(30000, 2, false, false).toStdString()))
+    EXPECT_TRUE(log.has("ACTION Set Timeline Position: Timeline 8 to " + Time::millisecsToText(30000, 2, false, false).toStdString()))
         << log.all();
 }
 
@@ -425,9 +455,9 @@ TEST_F(TriggerActionsTest, SubUnitsTakeNoColour)
     edit<Fixture>(Fixture::ArrayId, f, [](Fixture& x) {
         x.setUserNumber(3);
         x.setUserName(QStringLiteral("Cove 50%"));
+        x.setDaliDeviceKind(2);
     });
     engine.activate(QStringLiteral("/p"));
-    manager.setSubUnitLookup([f](quint32 id) { return id == f; });
     for (qint32 type : {TriggerActionData::SetRgb, TriggerActionData::ClearRgb}) {
         TriggerActionData d = action(type);
         d.parameters.intensity.targetKind = TargetFixtureNumber;

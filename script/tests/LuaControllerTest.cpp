@@ -39,9 +39,10 @@ protected:
     // The controller follows the script, condition and action arrays as the application wires it.
     void listen()
     {
-        auto follow = [this](quint32 array, void (LuaController::*slot)(const Archive::ArrayChangeSignal&)) {
+        LuaController* controller = &lua;
+        auto follow = [this, controller](quint32 array, void (LuaController::*slot)(const Archive::ArrayChangeSignal&)) {
             auto t = std::make_unique<Archive::ArrayTransponder>(array);
-            t->callback = [this, slot](const Archive::ArrayChangeSignal& s) { (lua.*slot)(s); };
+            t->callback = [controller, slot](const Archive::ArrayChangeSignal& s) { (controller->*slot)(s); };
             listeners.push_back(std::move(t));
         };
         follow(TriggerScript::ArrayId, &LuaController::onScriptsChanged);
