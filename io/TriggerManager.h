@@ -61,8 +61,8 @@ public:
     };
     using IndexMap = std::map<double, IndexEntry>;
 
-    // Hooks that later parts of the system install (set while no event is dispatched). Without
-    // them every condition holds and a matched trigger only logs its match.
+    // Hooks that replace the manager's own condition tests and action runs (set while no event is
+    // dispatched); without them testConditions() and runActions() below do the work.
     using ConditionTester = std::function<bool(const Trigger&, quint32 triggerId, TriggerEvent&)>;
     using ActionRunner = std::function<void(const Trigger&, quint32 triggerId, TriggerEvent&, bool startupReplay)>;
     // The position of a trigger in the project's trigger list; without one (or no answer) the

@@ -151,8 +151,23 @@ int openAll(lua_State* state)
 
 QString luaMessage(lua_State* state, int index)
 {
-    const char* text = lua_tostring(state, index);
-    return text ? QString::fromUtf8(text) : QStringLiteral("(error object is not a string)");
+    // Read without converting on the stack: a conversion allocates, outside any protection.
+    switch (lua_type(state, index)) {
+    case LUA_TSTRING: {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(state, index, &length);
+        return QString::fromUtf8(text, qsizetype(length));
+    }
+    case LUA_TNUMBER:
+        if (lua_isinteger(state, index))
+            return QString::number(lua_tointeger(state, index));
+        return QString::number(lua_tonumber(state, index), 'g', 14);
+    case LUA_TNIL:
+    case LUA_TNONE:
+        return QString();
+    default:
+        return QStringLiteral("(error object is not a string)");
+    }
 }
 
 LuaSandbox::LuaSandbox() = default;

@@ -1,5 +1,5 @@
 // Costs of the show-control scripts and trigger actions on the playback thread:
-// - compiling 1,000 trigger scripts when a project is activated (goal: under 1 s);
+// - compiling 1,000 scripts (trigger scripts and Quick Scripts) when a project is activated (goal: under 1 s);
 // - one run of a Quick Script condition "return true", bytecode load included (goal: under 50 µs);
 // - the 50 Start Timeline actions of one trigger (goal: under 1 ms).
 
@@ -40,17 +40,32 @@ struct Project {
 
 void BM_CompileThousandTriggerScripts(benchmark::State& state)
 {
+    // A project holds at most 256 trigger scripts: the other 744 are Quick Scripts of Run Script
+    // actions, compiled the same way.
     Project project;
+    auto source = [](int i) {
+        return QStringLiteral("local level = %1\nfor i = 1, 10 do level = level + i end\n"
+                              "if level > 100 then return true else return false end\n")
+            .arg(i);
+    };
     {
         Archive::EditTransaction t;
         for (int i = 0; i < 1000; ++i) {
-            Archive::ObjectPtr p(new TriggerScript());
-            p.as<TriggerScript>()->setUserObjectId(UserObjectId(i + 1, QString()));
-            p.as<TriggerScript>()->setSource(QStringLiteral(
-                "local level = %1\nfor i = 1, 10 do level = level + i end\n"
-                "if level > 100 then return true else return false end\n").arg(i));
-            Archive::ObjectId id = Archive::INVALID_OBJECT;
-            Archive::addObject(TriggerScript::ArrayId, id, p);
+            if (i < 256) {
+                Archive::ObjectPtr p(new TriggerScript());
+                p.as<TriggerScript>()->setUserObjectId(UserObjectId(i + 1, QString()));
+                p.as<TriggerScript>()->setSource(source(i));
+                Archive::ObjectId id = Archive::INVALID_OBJECT;
+                Archive::addObject(TriggerScript::ArrayId, id, p);
+            } else {
+                Archive::ObjectPtr p(new TriggerAction());
+                TriggerActionData data;
+                data.setType(TriggerActionData::RunScript);
+                data.text = source(i);
+                p.as<TriggerAction>()->setActionData(data);
+                Archive::ObjectId id = Archive::INVALID_OBJECT;
+                Archive::addObject(TriggerAction::ArrayId, id, p);
+            }
         }
         t.commit();
     }

@@ -380,6 +380,51 @@ TEST_F(TriggerActionsTest, TimelinesSelectedByVariableStartAndPosition)
         << log.all();
 }
 
+TEST_F(TriggerActionsTest, RatesAndReleases)
+{
+    PlaybackGroup group;
+    group.userObjectId = UserObjectId(2, QString());
+    const quint32 groupId = add(PlaybackGroup::ArrayId, group);
+    const quint32 inGroup = addTimelineWithCues(1);
+    edit<Timeline>(Timeline::ArrayId, inGroup, [groupId](Timeline& t) { t.setPlaybackGroup(groupId); });
+    const quint32 other = addTimelineWithCues(3);
+    engine.activate(QStringLiteral("/p"));
+
+    TriggerActionData rate = action(TriggerActionData::SetTimelineRate);
+    rate.parameters.object.id = qint32(other);
+    rate.parameters.object.rateVariable = 0;
+    runAction(rate, {Variant::real(0x18000)});
+    EXPECT_EQ(engine.timelinePlayback(other)->rate, 98304);
+    EXPECT_TRUE(log.has("ACTION Set Timeline Rate: Timeline 3 to 150%")) << log.all();
+    runAction(rate, {Variant::integer(-3, 10)});
+    EXPECT_TRUE(log.has("ACTION Set Timeline Rate: Timeline 3 to 0%")) << log.all();
+
+    PlaybackAPI::startTimeline(qint32(inGroup), 0);
+    PlaybackAPI::startTimeline(qint32(other), 0);
+    TriggerActionData all = action(TriggerActionData::ReleaseAll);
+    all.parameters.object.release = TriggerActionData::ReleaseParameters{0, 0x0B, 2};
+    runAction(all);
+    EXPECT_TRUE(log.has("ACTION Release All Timelines and Scenes not in group Group 2")) << log.all();
+    EXPECT_TRUE(engine.timelinePlayback(inGroup)->active);
+    EXPECT_FALSE(engine.timelinePlayback(other)->active);
+    all.parameters.object.release = TriggerActionData::ReleaseParameters{0, 0x03, -1};
+    runAction(all);
+    EXPECT_TRUE(log.has("ACTION Release All Timelines and Scenes")) << log.all();
+    EXPECT_FALSE(engine.timelinePlayback(inGroup)->active);
+
+    // Release first, in the group of a timeline that has none: nothing is released.
+    PlaybackAPI::startTimeline(qint32(inGroup), 0);
+    TriggerActionData start = action(TriggerActionData::StartTimeline);
+    start.parameters.object.id = qint32(other);
+    start.parameters.object.releaseOthers = true;
+    start.parameters.object.release = TriggerActionData::ReleaseParameters{0, 0x11, -1};
+    log.clear();
+    runAction(start);
+    EXPECT_TRUE(engine.timelinePlayback(inGroup)->active);
+    EXPECT_TRUE(engine.timelinePlayback(other)->active);
+    EXPECT_FALSE(log.has("Release All"));
+}
+
 TEST_F(TriggerActionsTest, StartupReplayBlocksOutputAndScripts)
 {
     TriggerActionData serial = action(TriggerActionData::OutputSerial);

@@ -321,6 +321,10 @@ TEST_F(LuaControllerTest, CommandLineAndLineParser)
     EXPECT_TRUE(runQuick(QStringLiteral("return shared == 'from the console 100%'")));
     EXPECT_FALSE(lua.runCommandLine(QStringLiteral("error('boom')"), error));
     EXPECT_TRUE(error.contains(QStringLiteral("boom")));
+    EXPECT_FALSE(lua.runCommandLine(QStringLiteral("error(42)"), error));
+    EXPECT_EQ(error, QStringLiteral("42"));
+    EXPECT_FALSE(lua.runCommandLine(QStringLiteral("error()"), error));
+    EXPECT_EQ(error, QStringLiteral("Unknown error"));
     EXPECT_FALSE(lua.runCommandLine(QStringLiteral("x ="), error));
     EXPECT_EQ(error, QStringLiteral("Script failed to load"));
 
