@@ -11,6 +11,7 @@
 
 #include "editor/OutputLiveMask.h"
 #include "model/Composition.h"
+#include "programming/ChangeKeys.h"
 #include "programming/Trigger.h"
 
 #include "dali/DaliActionData.h"
@@ -423,6 +424,47 @@ TEST_F(TriggerActionsTest, RatesAndReleases)
     EXPECT_TRUE(engine.timelinePlayback(inGroup)->active);
     EXPECT_TRUE(engine.timelinePlayback(other)->active);
     EXPECT_FALSE(log.has("Release All"));
+}
+
+TEST_F(TriggerActionsTest, PositionsOfLoopingTimelinesAndFlags)
+{
+    const quint32 timeline = addTimelineWithCues(5);
+    edit<Timeline>(Timeline::ArrayId, timeline, [](Timeline& t) {
+        t.setLength(40000);
+        t.setLooping(true);
+        ChangeKeys keys;
+        t.addFlag(2500, 0xFFFFFFFF, keys, 4);
+    });
+    engine.activate(QStringLiteral("/p"));
+    TriggerActionData position = action(TriggerActionData::SetTimelinePosition);
+    position.parameters.object.id = qint32(timeline);
+    position.parameters.object.position =
+        TriggerActionData::TimelinePosition::constant(TriggerActionData::TimelinePosition::Time, 6000);
+    runAction(position);
+    EXPECT_TRUE(log.has("ACTION Set Timeline Position: Timeline 5 to " + Time::millisecsToText(20000, 2, false, false).toStdString()))
+        << log.all();
+
+    position.parameters.object.position =
+        TriggerActionData::TimelinePosition::fromVariable(TriggerActionData::TimelinePosition::Flag, 0);
+    log.clear();
+    runAction(position, {Variant::integer(4)});
+    EXPECT_TRUE(log.has("ACTION Set Timeline Position: Timeline 5 to " + Time::millisecsToText(2500, 2, false, false).toStdString()))
+        << log.all();
+    runAction(position, {Variant::integer(6)});
+    EXPECT_TRUE(log.has("ACTION Set Timeline Position: Captured variable (6) does not correspond to a flag number"));
+}
+
+TEST_F(TriggerActionsTest, ClearRgbOnAMissingComposition)
+{
+    const quint32 controller = addController(5);
+    engine.activate(QStringLiteral("/p"));
+    TriggerActionData d = action(TriggerActionData::ClearRgb);
+    d.setController(qint32(controller));
+    d.parameters.intensity.targetKind = TargetContentTarget;
+    d.parameters.intensity.target = 0;
+    d.parameters.intensity.composition = 9;
+    runAction(d);
+    EXPECT_TRUE(log.has("ACTION Clear RGB: Composition with number 9 does not exist on the controller")) << log.all();
 }
 
 TEST_F(TriggerActionsTest, StartupReplayBlocksOutputAndScripts)
