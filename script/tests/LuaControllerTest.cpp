@@ -4,6 +4,7 @@
 
 #include "script/LuaController.h"
 
+#include "io/IoModuleRuntime.h"
 #include "io/TriggerManager.h"
 #include "io/tests/LogCapture.h"
 
@@ -361,4 +362,55 @@ TEST_F(LuaControllerTest, ScriptConditionsAndRunScriptActions)
     manager.runActions(*trigger(open), *event, false);
     EXPECT_TRUE(log.has("ACTION Run Script: Running quick script"));
     EXPECT_TRUE(runQuick(QStringLiteral("return acted == true and seen == 2")));
+}
+
+// IO Module conditions and actions go to the IO-module runtime, with the event made the one that
+// script calls from IO modules read.
+TEST_F(LuaControllerTest, IoModuleConditionsAndActionsReachTheRuntime)
+{
+    struct Runtime : IoModuleRuntime {
+        bool allowsAnyInstance(quint32) override { return true; }
+        bool matchTrigger(quint32, quint32, const TriggerData&, VariantList&) override { return false; }
+        void clearMatchData(quint32, quint32, quint16) override {}
+        void broadcast(const VariantList&) override {}
+        bool testCondition(const TriggerConditionData&, const TriggerEvent& e, bool negated) override
+        {
+            seenByCondition = LuaController::instance().currentEvent() == &e;
+            return !negated;
+        }
+        void runTriggerAction(const TriggerActionData&, const TriggerEvent& e) override
+        {
+            seenByAction = LuaController::instance().currentEvent() == &e;
+            ++actions;
+        }
+        bool seenByCondition = false;
+        bool seenByAction = false;
+        int actions = 0;
+    } runtime;
+    TriggerCondition c;
+    TriggerConditionData cd;
+    cd.setType(TriggerConditionData::IoModule);
+    c.setConditionData(cd);
+    c.setNegated(true);
+    TriggerAction a;
+    TriggerActionData ad;
+    ad.setType(TriggerActionData::IoModule);
+    a.setActionData(ad);
+    const quint32 t = addTrigger(4, {add(TriggerAction::ArrayId, a)}, {add(TriggerCondition::ArrayId, c)});
+    TriggerManager manager;
+    TriggerEventPtr event = TriggerManager::newEvent(TriggerEvent::NoType);
+
+    // Without a runtime the condition does not hold and the action only logs.
+    EXPECT_FALSE(manager.testConditions(*trigger(t), *event));
+    manager.runActions(*trigger(t), *event, false);
+    EXPECT_TRUE(log.has("ACTION IO Module: no IO module runtime - action not run"));
+
+    manager.setIoModuleRuntime(&runtime);
+    EXPECT_FALSE(manager.testConditions(*trigger(t), *event));
+    EXPECT_TRUE(runtime.seenByCondition);
+    manager.runActions(*trigger(t), *event, false);
+    EXPECT_EQ(runtime.actions, 1);
+    EXPECT_TRUE(runtime.seenByAction);
+    manager.setIoModuleRuntime(nullptr);
+    lua.setCurrentEvent(nullptr);
 }
