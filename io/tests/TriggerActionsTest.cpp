@@ -269,6 +269,23 @@ TEST_F(TriggerActionsTest, ConditionsStopAtTheFirstFailureWithOneRejection)
     EXPECT_TRUE(log.lines().empty()) << log.all();
 }
 
+TEST_F(TriggerActionsTest, ATimelineHoldingAtItsEndCountsWhenAsked)
+{
+    const quint32 timeline = addTimelineWithCues(6);
+    edit<Timeline>(Timeline::ArrayId, timeline, [](Timeline& t) { t.setHoldingAtEnd(true); });
+    engine.activate(QStringLiteral("/p"));
+    PlaybackAPI::startTimeline(qint32(timeline), 0);
+    for (qint64 t = 1; t <= 600; t += 50)
+        engine.advance(t);
+    ASSERT_FALSE(engine.timelinePlayback(timeline)->active);
+    TriggerConditionData running;
+    running.setType(TriggerConditionData::TimelineRunning);
+    running.parameters.object.id = qint32(timeline);
+    EXPECT_FALSE(testConditions(addTriggerWith(1, {}, {addCondition(running)})));
+    running.parameters.object.includeHoldingAtEnd = true;
+    EXPECT_TRUE(testConditions(addTriggerWith(2, {}, {addCondition(running)})));
+}
+
 TEST_F(TriggerActionsTest, GroupConditionsNameTheGroup)
 {
     PlaybackGroup group;
