@@ -190,10 +190,20 @@ void* LuaSandbox::allocate(void* self, void* block, std::size_t oldSize, std::si
     if (newSize > old && sandbox->m_used - old + newSize > sandbox->m_cap)
         return nullptr;
     void* grown = std::realloc(block, newSize);
-    if (!grown)
-        return nullptr;
+    if (!grown) {
+        if (newSize > old)
+            return nullptr;
+        grown = block; // a block that could not shrink still serves, at the size Lua now counts
+    }
     sandbox->m_used = sandbox->m_used - old + newSize;
     return grown;
+}
+
+int LuaSandbox::panic(lua_State* state)
+{
+    // Every call into a script state is protected; reaching this is a fault of this program.
+    logMessage(6, 0, "SCRIPT: Unprotected error in the script state [%s]", luaMessage(state, -1).toUtf8().constData());
+    return 0; // Lua aborts
 }
 
 void LuaSandbox::countHook(lua_State* state, lua_Debug*)
@@ -215,6 +225,7 @@ bool LuaSandbox::create()
     m_state = lua_newstate(&LuaSandbox::allocate, this);
     if (!m_state)
         return false;
+    lua_atpanic(m_state, &LuaSandbox::panic);
     lua_sethook(m_state, &LuaSandbox::countHook, LUA_MASKCOUNT, HookInterval);
     startRun();
     return true;

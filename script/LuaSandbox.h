@@ -51,6 +51,7 @@ public:
 private:
     static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
     static void countHook(lua_State* state, lua_Debug* debug);
+    static int panic(lua_State* state);
 
     lua_State* m_state = nullptr;
     std::size_t m_cap = DefaultMemoryCap;
