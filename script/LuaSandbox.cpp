@@ -212,9 +212,20 @@ void LuaSandbox::countHook(lua_State* state, lua_Debug*)
     lua_getallocf(state, &self);
     auto* sandbox = static_cast<LuaSandbox*>(self);
     sandbox->m_executed += HookInterval;
-    if (sandbox->m_executed > sandbox->m_budget)
-        luaL_error(state, "script stopped after %d million instructions (it ran too long)",
-                   int(sandbox->m_budget / 1'000'000));
+    if (sandbox->m_executed > sandbox->m_budget) {
+        // From now on every instruction raises the stop: a script that catches it with pcall
+        // meets it again at its next instruction, up to the top of the run.
+        lua_sethook(state, &LuaSandbox::countHook, LUA_MASKCOUNT, 1);
+        luaL_error(state, "script stopped after %d instructions (it ran too long)",
+                   int(qMin<quint64>(sandbox->m_budget, 2147483647u)));
+    }
+}
+
+void LuaSandbox::startRun()
+{
+    m_executed = 0;
+    if (m_state)
+        lua_sethook(m_state, &LuaSandbox::countHook, LUA_MASKCOUNT, HookInterval);
 }
 
 bool LuaSandbox::create()
@@ -226,7 +237,6 @@ bool LuaSandbox::create()
     if (!m_state)
         return false;
     lua_atpanic(m_state, &LuaSandbox::panic);
-    lua_sethook(m_state, &LuaSandbox::countHook, LUA_MASKCOUNT, HookInterval);
     startRun();
     return true;
 }

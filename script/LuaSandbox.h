@@ -39,7 +39,7 @@ public:
     void setInstructionBudget(quint64 instructions) { m_budget = instructions; }
     quint64 instructionBudget() const { return m_budget; }
     // Starts a new budget; called before every run.
-    void startRun() { m_executed = 0; }
+    void startRun();
 
     // Compiles the source (text only) under the chunk name and writes its bytecode (debug
     // information kept). On failure answers the load status and sets the message.

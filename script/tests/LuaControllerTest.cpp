@@ -206,6 +206,8 @@ TEST_F(LuaControllerTest, RunawayScriptsEndWithALogLineAndTheStateStaysUsable)
     EXPECT_FALSE(runQuick(QStringLiteral("while true do end")));
     EXPECT_TRUE(log.has("ACTION Run Script: Failed to run script")) << log.all();
     EXPECT_TRUE(log.has("ran too long"));
+    // Catching the stop does not keep a script going.
+    EXPECT_FALSE(runQuick(QStringLiteral("while true do pcall(function() while true do end end) end")));
     log.clear();
     EXPECT_FALSE(runQuick(QStringLiteral("local t = {} for i = 1, 1e7 do t[i] = ('x'):rep(1024) .. i end return true")));
     EXPECT_TRUE(log.has("not enough memory")) << log.all();
