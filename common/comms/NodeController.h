@@ -113,6 +113,7 @@ public:
     struct DirectNodeInfo {
         uint16_t port = 0;
         bool hasSession = false;
+        bool connecting = false;
         int attempts = 0;
         int64_t lastAttempt = 0;
         bool identified = false;

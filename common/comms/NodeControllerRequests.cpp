@@ -750,6 +750,8 @@ void NodeController::setDirectNodes(const std::set<QString>& hosts)
         } else {
             continue;
         }
+        if (m_directNodes.count(host))
+            continue; // one record per host: the first text naming it wins
         auto found = old.find(host);
         if (found != old.end()) {
             m_directNodes[host] = found->second;
@@ -772,7 +774,8 @@ std::map<QString, NodeController::DirectNodeInfo> NodeController::directNodes() 
 {
     std::map<QString, DirectNodeInfo> out;
     for (const auto& [host, r] : m_directNodes)
-        out[host] = DirectNodeInfo{r.port, !r.session.isNull(), r.attempts, r.lastAttempt, r.identified, r.notManaged};
+        out[host] = DirectNodeInfo{r.port, !r.session.isNull(), r.session && (r.session->state().flags & NodeState::Connecting),
+                                   r.attempts, r.lastAttempt, r.identified, r.notManaged};
     return out;
 }
 

@@ -198,7 +198,7 @@ void EmulatedNode::onNewConnection()
             socket->write(QByteArray("\x01\x02garbage that is no node message\x93\x81", 36));
         if (m_faults.silent)
             continue;
-        if (isManaged() && !m_faults.noAuthSession) {
+        if ((isManaged() || m_config.alwaysAuthSession) && !m_faults.noAuthSession) {
             s->groups = m_config.multicastKey == 0 ? 7u : m_guestGroups;
             NodeMessages::Buffer buffer;
             socket->write(reinterpret_cast<const char*>(buffer.data()),
@@ -594,6 +594,12 @@ void EmulatedNode::sendAuthSession(uint32_t groups)
     }
 }
 
+void EmulatedNode::sendAnnouncement(const QHostAddress& to, quint16 port)
+{
+    if (isLoopbackPeer(to))
+        m_udp->writeDatagram(Discovery::replyDatagram(announcement()), to, port);
+}
+
 void EmulatedNode::dropSessions()
 {
     for (auto& s : m_sessions) {
@@ -669,8 +675,7 @@ void ControllerEmulator::onDiscoveryDatagram()
         for (EmulatedNode* node : m_nodes) {
             if (node->faults().noDiscovery || node->faults().silent)
                 continue;
-            const QByteArray reply = Discovery::replyDatagram(node->announcement());
-            m_discovery->writeDatagram(reply, from, port);
+            node->sendAnnouncement(from, port);
         }
     }
 }
@@ -683,7 +688,7 @@ void ControllerEmulator::announceAll()
         for (EmulatedNode* node : m_nodes) {
             if (node->faults().noDiscovery || node->faults().silent)
                 continue;
-            m_discovery->writeDatagram(Discovery::replyDatagram(node->announcement()), address, port);
+            node->sendAnnouncement(address, port);
         }
     }
 }

@@ -60,6 +60,7 @@ struct NodeConfig {
     uint32_t multicastKey = 0; // 0: security off, every session gets all groups
     uint32_t guestGroups = 0;  // granted at session start when security is on
     bool uninitialised = false;
+    bool alwaysAuthSession = false; // also open sessions of unmanaged models with AUTH_SESSION
     int patchCapacity = 512;
     int wheel = 0;
     QByteArray saltLeading;  // empty: the program's configured salts
@@ -137,6 +138,8 @@ public:
     // Sends from the node's datagram socket to a workstation socket.
     void sendDatagram(const NodeMessages::Buffer& message, uint16_t length, const QHostAddress& to, quint16 port);
     void dropSessions();
+    // Sends the announcement from the node's own address, as a node answers a query.
+    void sendAnnouncement(const QHostAddress& to, quint16 port);
 
 signals:
     void messageReceived(int type);

@@ -1,0 +1,279 @@
+// Node sessions and login against the controller emulator over loopback.
+
+#include "NodeTestFixture.h"
+
+#include <QtCore/QTimer>
+
+using namespace NodeTest;
+
+namespace {
+
+class NodeSession : public LoopbackNodes {};
+
+TEST_F(NodeSession, DiscoveredControllerBecomesReadyOnAuthSessionAndReportsStatus)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("100001"));
+    node->setClock(1262304000 + 3600, 60);
+    auto found = countSignal(controller.get(), &NodeController::nodeFound);
+    auto connected = countSignal(controller.get(), &NodeController::nodeConnected);
+    auto clockChanged = countSignal(controller.get(), &NodeController::nodeClockChanged);
+    ASSERT_TRUE(discoverReady(node));
+    const NodeKey key = keyOf(node);
+    EXPECT_EQ(*found, 1);
+    EXPECT_EQ(*connected, 1);
+    // The session start asks for the status; the reply fills the status block.
+    ASSERT_TRUE(waitUntil([&] { return controller->getNodeState(key).statusTime != 0; }));
+    const NodeState state = controller->getNodeState(key);
+    EXPECT_EQ(state.status.clock, 1262304000 + 3600);
+    EXPECT_EQ(state.status.utcOffsetMinutes, 60);
+    EXPECT_EQ(state.interfaceIndex, LoopbackIndex);
+    EXPECT_EQ(state.sessionPort, node->port());
+    EXPECT_EQ(state.flags & NodeState::MismatchBits, 0u);
+    ASSERT_GE(*clockChanged, 1);
+    // Security off: the session grants every group and the node counts as authenticated.
+    EXPECT_TRUE(controller->isAuthenticated(key));
+    EXPECT_TRUE(controller->isSecurityOff(key));
+}
+
+TEST_F(NodeSession, ManagedControllerWaitsForAuthSessionAndDropsEarlierMessages)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("100002"));
+    node->faults().noAuthSession = true;
+    node->setClock(1262304000 + 7200, 0);
+    // The node's first message is its status, before any AUTH_SESSION.
+    QObject::connect(node, &Emulator::EmulatedNode::sessionOpened, node, [node] { node->sendNodeStatus(); });
+    const NodeKey key = keyOf(node);
+    int64_t statusTimeWhenReady = -1;
+    QObject::connect(controller.get(), &NodeController::nodeConnected, controller.get(),
+            [&] { statusTimeWhenReady = controller->getNodeState(key).statusTime; });
+    controller->discovery()->sendQuery();
+    ASSERT_TRUE(waitUntil([&] { return node->openSessionCount() == 1; }));
+    EXPECT_FALSE(controller->getNodeState(key).isSessionReady());
+
+    node->sendAuthSession(7);
+    ASSERT_TRUE(waitUntil([&] { return controller->getNodeState(key).isReady(); }));
+    EXPECT_EQ(statusTimeWhenReady, 0) << "the status sent before AUTH_SESSION was dropped";
+    EXPECT_EQ(entryOf(node)->grantedGroups(), 7u);
+}
+
+TEST_F(NodeSession, MissingAuthSessionResetsTheConnectionAfterTwoSeconds)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("100003"));
+    node->faults().noAuthSession = true;
+    controller->discovery()->sendQuery();
+    const NodeKey key = keyOf(node);
+    ASSERT_TRUE(waitUntil([&] { return node->openSessionCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return node->openSessionCount() == 0; }, 6000));
+    const NodeState state = controller->getNodeState(key);
+    EXPECT_EQ(state.flags & (NodeState::Connecting | NodeState::SessionReady), 0u);
+    EXPECT_TRUE(controller->hasNode(key)); // the node stays listed and is retried later
+}
+
+TEST_F(NodeSession, LoginUsesTheLayoutOfTheFirmwareAndRemembersCredentials)
+{
+    // Controllers on other firmware get no session (firmware mismatch): their login goes by
+    // datagram with the multicast key. The expected firmware logs in over its session.
+    struct Case {
+        SoftwareVersion firmware;
+        bool legacy;
+        bool overSession;
+    };
+    const Case cases[] = {
+        {{2, 8, 3, 0}, true, false},
+        {{2, 9, 0, SoftwareVersion::Beta | 2}, true, false},
+        {{2, 9, 0, 0}, false, false},
+        {{2, 16, 5, 0}, false, true},
+    };
+    int serial = 200000;
+    for (const Case& c : cases) {
+        Emulator::EmulatedNode* node = addNode(1, QString::number(++serial), c.firmware);
+        node->config().multicastKey = 0x5151;
+        node->setUser(QStringLiteral("admin"), QStringLiteral("secret"), 7);
+        node->setUser(QStringLiteral("operator"), QStringLiteral("op"), 3);
+        const NodeKey key = keyOf(node);
+        controller->discovery()->sendQuery();
+        if (c.overSession)
+            ASSERT_TRUE(waitUntil([&] { return controller->getNodeState(key).isReady(); }));
+        else
+            ASSERT_TRUE(waitUntil([&] { return controller->hasNode(key); }));
+        EXPECT_FALSE(controller->isAuthenticated(key)) << "a secured node without login is locked";
+
+        auto authenticated = countSignal(controller.get(), &NodeController::nodeAuthenticated);
+        if (!c.legacy) {
+            EXPECT_EQ(controller->login(key, QStringLiteral("operator"), QStringLiteral("op")), NodeController::NotAdmin);
+            EXPECT_EQ(node->lastLoginUser(), QStringLiteral("operator"));
+            EXPECT_EQ(*authenticated, 0) << "Status and Control without Admin do not authenticate";
+        }
+        EXPECT_EQ(controller->login(key, QStringLiteral("admin"), QStringLiteral("wrong")), NodeController::NoGroups);
+        EXPECT_FALSE(controller->hasStoredCredentials(key));
+        EXPECT_EQ(controller->login(key, QStringLiteral("admin"), QStringLiteral("secret")), NodeController::Admin);
+        EXPECT_EQ(node->lastLoginLegacy(), c.legacy) << c.firmware.toStdString();
+        EXPECT_EQ(*authenticated, 1);
+        EXPECT_TRUE(controller->isAuthenticated(key));
+        EXPECT_TRUE(controller->isLoggedInUser(key, QStringLiteral("admin")));
+        if (c.overSession) {
+            // Already Admin over the session: nothing is sent.
+            const int logins = node->receivedCount(NetMessage::AUTHENTICATION);
+            EXPECT_EQ(controller->login(key, QStringLiteral("admin"), QStringLiteral("secret")), NodeController::NotAttempted);
+            EXPECT_EQ(node->receivedCount(NetMessage::AUTHENTICATION), logins);
+        }
+    }
+}
+
+TEST_F(NodeSession, GuestMaskAtReconnectKeepsTheStoredLoginAndLogsInAgain)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("100010"));
+    node->config().multicastKey = 0x77;
+    node->config().guestGroups = 1;
+    node->setUser(QStringLiteral("admin"), QStringLiteral("pw"), 7);
+    ASSERT_TRUE(discoverReady(node));
+    const NodeKey key = keyOf(node);
+    ASSERT_EQ(controller->login(key, QStringLiteral("admin"), QStringLiteral("pw")), NodeController::Admin);
+
+    // The node restarts its session with only the guest group.
+    auto authenticated = countSignal(controller.get(), &NodeController::nodeAuthenticated);
+    const int loginsBefore = node->receivedCount(NetMessage::AUTHENTICATION);
+    node->dropSessions();
+    ASSERT_TRUE(waitUntil([&] { return !controller->getNodeState(key).isSessionReady(); }));
+    controller->discovery()->sendQuery(); // the next announcement reconnects
+    ASSERT_TRUE(waitUntil([&] { return *authenticated == 1; }));
+    EXPECT_TRUE(controller->hasStoredCredentials(key));
+    EXPECT_EQ(node->receivedCount(NetMessage::AUTHENTICATION), loginsBefore + 1);
+    EXPECT_TRUE(controller->isAuthenticated(key));
+}
+
+TEST_F(NodeSession, MulticastLoginReachesANodeWithoutSession)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("100011"));
+    node->config().multicastKey = 0x4242;
+    node->setUser(QStringLiteral("admin"), QStringLiteral("pw"), 7);
+    ASSERT_TRUE(discoverReady(node));
+    const NodeKey key = keyOf(node);
+    node->faults().dropConnections = true;
+    node->dropSessions();
+    ASSERT_TRUE(waitUntil([&] { return !controller->getNodeState(key).isSessionReady(); }));
+    EXPECT_EQ(controller->login(key, QStringLiteral("admin"), QStringLiteral("pw")), NodeController::Admin);
+    EXPECT_TRUE(controller->hasStoredCredentials(key));
+}
+
+TEST_F(NodeSession, InitialiseSecurityKeepsCredentialsOnlyWhenTheNodeTakesThem)
+{
+    Emulator::EmulatedNode* initialised = addNode(1, QStringLiteral("100020"));
+    Emulator::EmulatedNode* fresh = addNode(1, QStringLiteral("100021"));
+    fresh->config().uninitialised = true;
+    ASSERT_TRUE(discoverReady(initialised));
+    ASSERT_TRUE(discoverReady(fresh));
+    EXPECT_TRUE(controller->isSecurityUninitialised(keyOf(fresh)));
+
+    EXPECT_EQ(controller->initialiseSecurity(keyOf(initialised), QStringLiteral("admin"), QStringLiteral("pw")), 3);
+    EXPECT_FALSE(controller->hasStoredCredentials(keyOf(initialised)));
+    EXPECT_EQ(controller->initialiseSecurity(keyOf(fresh), QStringLiteral("admin"), QStringLiteral("pw")), 0);
+    EXPECT_TRUE(controller->hasStoredCredentials(keyOf(fresh)));
+    ASSERT_TRUE(fresh->users().count(QStringLiteral("admin")));
+    EXPECT_EQ(fresh->users().at(QStringLiteral("admin")).digest, fresh->passwordDigest(QStringLiteral("pw")));
+}
+
+TEST_F(NodeSession, UserAccountsAreKeptByTheNode)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("100030"));
+    ASSERT_TRUE(discoverReady(node));
+    const NodeKey key = keyOf(node);
+    EXPECT_EQ(controller->addUser(key, QStringLiteral("tech"), 3, QStringLiteral("t1")), 0);
+    EXPECT_EQ(controller->storedUserName(key), QStringLiteral("tech"));
+    EXPECT_EQ(controller->addUser(key, QStringLiteral("tech"), 3, QStringLiteral("t1")), 2) << "the node's refusal";
+    EXPECT_EQ(controller->modifyUser(key, QStringLiteral("tech"), QStringLiteral("tech2"), 7u, std::nullopt), 0);
+    ASSERT_TRUE(node->users().count(QStringLiteral("tech2")));
+    EXPECT_EQ(node->users().at(QStringLiteral("tech2")).groups, 7u);
+    EXPECT_EQ(controller->deleteUser(key, QStringLiteral("tech2")), 0);
+    EXPECT_TRUE(node->users().empty());
+    EXPECT_EQ(controller->setGuestGroups(key, 1), 0);
+    EXPECT_EQ(controller->deleteUser(NodeKey::controller(1, QStringLiteral("nobody")), QStringLiteral("x")), 1);
+}
+
+TEST_F(NodeSession, LogStreamBeaconAndOnDemandMessagesReachTheirSignals)
+{
+    Emulator::EmulatedNode* a = addNode(1, QStringLiteral("100040"));
+    Emulator::EmulatedNode* b = addNode(3, QStringLiteral("100041"));
+    ASSERT_TRUE(discoverReady(a));
+    ASSERT_TRUE(discoverReady(b));
+    controller->setLogNode(keyOf(a), true);
+    ASSERT_TRUE(waitUntil([&] { return a->logStreaming(); }));
+    controller->setLogNode(keyOf(b), true);
+    ASSERT_TRUE(waitUntil([&] { return !a->logStreaming() && b->logStreaming(); }));
+    EXPECT_EQ(controller->logNode(), keyOf(b));
+
+    QList<QByteArray> log;
+    QObject::connect(controller.get(), &NodeController::nodeLogMessage, controller.get(),
+            [&log](const NodeKey&, const QByteArray& text) { log.append(text); });
+    auto poll = countSignal(controller.get(), &NodeController::requestCloudPoll);
+    auto rdm = countSignal(controller.get(), &NodeController::rdmDeviceFound);
+    b->sendLogText("line one");
+    b->sendCloudStatus(3);
+    Rdm::DeviceInfo info;
+    b->sendRdmDeviceFound(Rdm::UniverseKey(), info);
+    ASSERT_TRUE(waitUntil([&] { return log.size() == 1 && *poll == 1 && *rdm == 1; }));
+    EXPECT_EQ(log.value(0), QByteArray("line one"));
+    EXPECT_EQ(controller->getNodeState(keyOf(b)).remoteSiteState, 3);
+    EXPECT_EQ(controller->getNodeState(keyOf(b)).remoteSiteFlags(), 4 | 8);
+
+    controller->setSelectedNode(keyOf(a));
+    controller->setBeacon(true);
+    ASSERT_TRUE(waitUntil([&] { return a->beaconOn(); }));
+    controller->setBeacon(false);
+    ASSERT_TRUE(waitUntil([&] { return !a->beaconOn(); }));
+}
+
+TEST_F(NodeSession, ResultEndsAWaitOnlyFromTheNodeAskedAndOneWaitAtATime)
+{
+    Emulator::EmulatedNode* asked = addNode(1, QStringLiteral("100050"));
+    Emulator::EmulatedNode* other = addNode(1, QStringLiteral("100051"));
+    ASSERT_TRUE(discoverReady(asked));
+    ASSERT_TRUE(discoverReady(other));
+    asked->faults().silent = true; // answers only when the test says so
+
+    int second = -1;
+    bool stillWaiting = false;
+    QTimer::singleShot(0, controller.get(), [&] {
+        // A second blocking request while the first waits fails at once, sending nothing.
+        second = controller->setNetworkConfiguration(keyOf(other), NodeMessages::NetworkConfig());
+        // A RESULT for the awaited type from another node does not end the wait. The log line
+        // behind it on the same stream shows that the RESULT has been handled.
+        auto lines = countSignal(controller.get(), &NodeController::nodeLogMessage);
+        other->sendResult(uint32_t(NetMessage::SET_CLOCK), 0);
+        other->sendLogText("after the result");
+        waitUntil([&] { return *lines == 1; });
+        stillWaiting = controller->isWaiting();
+        asked->sendResult(uint32_t(NetMessage::SET_CLOCK), 0);
+    });
+    EXPECT_TRUE(controller->setClock(keyOf(asked), QDateTime(QDate(2009, 12, 31), QTime(23, 59, 58), Qt::UTC)));
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_EQ(other->receivedCount(NetMessage::NETWORK_CONFIG), 0);
+    const QByteArray sent = asked->lastReceived(NetMessage::SET_CLOCK);
+    ASSERT_EQ(sent.size(), 19);
+    EXPECT_EQ(uint8_t(sent[16]), 30); // day of month - 1
+    EXPECT_EQ(uint8_t(sent[17]), 11); // month - 1
+    EXPECT_EQ(uint8_t(sent[18]), 9);  // year - 2000
+}
+
+TEST_F(NodeSession, NodeLostDuringAWaitIsNotUsedAfterwards)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("100060"));
+    node->config().multicastKey = 0x99;
+    node->setUser(QStringLiteral("admin"), QStringLiteral("pw"), 7);
+    ASSERT_TRUE(discoverReady(node));
+    const NodeKey key = keyOf(node);
+    node->faults().silent = true;
+    auto lost = countSignal(controller.get(), &NodeController::nodeLost);
+    QTimer::singleShot(0, controller.get(), [&] {
+        clock += 20000; // silent for 20 s: the check drops the node while the login waits
+        controller->checkNodes();
+        node->faults().silent = false;
+    });
+    EXPECT_EQ(controller->login(key, QStringLiteral("admin"), QStringLiteral("pw")), NodeController::NoAnswer);
+    EXPECT_EQ(*lost, 1);
+    EXPECT_FALSE(controller->hasNode(key));
+    EXPECT_FALSE(controller->hasStoredCredentials(key));
+}
+
+} // namespace
