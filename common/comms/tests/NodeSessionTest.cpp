@@ -277,3 +277,82 @@ TEST_F(NodeSession, NodeLostDuringAWaitIsNotUsedAfterwards)
 }
 
 } // namespace
+
+namespace {
+
+class NodeRequests : public LoopbackNodes {};
+
+TEST_F(NodeRequests, NetworkSettingsGoByDatagramWhenNoSessionCarriesThem)
+{
+    // A controller on other firmware has no session: its settings travel by datagram to the node
+    // group and, with its security on, need a remembered login.
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("600001"), SoftwareVersion(2, 15, 0));
+    node->config().multicastKey = 0x1234;
+    node->setUser(QStringLiteral("admin"), QStringLiteral("pw"), 7);
+    controller->discovery()->sendQuery();
+    const NodeKey key = keyOf(node);
+    ASSERT_TRUE(waitUntil([&] { return controller->hasNode(key); }));
+    NodeMessages::NetworkConfig settings;
+    settings.address = 0x7F000009;
+    EXPECT_EQ(controller->setNetworkConfiguration(key, settings), 3) << "no stored credentials";
+    EXPECT_EQ(node->receivedCount(NetMessage::NETWORK_CONFIG_BY_KEY), 0);
+    ASSERT_EQ(controller->login(key, QStringLiteral("admin"), QStringLiteral("pw")), NodeController::Admin);
+    EXPECT_EQ(controller->setNetworkConfiguration(key, settings), 0);
+    EXPECT_EQ(node->receivedCount(NetMessage::NETWORK_CONFIG_BY_KEY), 1);
+    settings.flags = 1u << 18;
+    EXPECT_EQ(controller->setNetworkConfiguration(key, settings), 2);
+
+    // A touch station on firmware before 2.14.0 is addressed by its older model number.
+    Emulator::EmulatedNode* station = addNode(117, QStringLiteral("600002"), SoftwareVersion(2, 13, 0));
+    controller->discovery()->sendQuery();
+    const NodeKey stationKey = keyOf(station);
+    ASSERT_TRUE(waitUntil([&] { return controller->hasNode(stationKey); }));
+    EXPECT_TRUE(controller->getNodeState(stationKey).flags & NodeState::RemoteDevice);
+    EXPECT_EQ(controller->setNetworkConfiguration(stationKey, NodeMessages::NetworkConfig()), 0);
+    const QByteArray sent = station->lastReceived(NetMessage::NETWORK_CONFIG_BY_KEY);
+    ASSERT_GE(sent.size(), 14);
+    EXPECT_EQ(uint8_t(sent[12]) << 8 | uint8_t(sent[13]), 8);
+
+    NodeMessages::DeviceSettings deviceSettings;
+    deviceSettings.a = 5;
+    EXPECT_EQ(controller->setDeviceSettings(stationKey, deviceSettings), 0);
+    EXPECT_EQ(controller->getNodeState(stationKey).deviceSettings, deviceSettings);
+}
+
+TEST_F(NodeRequests, OverrideDiscardAndIdentifierListing)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("600010"));
+    ASSERT_TRUE(discoverReady(node));
+    const NodeKey key = keyOf(node);
+    QList<int> discards;
+    QObject::connect(controller.get(), &NodeController::discardOverridesResult, controller.get(),
+                     [&](const NodeKey&, DiscardOverridesResult r) { discards.append(int(r)); });
+    ASSERT_TRUE(controller->discardOverrides(key));
+    EXPECT_FALSE(controller->discardOverrides(key)) << "one discard at a time";
+    ASSERT_TRUE(waitUntil([&] { return discards.size() == 1; }));
+    EXPECT_EQ(discards.value(0), 0);
+
+    QList<QUuid> ids;
+    for (int i = 0; i < 70; ++i)
+        ids.append(QUuid::createUuid());
+    node->setUuids(ids);
+    auto set = std::make_shared<QSet<QUuid>>();
+    auto promise = std::make_shared<std::promise<void>>();
+    std::future<void> done = promise->get_future();
+    ASSERT_TRUE(controller->requestUuidList(key, set, promise));
+    EXPECT_FALSE(controller->requestUuidList(key, std::make_shared<QSet<QUuid>>(), std::make_shared<std::promise<void>>()));
+    ASSERT_TRUE(waitUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(set->size(), 70);
+
+    // A reset during a listing ends it with what arrived so far.
+    node->faults().silent = true;
+    auto partial = std::make_shared<QSet<QUuid>>();
+    auto promise2 = std::make_shared<std::promise<void>>();
+    std::future<void> done2 = promise2->get_future();
+    ASSERT_TRUE(controller->requestUuidList(key, partial, promise2));
+    controller->session(key)->resetSession();
+    EXPECT_EQ(done2.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(partial->isEmpty());
+}
+
+} // namespace
