@@ -356,3 +356,33 @@ TEST_F(NodeRequests, OverrideDiscardAndIdentifierListing)
 }
 
 } // namespace
+
+namespace {
+
+class NodeFaults : public LoopbackNodes {};
+
+TEST_F(NodeFaults, GarbageBeforeTheFirstMessageIsSkipped)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("610001"));
+    node->faults().garbageOnConnect = true;
+    ASSERT_TRUE(discoverReady(node));
+    EXPECT_EQ(entryOf(node)->grantedGroups(), 7u);
+}
+
+TEST_F(NodeFaults, BeaconOffOnAnIdleSessionDoesNotConnect)
+{
+    Emulator::EmulatedNode* node = addNode(101, QStringLiteral("610002")); // a remote device: no session of its own
+    controller->discovery()->sendQuery();
+    const NodeKey key = keyOf(node);
+    ASSERT_TRUE(waitUntil([&] { return controller->hasNode(key); }));
+    controller->setBeaconNode(key);
+    ASSERT_TRUE(waitUntil([&] { return node->beaconOn(); })) << "switching on connects and sends at session start";
+    controller->session(key)->resetSession();
+    const int connections = node->connectionCount();
+    controller->setBeaconNode(NodeKey());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(node->connectionCount(), connections);
+    EXPECT_EQ(controller->getNodeState(key).flags & NodeState::Connecting, 0u);
+}
+
+} // namespace
