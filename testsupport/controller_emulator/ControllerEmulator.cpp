@@ -577,6 +577,12 @@ void EmulatedNode::sendResult(uint32_t requestType, uint32_t result)
     sendToSessions(buffer, NodeMessages::buildResult(buffer, requestType, result));
 }
 
+void EmulatedNode::sendDaliFrameEvent(uint32_t frameWord, uint8_t value, bool flag)
+{
+    NodeMessages::Buffer buffer;
+    sendToSessions(buffer, NodeMessages::buildDaliFrameEvent(buffer, frameWord, value, flag));
+}
+
 void EmulatedNode::sendTransferAck(int64_t value)
 {
     NodeMessages::Buffer buffer;

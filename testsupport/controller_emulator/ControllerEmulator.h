@@ -132,6 +132,7 @@ public:
     void sendCloudStatus(uint8_t state);
     void sendRdmDeviceFound(const Rdm::UniverseKey& universe, const Rdm::DeviceInfo& info);
     void sendResult(uint32_t requestType, uint32_t result);
+    void sendDaliFrameEvent(uint32_t frameWord, uint8_t value, bool flag);
     void sendTransferAck(int64_t value);
     void sendAuthSession(uint32_t groups);
     void sendNodeStatus();

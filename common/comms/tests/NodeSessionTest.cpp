@@ -386,3 +386,41 @@ TEST_F(NodeFaults, BeaconOffOnAnIdleSessionDoesNotConnect)
 }
 
 } // namespace
+
+namespace {
+
+class NodeDispatch : public LoopbackNodes {};
+
+TEST_F(NodeDispatch, StatusClockChangesAloneAndDaliFramesReachTheirHandlers)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("620001"));
+    node->setClock(1262304000, 0);
+    ASSERT_TRUE(discoverReady(node));
+    const NodeKey key = keyOf(node);
+    ASSERT_TRUE(waitUntil([&] { return controller->getNodeState(key).statusTime != 0; }));
+
+    auto changed = countSignal(controller.get(), &NodeController::nodeConfigChanged);
+    QList<QDateTime> clocks;
+    QObject::connect(controller.get(), &NodeController::nodeClockChanged, controller.get(),
+                     [&](const NodeKey&, const QDateTime& t) { clocks.append(t); });
+    node->setClock(1262304000 + 60, 120);
+    node->sendNodeStatus();
+    ASSERT_TRUE(waitUntil([&] { return clocks.size() == 1; }));
+    EXPECT_EQ(*changed, 0) << "only the clock moved";
+    EXPECT_EQ(controller->getNodeState(key).status.utcOffsetMinutes, 120);
+    // Shown as the node's wall clock: UTC plus the node's offset.
+    EXPECT_EQ(clocks[0].toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("2010-01-01 02:01:00"));
+
+    node->setUser(QStringLiteral("new"), QStringLiteral("x"), 1);
+    node->sendNodeStatus();
+    ASSERT_TRUE(waitUntil([&] { return *changed == 1; }));
+    EXPECT_TRUE(controller->userExists(key, QStringLiteral("new")));
+
+    QList<uint32_t> frames;
+    controller->setDaliEventHandler([&](uint32_t word, uint8_t, bool) { frames.append(word); });
+    node->sendDaliFrameEvent(0xFF00, 3, false);
+    ASSERT_TRUE(waitUntil([&] { return frames.size() == 1; }));
+    EXPECT_EQ(frames[0], 0xFF00u);
+}
+
+} // namespace
