@@ -8,6 +8,7 @@
 #include "nimbet_core/Logging.h"
 #include "nimbet_core/NodeProductRules.h"
 #include "nimbet_core/ProductCatalogue.h"
+#include "nimbet_core/third_party_devices/DeviceManagement.h"
 #include "util/TransferProgress.h"
 
 #include <QtCore/QDebug>
@@ -330,6 +331,59 @@ void NodeController::onAnnouncement(const Discovery::Announcement& pairs, const 
         return;
     }
     updateNode(key, a);
+}
+
+void NodeController::setThirdPartyDevices(ThirdPartyDevices::DeviceManagement* devices)
+{
+    if (!devices)
+        return;
+    connect(devices, &ThirdPartyDevices::DeviceManagement::deviceFound, this, &NodeController::onThirdPartyDevice);
+    connect(devices, &ThirdPartyDevices::DeviceManagement::deviceChanged, this, &NodeController::onThirdPartyDevice);
+    connect(devices, &ThirdPartyDevices::DeviceManagement::deviceLost, this, &NodeController::onThirdPartyDeviceLost);
+}
+
+void NodeController::onThirdPartyDevice(const NodeKey& key, const ThirdPartyDevices::DeviceDetailsPtr& details)
+{
+    if (key.type().index() != 1 || !details)
+        return;
+    NodeAnnouncement a;
+    a.nodeType = key.type();
+    a.hardwareRevision = 0xFFFFFFFF;
+    const uint32_t f = details->firmware;
+    a.firmware = SoftwareVersion(uint8_t(f >> 24), uint8_t(f >> 16), uint8_t(f >> 8), uint8_t(f));
+    a.sender = QHostAddress(details->address);
+    a.ownAddress = a.sender.toString();
+    a.sessionPort = 0;
+    a.dhcp = 0;
+    a.webPort = 0;
+    a.secureWebPort = 0;
+    a.initialised = 1;
+    a.watchdog = 2;
+    a.deviceDetails = details;
+    // The registry's details carry no netmask or interface: both come from the local interface
+    // whose subnet holds the device's address.
+    a.interfaceIndex = -1;
+    if (m_lister) {
+        for (const NetworkInterfaceMonitor::InterfaceInfo& iface : m_lister()) {
+            for (const NetworkInterfaceMonitor::AddressEntry& e : iface.entries) {
+                if (e.prefixLength >= 0 && a.sender.isInSubnet(e.address, e.prefixLength)) {
+                    a.interfaceIndex = iface.index;
+                    a.prefixLength = uint16_t(e.prefixLength);
+                    break;
+                }
+            }
+            if (a.interfaceIndex != -1)
+                break;
+        }
+    }
+    updateNode(key, a);
+}
+
+void NodeController::onThirdPartyDeviceLost(const NodeKey& key)
+{
+    if (hasNode(key))
+        removeNode(key);
+    emit nodeLost(key);
 }
 
 bool NodeController::firmwareMismatch(const NodeKey::TypeVariant& type, const SoftwareVersion& version) const

@@ -34,6 +34,9 @@
 #include <set>
 
 class DiscoveryController;
+namespace ThirdPartyDevices {
+class DeviceManagement;
+}
 class NodeEntry;
 class QIODevice;
 class QUdpSocket;
@@ -85,6 +88,10 @@ public:
     void onAnnouncement(const Discovery::Announcement& pairs, const QHostAddress& sender, quint16 port, int interfaceIndex);
     bool onInterfaceChanged(NetworkInterfaceMonitor::InterfaceState state, int index, const QHostAddress& address, int prefixLength);
     void updateNode(const NodeKey& key, const NodeAnnouncement& announcement);
+    // Devices of other makers: the registry's found, changed and lost signals feed the table.
+    void setThirdPartyDevices(ThirdPartyDevices::DeviceManagement* devices);
+    void onThirdPartyDevice(const NodeKey& key, const ThirdPartyDevices::DeviceDetailsPtr& details);
+    void onThirdPartyDeviceLost(const NodeKey& key);
     bool isOutsideInterfaceSubnet(const QHostAddress& address, int prefixLength, int interfaceIndex) const;
     // The node check and the direct-node check of one tick.
     void checkNodes();

@@ -2,6 +2,8 @@
 
 #include "NodeTestFixture.h"
 
+#include "nimbet_core/third_party_devices/DeviceManagement.h"
+
 using namespace NodeTest;
 
 namespace {
@@ -195,6 +197,35 @@ TEST_F(NodeTable, HostThatIsNoManagedControllerIsDropped)
     ASSERT_TRUE(waitUntil([&] { return controller->directNodes()[QStringLiteral("127.0.0.1")].notManaged; }));
     EXPECT_FALSE(controller->directNodes()[QStringLiteral("127.0.0.1")].hasSession);
     EXPECT_EQ(controller->nodeCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NodeTable, DevicesOfOtherMakersStayWhileTheRegistryKnowsThem)
+{
+    ThirdPartyDevices::DeviceManagement registry;
+    controller->setThirdPartyDevices(&registry);
+    const NodeKey key = NodeKey::device(2, QStringLiteral("AA-01"));
+    auto lost = countSignal(controller.get(), &NodeController::nodeLost);
+    registry.onDeviceDiscovered(key, std::make_shared<const ThirdPartyDevices::DeviceDetails>(
+                                         QStringLiteral("PixLite"), QStringLiteral("Stage left"), 0x02030400u, 0x7F000009u));
+    ASSERT_TRUE(controller->hasNode(key));
+    NodeState state = controller->getNodeState(key);
+    EXPECT_TRUE(state.flags & NodeState::ThirdPartyDevice);
+    EXPECT_EQ(state.flags & NodeState::NetworkMismatch, 0u);
+    EXPECT_EQ(state.interfaceIndex, LoopbackIndex);
+    EXPECT_EQ(state.reachableAddress.prefixLength(), 8);
+    EXPECT_EQ(state.firmware, SoftwareVersion(2, 3, 4, 0));
+    EXPECT_EQ(state.hardwareRevision, 0xFFFFFFFFu);
+
+    clock += 600000;
+    controller->checkNodes();
+    EXPECT_TRUE(controller->hasNode(key)) << "kept while its details exist, however long it is silent";
+    registry.removeDevice(key);
+    EXPECT_FALSE(controller->hasNode(key));
+    EXPECT_EQ(*lost, 1);
 }
 
 } // namespace
