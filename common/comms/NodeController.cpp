@@ -259,28 +259,61 @@ void NodeController::removeNode(const NodeKey& key)
 void NodeController::onAnnouncement(const Discovery::Announcement& pairs, const QHostAddress& sender, quint16,
                                      int interfaceIndex)
 {
-    static const char* const required[] = {"type", "port", "serial", "version", "subnet"};
-    for (const char* name : required) {
-        if (!pairs.contains(QLatin1String(name)))
+    // Keys as ready-made strings: an announcement of every node arrives every few seconds.
+    static const QString keyType = QStringLiteral("type"), keyPort = QStringLiteral("port"),
+                         keySerial = QStringLiteral("serial"), keyVersion = QStringLiteral("version"),
+                         keySubnet = QStringLiteral("subnet");
+    static const std::map<std::string, QString> optionalKeys = [] {
+        std::map<std::string, QString> keys;
+        for (const char* name : {"ipv4", "gwv4", "revision", "dhcp", "patchCapacity", "variant", "web", "uninitialised",
+                                 "multicastKey", "wheel", "test_mode", "watchdog"})
+            keys.emplace(name, QString::fromLatin1(name));
+        return keys;
+    }();
+    for (const QString* name : {&keyType, &keyPort, &keySerial, &keyVersion, &keySubnet}) {
+        if (!pairs.contains(*name))
             return;
     }
-    auto value = [&pairs](const char* name) { return pairs.value(QLatin1String(name)); };
-    auto has = [&pairs](const char* name) { return pairs.contains(QLatin1String(name)); };
+    auto value = [&pairs](const char* name) -> QString {
+        static const QString none;
+        auto found = pairs.constFind(optionalKeys.at(name));
+        return found == pairs.constEnd() ? none : found.value();
+    };
+    auto has = [&pairs](const char* name) { return pairs.contains(optionalKeys.at(name)); };
     auto low16 = [](const QString& text) {
         bool ok = false;
         const int v = text.toInt(&ok);
         return ok ? uint16_t(v & 0xFFFF) : uint16_t(0);
     };
 
-    const int model = productModelFromName(value("type"));
-    const NodeKey key = NodeKey::controller(uint8_t(model), value("serial"));
+    const QString& typeText = pairs.find(keyType).value();
+    // The catalogue's name lookup normalises the text; remember the answers for the few type
+    // texts that nodes announce (bounded, so that made-up names cannot grow it).
+    int model = 0;
+    auto cached = m_modelCache.find(typeText);
+    if (cached != m_modelCache.end()) {
+        model = cached->second;
+    } else {
+        model = productModelFromName(typeText);
+        if (m_modelCache.size() < 64)
+            m_modelCache.emplace(typeText, model);
+    }
+    const NodeKey key = NodeKey::controller(uint8_t(model), pairs.find(keySerial).value());
 
     NodeAnnouncement a;
     a.nodeType = key.type();
-    a.firmware = SoftwareVersion::fromString(value("version"));
+    const QString& versionText = pairs.find(keyVersion).value();
+    auto knownVersion = m_versionCache.find(versionText);
+    if (knownVersion != m_versionCache.end()) {
+        a.firmware = knownVersion->second;
+    } else {
+        a.firmware = SoftwareVersion::fromString(versionText);
+        if (m_versionCache.size() < 64)
+            m_versionCache.emplace(versionText, a.firmware);
+    }
     a.sender = sender;
-    a.sessionPort = low16(value("port"));
-    a.prefixLength = low16(value("subnet"));
+    a.sessionPort = low16(pairs.find(keyPort).value());
+    a.prefixLength = low16(pairs.find(keySubnet).value());
     a.interfaceIndex = interfaceIndex;
     if (has("ipv4"))
         a.ownAddress = value("ipv4");

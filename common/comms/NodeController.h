@@ -299,6 +299,8 @@ private:
     std::map<NodeKey, Credentials, NodeKeyLess> m_credentials;
     std::map<QString, DirectNode> m_directNodes;
     std::set<NodeKey, NodeKeyLess> m_overridesApplied;
+    std::map<QString, int> m_modelCache; // announced type text to model id
+    std::map<QString, SoftwareVersion> m_versionCache;
     TimeSource m_timeSource;
     std::shared_ptr<NodeProjectLookups> m_lookups;
     DaliEventHandler m_daliHandler;
