@@ -880,6 +880,18 @@ void NodeController::dispatchNodeMessage(NodeController& c, const NodeMessages::
             emit c.rdmParamDescriptionUpdated(rdm.info.id, rdm.value, rdm.description);
         break;
     }
+    case NetMessage::TIMECODE_INPUT:
+    case NetMessage::AUDIO_INPUT: {
+        if (!c.m_liveInputHandler || !c.m_lookups)
+            break;
+        const QUuid project = c.m_lookups->projectDatabaseUuid();
+        const LiveInput input = readLiveInput(m);
+        const int buses = m.is(NetMessage::TIMECODE_INPUT) ? 12 : 4;
+        if (project.isNull() || readProjectUuid(m) != project || input.bus < 0 || input.bus >= buses || input.value.isEmpty())
+            break;
+        c.m_liveInputHandler(NetMessage(m.type()), input.bus, input.value);
+        break;
+    }
     case NetMessage::UUID_LIST:
         entry.onUuidList(readUuidList(m));
         break;

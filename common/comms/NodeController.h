@@ -66,6 +66,10 @@ public:
 
     void setProjectLookups(std::shared_ptr<NodeProjectLookups> lookups) { m_lookups = std::move(lookups); }
     void setDaliEventHandler(DaliEventHandler handler) { m_daliHandler = std::move(handler); }
+    // Timecode (type 44, buses 0-11) and audio (type 45, buses 0-3) inputs of the open project,
+    // for the engine's time sources; inputs of other projects never reach it.
+    using LiveInputHandler = std::function<void(NetMessage type, int bus, QByteArrayView value)>;
+    void setLiveInputHandler(LiveInputHandler handler) { m_liveInputHandler = std::move(handler); }
 
     // ---- Node table -----------------------------------------------------------------------
     std::map<NodeKey, NodeState, NodeKeyLess> getNodeStates() const;
@@ -304,4 +308,5 @@ private:
     TimeSource m_timeSource;
     std::shared_ptr<NodeProjectLookups> m_lookups;
     DaliEventHandler m_daliHandler;
+    LiveInputHandler m_liveInputHandler;
 };

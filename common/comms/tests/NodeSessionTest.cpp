@@ -424,3 +424,41 @@ TEST_F(NodeDispatch, StatusClockChangesAloneAndDaliFramesReachTheirHandlers)
 }
 
 } // namespace
+
+namespace {
+
+// The open project as the node controller asks about it.
+class OpenProject : public NodeProjectLookups {
+public:
+    explicit OpenProject(QUuid id) : m_id(id) {}
+    bool isProjectOpen() const override { return true; }
+    QUuid projectDatabaseUuid() const override { return m_id; }
+    bool projectHasController(const NodeKey&) const override { return false; }
+    std::optional<NodeKey> controllerOfRemoteDevice(const NodeKey&) const override { return std::nullopt; }
+
+private:
+    QUuid m_id;
+};
+
+TEST_F(NodeDispatch, LiveInputsReachTheEngineOnlyForTheOpenProjectAndValidBuses)
+{
+    Emulator::EmulatedNode* node = addNode(1, QStringLiteral("620002"));
+    ASSERT_TRUE(discoverReady(node));
+    const QUuid open = QUuid::createUuid();
+    controller->setProjectLookups(std::make_shared<OpenProject>(open));
+    QList<std::pair<int, int>> inputs;
+    controller->setLiveInputHandler([&](NetMessage type, int bus, QByteArrayView) { inputs.append({int(type), bus}); });
+
+    NodeMessages::Buffer buffer;
+    const std::array<uint8_t, 4> timecode{1, 2, 3, 4};
+    const std::array<uint8_t, 124> audio{};
+    node->sendToSessions(buffer, NodeMessages::buildTimecodeInput(buffer, QUuid::createUuid(), 0, 1, timecode)); // other project
+    node->sendToSessions(buffer, NodeMessages::buildTimecodeInput(buffer, open, 0, 12, timecode));               // no such bus
+    node->sendToSessions(buffer, NodeMessages::buildAudioInput(buffer, open, 0, 4, audio));                      // no such bus
+    node->sendToSessions(buffer, NodeMessages::buildTimecodeInput(buffer, open, 0, 11, timecode));
+    node->sendToSessions(buffer, NodeMessages::buildAudioInput(buffer, open, 0, 3, audio));
+    ASSERT_TRUE(waitUntil([&] { return inputs.size() == 2; }));
+    EXPECT_EQ(inputs, (QList<std::pair<int, int>>{{44, 11}, {45, 3}}));
+}
+
+} // namespace
