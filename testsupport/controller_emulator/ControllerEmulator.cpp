@@ -608,11 +608,13 @@ void EmulatedNode::sendAnnouncement(const QHostAddress& to, quint16 port)
 
 void EmulatedNode::dropSessions()
 {
-    for (auto& s : m_sessions) {
+    // Aborting a socket can report its disconnection at once, which edits the session list.
+    std::vector<std::unique_ptr<Session>> sessions = std::move(m_sessions);
+    m_sessions.clear();
+    for (auto& s : sessions) {
         if (s->socket)
             s->socket->abort();
     }
-    m_sessions.clear();
 }
 
 // ---- Emulator ---------------------------------------------------------------------------------
