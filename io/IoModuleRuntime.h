@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+class TriggerActionData;
+class TriggerConditionData;
 class TriggerData;
 struct TriggerEvent;
 
@@ -29,4 +31,8 @@ public:
     virtual void clearMatchData(quint32 instance, quint32 triggerIndex, quint16 typeSlot) = 0;
     // A broadcast or targeted IO Module event's variables for every module; does not wait.
     virtual void broadcast(const VariantList& variables) = 0;
+    // Whether an IO Module condition holds, the negation already applied; waits for the module.
+    virtual bool testCondition(const TriggerConditionData&, const TriggerEvent&, bool negated) { return negated; }
+    // Hands an IO Module action and its event to the module; does not wait.
+    virtual void runTriggerAction(const TriggerActionData&, const TriggerEvent&) {}
 };

@@ -594,13 +594,15 @@ void TriggerManager::tick(bool startupReplay)
 
 bool TriggerManager::testConditions(const Trigger& trigger, quint32 id, TriggerEvent& event)
 {
-    return !m_conditionTester || m_conditionTester(trigger, id, event);
+    return m_conditionTester ? m_conditionTester(trigger, id, event) : testConditions(trigger, event);
 }
 
 void TriggerManager::runActions(const Trigger& trigger, quint32 id, TriggerEvent& event, bool startupReplay)
 {
     if (m_actionRunner)
         m_actionRunner(trigger, id, event, startupReplay);
+    else
+        runActions(trigger, event, startupReplay);
 }
 
 void TriggerManager::dispatch(TriggerEvent& event, bool startupReplay)

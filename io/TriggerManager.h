@@ -38,6 +38,8 @@
 class IoModuleRuntime;
 class PlaybackEngine;
 class Trigger;
+class TriggerActionData;
+class TriggerConditionData;
 class TriggerData;
 namespace Archive {
 class ArrayChangeSignal;
@@ -59,8 +61,8 @@ public:
     };
     using IndexMap = std::map<double, IndexEntry>;
 
-    // Hooks that later parts of the system install (set while no event is dispatched). Without
-    // them every condition holds and a matched trigger only logs its match.
+    // Hooks that replace the manager's own condition tests and action runs (set while no event is
+    // dispatched); without them testConditions() and runActions() below do the work.
     using ConditionTester = std::function<bool(const Trigger&, quint32 triggerId, TriggerEvent&)>;
     using ActionRunner = std::function<void(const Trigger&, quint32 triggerId, TriggerEvent&, bool startupReplay)>;
     // The position of a trigger in the project's trigger list; without one (or no answer) the
@@ -113,6 +115,36 @@ public:
     // Nothing: the hold flag plays no part in matching.
     void timelineHoldChanged() {}
 
+    // ---- Conditions and actions (playback thread, inside a dispatch)
+    // Tests the trigger's conditions in list order; at the first that fails logs the reason and
+    // the rejection and answers false. True for a trigger without conditions.
+    bool testConditions(const Trigger& trigger, TriggerEvent& event);
+    // Runs the trigger's actions in list order; a failed action does not stop the others. During
+    // the startup replay, output and script actions only log that they are blocked.
+    void runActions(const Trigger& trigger, TriggerEvent& event, bool startupReplay);
+    // The action handlers (event, the action's parameters); failures are log lines only.
+    void doStartTimeline(const TriggerEvent& event, const TriggerActionData& action);
+    void doReleaseTimeline(const TriggerEvent& event, const TriggerActionData& action);
+    void doToggleTimeline(const TriggerEvent& event, const TriggerActionData& action);
+    void doPauseTimeline(const TriggerEvent& event, const TriggerActionData& action);
+    void doResumeTimeline(const TriggerEvent& event, const TriggerActionData& action);
+    void doSetTimelineRate(const TriggerEvent& event, const TriggerActionData& action);
+    void doSetTimelinePosition(const TriggerEvent& event, const TriggerActionData& action);
+    void doStartScene(const TriggerEvent& event, const TriggerActionData& action);
+    void doReleaseScene(const TriggerEvent& event, const TriggerActionData& action);
+    void doToggleScene(const TriggerEvent& event, const TriggerActionData& action);
+    void doReleaseAll(const TriggerEvent& event, qint32 releaseTime, quint8 flags, qint32 groupNumber);
+    void doSetTimecode(const TriggerEvent& event, const TriggerActionData& action);
+    void doMasterIntensity(const TriggerEvent& event, const TriggerActionData& action);
+    void doIncreaseIntensity(const TriggerEvent& event, const TriggerActionData& action);
+    void doDecreaseIntensity(const TriggerEvent& event, const TriggerActionData& action);
+    void doSetRgb(const TriggerEvent& event, const TriggerActionData& action);
+    void doClearRgb(const TriggerEvent& event, const TriggerActionData& action);
+    void doTransitionContentTarget(const TriggerEvent& event, const TriggerActionData& action);
+    void doTransitionAdjustment(const TriggerEvent& event, const TriggerActionData& action);
+    void doSetContentTargetBlur(const TriggerEvent& event, const TriggerActionData& action);
+    void doDaliAction(const TriggerEvent& event, qint32 type, const TriggerActionData& action);
+
     // ---- Time masks of Astronomical and Lunar triggers
     bool timeTriggerMask(quint32 triggerId, const SystemDateTime& dateTime) const;
     void refreshTimeMasks(bool astronomical, bool lunar);
@@ -161,6 +193,9 @@ private:
     void walk(const IndexMap& entries, TriggerEvent& event, bool startupReplay);
     bool testConditions(const Trigger& trigger, quint32 id, TriggerEvent& event);
     void runActions(const Trigger& trigger, quint32 id, TriggerEvent& event, bool startupReplay);
+    bool testCondition(const TriggerConditionData& data, quint32 conditionId, bool negated, TriggerEvent& event,
+                       qint32 triggerNumber);
+    void doIntensity(const TriggerEvent& event, const TriggerActionData& action, qint32 type);
     double positionOf(quint32 triggerId) const;
     void insertEntry(quint32 id, const Trigger& trigger, double position);
     // The position the entry had; none when it was not listed.

@@ -1,6 +1,8 @@
 #include "orchelin/BrevixApp.h"
 
 #include "appengine/ArchiveCommand.h"
+#include "appengine/BrevixAppEngine.h"
+#include "appengine/BrevixPreferences.h"
 #include "appengine/BrevixOrchelinProject.h"
 #include "appengine/EngineProjectLink.h"
 #include "appengine/VersionedSettings.h"
@@ -112,10 +114,11 @@ BrevixApp::BrevixApp(int& argc, char** argv)
     setApplicationDisplayName(QLatin1String(DisplayName));
     setApplicationVersion(SoftwareVersion::currentVersion().toString());
     parseCommandLine();
+    m_appEngine = std::make_unique<BrevixAppEngine>();
 
     // The OpenCL decision, before any thread that computes starts.
     const bool disabled = m_options.disableOpenCl ||
-                          VersionedSettings::instance()->value(QStringLiteral("Preference/Simulate/OpenClDisabled"), false).toBool();
+                          BrevixPreferences::instance()->value(BrevixPreferences::OpenClDisabled).toBool();
     if (disabled) {
         useDummyKernelManager();
         log(QStringLiteral("OpenCL disabled: the dummy compute engine is used"));
@@ -167,6 +170,7 @@ BrevixApp::~BrevixApp()
         closeProject(project()->databaseId(), *progress);
     }
     m_engineLink.reset();
+    m_appEngine.reset();
     destroyKernelManager();
     delete m_splash;
     m_splash = nullptr;
@@ -375,7 +379,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
              tr("The application previously failed to start due to an error attempting to load OpenCL drivers"),
              tr("Check your graphics driver is up to date. OpenCL has been disabled. You can change this in "
                 "Preferences under the Simulate tab."));
-        VersionedSettings::instance()->setValue(QStringLiteral("Preference/Simulate/OpenClDisabled"), true);
+        BrevixPreferences::instance()->setValue(BrevixPreferences::OpenClDisabled, true);
     }
     progress.beginStage(std::vector<uint64_t>{4, 2, 1, 3});
     struct End {
@@ -385,7 +389,8 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' +
                                QLatin1String(OrganisationName) + u'/' + QLatin1String(ApplicationName);
     log(QStringLiteral("User folder: %1").arg(userFolder));
-    m_engineLink = std::make_unique<EngineProjectLink>();
+    m_appEngine->initialise(*this, userFolder);
+    m_engineLink = std::make_unique<EngineProjectLink>(m_appEngine->kinetPowerSupplyModel());
     progress.advance(1);
     progress.advance(1);
     progress.advance(1);
@@ -444,7 +449,7 @@ quint16 BrevixApp::archiveFormatVersion() const { return CurrentStreamVersion; }
 
 unsigned BrevixApp::numBackupsToKeep() const
 {
-    return VersionedSettings::instance()->value(QStringLiteral("Preference/System/NumBackupsToKeep"), 1).toUInt();
+    return BrevixPreferences::instance()->value(BrevixPreferences::NumBackupsToKeep).toUInt();
 }
 
 QString BrevixApp::chooseProjectToOpen()
@@ -554,6 +559,8 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     progress.setTitle(tr("Initialising Application"));
     if (m_engineLink)
         m_engineLink->activateProject(projectFolderPath());
+    if (m_appEngine->isInitialised())
+        m_appEngine->activateProject(projectFolderPath(), progress);
     progress.advance(1);
     progress.setTitle(tr("Initialising Views"));
     log(QStringLiteral("Project active: %1 (database %2)")
@@ -564,13 +571,15 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     return false;
 }
 
-void BrevixApp::closeProject(int, ProgressHandler&)
+void BrevixApp::closeProject(int, ProgressHandler& progress)
 {
     if (m_playTimer) {
         killTimer(m_playTimer);
         m_playTimer = 0;
     }
     m_playing = false;
+    if (m_appEngine && m_appEngine->isInitialised())
+        m_appEngine->deactivateProject(progress);
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->deactivateProject();
     UndoController::instance().clear();

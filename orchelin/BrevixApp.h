@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class BrevixAppEngine;
 class EngineProjectLink;
 class HeadlessConsole;
 class QSocketNotifier;
@@ -65,6 +66,8 @@ public:
     // theme resource root.
     static QStringList resourceSearchPaths(const QString& theme, const QString& themeResourceName);
     bool openClLoadFailed() const { return m_openClLoadFailed; }
+    // The application engine: created with the application, initialised at the launch.
+    BrevixAppEngine* appEngine() const { return m_appEngine.get(); }
 
     // Quits (through the close road) with the given exit status.
     void quitWithStatus(int status);
@@ -114,6 +117,7 @@ private:
     QString m_startFolder;
     SplashScreen* m_splash = nullptr;
     bool m_openClLoadFailed = false;
+    std::unique_ptr<BrevixAppEngine> m_appEngine;
     std::unique_ptr<EngineProjectLink> m_engineLink;
     QSocketNotifier* m_signalNotifier = nullptr;
     HeadlessConsole* m_console = nullptr;

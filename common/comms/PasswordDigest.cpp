@@ -70,8 +70,12 @@ NodeMessages::Digest passwordDigest(const QString& password)
 
 NodeMessages::Digest loginDigest(const QString& password, uint32_t number)
 {
+    return loginDigestFromPasswordDigest(passwordDigest(password), number);
+}
+
+NodeMessages::Digest loginDigestFromPasswordDigest(const NodeMessages::Digest& inner, uint32_t number)
+{
     const DigestSalts salts = digestSalts();
-    const NodeMessages::Digest inner = passwordDigest(password);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(salts.trailing);
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(inner.data()), qsizetype(inner.size())));

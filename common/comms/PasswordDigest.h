@@ -30,3 +30,5 @@ NodeMessages::Digest passwordDigest(const QString& password);
 // SHA-256 over the trailing salt, passwordDigest(password), the decimal text of number (the
 // session key, or the announced multicast key) and the leading salt.
 NodeMessages::Digest loginDigest(const QString& password, uint32_t number);
+// The same from a password digest that was kept in place of the password.
+NodeMessages::Digest loginDigestFromPasswordDigest(const NodeMessages::Digest& digest, uint32_t number);

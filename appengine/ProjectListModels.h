@@ -1,0 +1,119 @@
+#pragma once
+// Small list models of the application engine that follow the open project: colour tags,
+// directly connected controller addresses, DALI ports, the output protocols in use, universes
+// with their protocol and controller, and the universe list itself. Each is filled by its
+// activateProject, emptied by deactivateProject, and kept current by its change handler.
+
+#include "appengine/ArchiveObjectModel.h"
+
+#include "archive/Transponders.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QStringList>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+// The project's colour tags (array 59) after a first row "None".
+class ColourTagModel : public ArchiveObjectModel {
+    Q_OBJECT
+public:
+    static constexpr quint32 ArrayId = 59;
+    // The object id of the "None" row.
+    static constexpr quint32 NoTag = 0xFFFFFFFFu;
+    static constexpr int ColourRole = Qt::UserRole + 1;
+    static constexpr int TagIdRole = Qt::UserRole + 2;
+
+    explicit ColourTagModel(QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void activateProject();
+    void deactivateProject();
+    void onArrayChanged(const Archive::ArrayChangeSignal& signal);
+};
+
+// The addresses of the project's DirectConnectAddresses object (array 0, object 13).
+class NonLocalControllerAddressModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit NonLocalControllerAddressModel(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    const QStringList& addresses() const { return m_addresses; }
+    void activateProject();
+    void deactivateProject();
+    void onObjectChanged(const Archive::ObjectChangeSignal& signal);
+
+private:
+    QStringList m_addresses;
+};
+
+// One row per DALI-capable controller (array 19) and per DALI bus of each remote device (array 20).
+class DaliPortModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    struct Port {
+        bool remoteDevice = false;
+        quint32 objectId = 0;
+        int bus = 0;
+        QString name;
+        friend bool operator==(const Port&, const Port&) = default;
+    };
+    explicit DaliPortModel(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    const std::vector<Port>& ports() const { return m_ports; }
+    void activateProject();
+    void deactivateProject();
+    void onArrayChanged(const Archive::ArrayChangeSignal& signal);
+
+private:
+    void rebuild();
+    std::vector<Port> m_ports;
+};
+
+// The output protocol types the project's universes (array 30) use, ascending.
+class OutputDriverTypeModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit OutputDriverTypeModel(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    const std::vector<quint16>& protocols() const { return m_protocols; }
+    void activateProject();
+    void deactivateProject();
+    void onArrayChanged(const Archive::ArrayChangeSignal& signal);
+
+private:
+    std::vector<quint16> m_protocols;
+};
+
+// The (protocol type, controller id) pairs of the project's universes, ascending.
+class UniverseProtocolControllerModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit UniverseProtocolControllerModel(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    const std::vector<std::pair<quint16, qint32>>& pairs() const { return m_pairs; }
+    void activateProject();
+    void deactivateProject();
+    void onArrayChanged(const Archive::ArrayChangeSignal& signal);
+
+private:
+    std::vector<std::pair<quint16, qint32>> m_pairs;
+};
+
+// The project's universes (array 30), one row each, named by user number.
+class UniverseModel : public ArchiveObjectModel {
+    Q_OBJECT
+public:
+    static constexpr int ControllerRole = Qt::UserRole + 1;
+    static constexpr int ProtocolRole = Qt::UserRole + 2;
+
+    explicit UniverseModel(QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void activateProject();
+    void deactivateProject();
+    void onArrayChanged(const Archive::ArrayChangeSignal& signal);
+};
