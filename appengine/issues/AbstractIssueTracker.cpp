@@ -147,14 +147,19 @@ void AbstractIssueTracker::onArrayChanged(const Archive::ArrayChangeSignal& sign
     if (!signal.changes)
         return;
     bool any = false;
+    // The changes come in object order, so each tag goes in right after the one before.
+    auto hint = m_pending.lower_bound(issueTag(signal.arrayId, 0));
     for (const Archive::ArrayObjectChange& change : *signal.changes) {
         const Archive::ObjectTag tag = issueTag(signal.arrayId, change.objectId);
         if (!change.newSlot.object) {
             clearObjectIssues(tag);
+            hint = m_pending.lower_bound(tag);
         } else {
-            if (change.oldSlot.object && withModifiedHook)
+            if (change.oldSlot.object && withModifiedHook) {
                 objectModified(signal.arrayId, change, change.objectId);
-            m_pending.insert(tag);
+                hint = m_pending.lower_bound(tag); // the hook may have marked or cleared tags
+            }
+            hint = std::next(m_pending.insert(hint, tag));
         }
         any = true;
     }

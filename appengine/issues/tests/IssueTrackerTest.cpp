@@ -10,9 +10,12 @@
 #include "interface/InterfaceControl.h"
 #include "interface/InterfacePage.h"
 #include "model/GuiFeatures.h"
+#include "output/Controller.h"
 #include "output/Universe.h"
+#include "model/RemoteDevice.h"
 #include "programming/FontData.h"
 #include "programming/Trigger.h"
+#include "util/TriggerTypeNames.h"
 
 #include <QtGui/QAction>
 #include <QtCore/QEventLoop>
@@ -351,6 +354,71 @@ TEST_F(IssueTrackerTest, FailingChecksFileEmptyRecordsAndLateMarksWaitForTheNext
     EXPECT_FALSE(tracker->hasIssues(16, 999));
     EXPECT_EQ(tracker->pendingTags(), (PendingIssueTags{issueTag(16, a)}));
     EXPECT_TRUE(tracker->isBatchTimerRunning());
+}
+
+TEST_F(IssueTrackerTest, ControllerNodesPatchAndProxyChangesQueueTheirObjects)
+{
+    Controller plain;
+    plain.setType(3);
+    const quint32 first = add(Controller::ArrayId, plain);
+    const quint32 second = add(Controller::ArrayId, plain);
+    Controller kvd;
+    kvd.setType(ControllerTypes::Kvd);
+    kvd.setProxyWnf(first);
+    const quint32 proxy = add(Controller::ArrayId, kvd);
+    const quint32 device = add(20, RemoteDevice{});
+    edit([&] { UsageTracker::recordControllerSerial(qint32(first), 0, 3, QStringLiteral("ABC")); });
+    Universe universe;
+    universe.setControllerId(qint32(second));
+    Patch::UniverseKey key;
+    key.type = 64;
+    key.number = 5;
+    universe.setKey(key);
+    const quint32 universeId = add(30, universe);
+    make();
+    tracker->activateProject();
+    ASSERT_FALSE(tracker->isBatchTimerRunning());
+
+    // A known serial of another controller type queues nothing.
+    nodes.setNodeStatus(NodeKey::controller(4, QStringLiteral("ABC")), NodeStatus{});
+    EXPECT_TRUE(tracker->pendingTags().empty());
+    nodes.setNodeStatus(NodeKey::controller(3, QStringLiteral("ABC")), NodeStatus{true, {}, {}, 0, 0, 0});
+    EXPECT_EQ(tracker->pendingTags(), (PendingIssueTags{issueTag(19, first)}));
+    tracker->runBatch();
+
+    nodes.setNodeStatus(NodeKey::device(110, QStringLiteral("R1")), NodeStatus{});
+    EXPECT_EQ(tracker->pendingTags(), (PendingIssueTags{issueTag(20, device)}));
+    tracker->runBatch();
+
+    tracker->onPatchChanged({universeId, 4000});
+    EXPECT_EQ(tracker->pendingTags(), (PendingIssueTags{issueTag(19, second), issueTag(20, 5)}));
+    EXPECT_TRUE(tracker->isBatchTimerRunning());
+    tracker->runBatch();
+
+    // The proxy moves from the first controller to the second: both are looked at again.
+    edit([&] { Archive::editObject(Controller::ArrayId, proxy).as<Controller>()->setProxyWnf(second); });
+    EXPECT_EQ(tracker->pendingTags(), (PendingIssueTags{issueTag(19, first), issueTag(19, second), issueTag(19, proxy)}));
+    tracker->runBatch();
+    EXPECT_TRUE(tracker->issues().empty());
+
+    EXPECT_TRUE(tracker->resourceConflictMessages(19, first).isEmpty());
+    EXPECT_EQ(nodes.getNodeState(NodeKey::controller(3, QStringLiteral("ABC"))).present, true);
+    EXPECT_FALSE(nodes.getNodeState(NodeKey::controller(9, QStringLiteral("none"))).present);
+}
+
+TEST(TriggerTypeNames, TablesEndWhereTheCodesEnd)
+{
+    EXPECT_EQ(triggerTypeName(0), QStringLiteral("Startup"));
+    EXPECT_EQ(triggerTypeName(42), QStringLiteral("RDM Poll Finished"));
+    EXPECT_TRUE(triggerTypeName(43).isEmpty());
+    EXPECT_EQ(conditionTypeName(22), QStringLiteral("Controller Online"));
+    EXPECT_TRUE(conditionTypeName(-1).isEmpty());
+    EXPECT_EQ(actionTypeName(0), QStringLiteral("Start Timeline"));
+    EXPECT_TRUE(actionTypeName(48).isEmpty());
+    EXPECT_EQ(actionTypeName(58), QStringLiteral("Set sACN Universe Priority"));
+    EXPECT_EQ(contentTargetName(-1), QStringLiteral("All Content Targets"));
+    EXPECT_EQ(contentTargetName(2), QStringLiteral("Target 3"));
+    EXPECT_EQ(contentTargetName(8), QStringLiteral("Unknown"));
 }
 
 } // namespace
