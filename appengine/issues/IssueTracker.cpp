@@ -310,7 +310,31 @@ void IssueTracker::objectModified(quint32 arrayId, const Archive::ArrayObjectCha
             if (newProxy >= 0)
                 markPending(issueTag(arrayId, quint32(newProxy)));
         }
+        requeueControllerDependents(objectId);
     }
+}
+
+bool IssueTracker::requeueControllerDependents(quint32 controllerId)
+{
+    constexpr qint32 NetworkPrimaryReference = -4;
+    Usage::IdSet triggers = UsageTracker::triggersUsing(qint32(controllerId), Trigger::ArrayId);
+    Usage::IdSet actions = UsageTracker::triggersUsing(qint32(controllerId), TriggerAction::ArrayId);
+    if (m_networkPrimary >= 0 && quint32(m_networkPrimary) == controllerId) {
+        const Usage::IdSet t = UsageTracker::triggersUsing(NetworkPrimaryReference, Trigger::ArrayId);
+        const Usage::IdSet a = UsageTracker::triggersUsing(NetworkPrimaryReference, TriggerAction::ArrayId);
+        triggers.insert(t.begin(), t.end());
+        actions.insert(a.begin(), a.end());
+    }
+    for (quint32 triggerId : triggers) {
+        markPending(issueTag(Trigger::ArrayId, triggerId));
+        if (Archive::ConstObjectPtr<Trigger> trigger{Archive::getObject(Trigger::ArrayId, triggerId)}) {
+            for (quint32 conditionId : trigger->getConditionIds())
+                markPending(issueTag(TriggerCondition::ArrayId, conditionId));
+        }
+    }
+    for (quint32 actionId : actions)
+        markPending(issueTag(TriggerAction::ArrayId, actionId));
+    return !triggers.empty() || !actions.empty();
 }
 
 void IssueTracker::readProjectProperties()

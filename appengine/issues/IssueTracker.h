@@ -88,6 +88,11 @@ public:
     qint32 networkPrimary() const { return m_networkPrimary; }
     ResourceUseIndex& resourceUseIndex() { return m_resourceUse; }
 
+    // Queues the triggers (with their conditions) and actions that use the controller, and those
+    // that use the Network Primary placeholder when the controller is the Network Primary;
+    // whether anything was queued. The timer is left to the caller.
+    bool requeueControllerDependents(quint32 controllerId);
+
     // Marks for the next batch's global work.
     void markUnusedFonts() { m_unusedFontMark = true; }
     void markUnpatched() { m_unpatchedMark = true; }

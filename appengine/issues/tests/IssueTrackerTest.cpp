@@ -395,15 +395,50 @@ TEST_F(IssueTrackerTest, ControllerNodesPatchAndProxyChangesQueueTheirObjects)
     EXPECT_TRUE(tracker->isBatchTimerRunning());
     tracker->runBatch();
 
-    // The proxy moves from the first controller to the second: both are looked at again.
+    // The proxy moves from the first controller to the second: both are looked at again, and
+    // so are the triggers (with their conditions) and actions that use the changed controller.
+    Trigger user;
+    user.insertConditionId(0, -1);
+    const quint32 userTrigger = add(Trigger::ArrayId, user);
+    const quint32 userAction = addAction(userTrigger, TriggerActionData::HardwareReset);
+    edit([&] {
+        UsageTracker::assignController(qint32(proxy), Trigger::ArrayId, userTrigger);
+        UsageTracker::assignController(qint32(proxy), TriggerAction::ArrayId, userAction);
+    });
+    tracker->runBatch();
     edit([&] { Archive::editObject(Controller::ArrayId, proxy).as<Controller>()->setProxyWnf(second); });
-    EXPECT_EQ(tracker->pendingTags(), (PendingIssueTags{issueTag(19, first), issueTag(19, second), issueTag(19, proxy)}));
+    EXPECT_EQ(tracker->pendingTags(),
+              (PendingIssueTags{issueTag(16, userTrigger), issueTag(17, 0), issueTag(18, userAction),
+                                issueTag(19, first), issueTag(19, second), issueTag(19, proxy)}));
     tracker->runBatch();
     EXPECT_TRUE(tracker->issues().empty());
 
     EXPECT_TRUE(tracker->resourceConflictMessages(19, first).isEmpty());
     EXPECT_EQ(nodes.getNodeState(NodeKey::controller(3, QStringLiteral("ABC"))).present, true);
     EXPECT_FALSE(nodes.getNodeState(NodeKey::controller(9, QStringLiteral("none"))).present);
+}
+
+TEST_F(IssueTrackerTest, UnpatchedFixtureRaisesTheFlagWithoutShowingTheAction)
+{
+    make();
+    tracker->activateProject();
+    EXPECT_FALSE(tracker->unpatchedFixtures());
+    tracker->deactivateProject();
+
+    addFixture(addModel(ModelTest::barModel(2)));
+    tracker->activateProject();
+    EXPECT_TRUE(tracker->unpatchedFixtures());
+    EXPECT_FALSE(tracker->showIssuesAction()->isVisible());
+
+    edit([&] {
+        for (Archive::ArrayPtr array = Archive::getArray(Fixture::ArrayId); array.next();) {
+            auto p = Archive::editObject(Fixture::ArrayId, array.currentId());
+            Archive::removeObject(Fixture::ArrayId, p);
+        }
+    });
+    tracker->markUnpatched();
+    tracker->runBatch();
+    EXPECT_FALSE(tracker->unpatchedFixtures());
 }
 
 TEST(TriggerTypeNames, TablesEndWhereTheCodesEnd)
