@@ -8,7 +8,6 @@
 #include "interface/InterfaceConfiguration.h"
 #include "interface/InterfaceControl.h"
 #include "interface/InterfacePage.h"
-#include "model/FixOrGroupKey.h"
 #include "model/ProjectProperties.h"
 #include "model/fixtures/Fixture.h"
 #include "model/fixtures/PatchCache.h"
@@ -509,7 +508,7 @@ void IssueTracker::recomputeUnpatched()
         return;
     const PatchCache& patch = m_services.patchCache ? *m_services.patchCache : PatchCache::instance();
     for (Archive::ArrayPtr array = Archive::getArray(2); array.next();) {
-        if (!patch.isPatched(FixOrGroupKey::fixture(quint16(array.currentId())))) {
+        if (!patch.isFixturePatched(array.currentId())) {
             m_unpatched = true;
             return;
         }

@@ -183,6 +183,7 @@ TEST_F(IssueTrackerTest, EditsWithinTheDelayCostOneBatchAndDeletionsActAtOnce)
 
 TEST_F(IssueTrackerTest, AdditionalTargetsFeaturePublishesAtOnce)
 {
+    const quint32 controller = add(Controller::ArrayId, Controller{});
     make();
     tracker->activateProject();
     Publications spy(tracker.get());
@@ -194,6 +195,9 @@ TEST_F(IssueTrackerTest, AdditionalTargetsFeaturePublishesAtOnce)
     ASSERT_EQ(issues.messages.size(), 1);
     EXPECT_TRUE(issues.messages[0].contains(QStringLiteral("is configured to allow additional targets. Playback might be affected.\nContact support for more details.")));
     EXPECT_TRUE(tracker->showIssuesAction()->isVisible());
+    // Controllers depend on the feature too: they wait for the batch.
+    EXPECT_EQ(tracker->pendingTags(), (PendingIssueTags{issueTag(Controller::ArrayId, controller)}));
+    EXPECT_TRUE(tracker->isBatchTimerRunning());
 
     setFeature(IssueTracker::AdditionalTargetsFeature, GuiFeatures::Disabled);
     ASSERT_EQ(spy.count(), 2);
