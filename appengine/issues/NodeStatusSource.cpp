@@ -1,0 +1,74 @@
+#include "appengine/issues/NodeStatusSource.h"
+
+NodeStatusSource::NodeStatusSource(QObject* parent)
+    : QObject(parent)
+{
+}
+
+NodeStatus NodeStatusSource::getNodeState(const NodeKey& key) const
+{
+    auto it = m_states.find(key);
+    return it == m_states.end() ? NodeStatus{} : it->second;
+}
+
+bool NodeStatusSource::hasRemoteDevice(quint16 type, quint8 number) const
+{
+    return m_remoteDevices.count({type, number}) != 0;
+}
+
+void NodeStatusSource::setNodeStatus(const NodeKey& key, const NodeStatus& status)
+{
+    auto it = m_states.find(key);
+    const bool wasPresent = it != m_states.end() && it->second.present;
+    m_states[key] = status;
+    if (status.present && !wasPresent)
+        emit nodeFound(key);
+    else if (!status.present && wasPresent)
+        emit nodeLost(key);
+    else
+        emit nodeConfigChanged(key);
+}
+
+void NodeStatusSource::forgetNode(const NodeKey& key)
+{
+    auto it = m_states.find(key);
+    if (it == m_states.end())
+        return;
+    const bool wasPresent = it->second.present;
+    m_states.erase(it);
+    if (wasPresent)
+        emit nodeLost(key);
+}
+
+void NodeStatusSource::setRemoteDevice(quint16 type, quint8 number, bool known)
+{
+    if (known)
+        m_remoteDevices.insert({type, number});
+    else
+        m_remoteDevices.erase({type, number});
+}
+
+MediaMetaDataProvider::MediaMetaDataProvider(QObject* parent)
+    : QObject(parent)
+{
+}
+
+std::optional<MediaMetaDataProvider::ClipInfo> MediaMetaDataProvider::clipInfo(quint32 clipId) const
+{
+    auto it = m_clips.find(clipId);
+    if (it == m_clips.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void MediaMetaDataProvider::setClipInfo(quint32 clipId, const ClipInfo& info)
+{
+    m_clips[clipId] = info;
+    emit metaDataChanged(clipId);
+}
+
+void MediaMetaDataProvider::forgetClip(quint32 clipId)
+{
+    if (m_clips.erase(clipId))
+        emit metaDataChanged(clipId);
+}

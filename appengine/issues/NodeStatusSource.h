@@ -1,0 +1,77 @@
+#pragma once
+// What the issue checker needs of the node controller: the five signals that change a unit's
+// standing, a unit's state and whether a remote-device node is known. The node controller feeds
+// it (setNodeStatus and the signals); tests set states directly through the same calls.
+
+#include "nimbet_core/NodeKey.h"
+
+#include <QtCore/QObject>
+#include <QtNetwork/QHostAddress>
+
+#include <map>
+#include <optional>
+#include <set>
+
+struct NodeStatus {
+    enum Mismatch : quint32 { WrongNetwork = 0x1, WrongFirmware = 0x2 };
+    enum MemoryCard : int { CardOk = 0, CardMissing = 1, CardReadOnly = 2, CardCorrupt = 3 };
+
+    bool present = false;
+    QHostAddress address;   // null while the unit is unknown
+    QString identity;       // null until the unit has been seen
+    quint32 mismatch = 0;
+    int memoryCard = CardOk;
+    qint32 dmxInputCapability = 0; // 1: the unit takes DMX input
+};
+
+class NodeStatusSource : public QObject {
+    Q_OBJECT
+public:
+    explicit NodeStatusSource(QObject* parent = nullptr);
+
+    // A copy; the default state for a unit never reported.
+    NodeStatus getNodeState(const NodeKey& key) const;
+    bool hasRemoteDevice(quint16 type, quint8 number) const;
+
+    // Records the state and tells the listeners: found when it was unknown or absent, lost when
+    // it goes absent, config changed otherwise.
+    void setNodeStatus(const NodeKey& key, const NodeStatus& status);
+    void forgetNode(const NodeKey& key);
+    void setRemoteDevice(quint16 type, quint8 number, bool known);
+
+signals:
+    void nodeFound(const NodeKey& key);
+    void nodeLost(const NodeKey& key);
+    void nodeConfigChanged(const NodeKey& key);
+    void nodeAuthenticated(const NodeKey& key);
+    void nodeUnauthenticated(const NodeKey& key);
+
+private:
+    std::map<NodeKey, NodeStatus> m_states;
+    std::set<std::pair<quint16, quint8>> m_remoteDevices;
+};
+
+// Media clip details as the decoder learns them.
+class MediaMetaDataProvider : public QObject {
+    Q_OBJECT
+public:
+    struct ClipInfo {
+        double frameRate = 0; // frames per second
+        double bitrate = 0;   // kbit/s
+        qint32 width = 0;
+        qint32 height = 0;
+    };
+
+    explicit MediaMetaDataProvider(QObject* parent = nullptr);
+
+    // Empty while the clip's details are unknown.
+    std::optional<ClipInfo> clipInfo(quint32 clipId) const;
+    void setClipInfo(quint32 clipId, const ClipInfo& info);
+    void forgetClip(quint32 clipId);
+
+signals:
+    void metaDataChanged(quint32 clipId);
+
+private:
+    std::map<quint32, ClipInfo> m_clips;
+};
