@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -79,19 +78,31 @@ RGBData CellsRenderer::solidAt(float px, float py, float t) const
 
 RGBData CellsRenderer::shadedAt(float px, float py, float t) const
 {
-    std::map<double, std::pair<Image, const RGBData*>> byDistance;
+    // The two nearest distinct distances; a later centre at exactly the same distance takes the
+    // place of the earlier one.
+    struct Nearest {
+        double distance = 0;
+        Image image;
+        const RGBData* colour = nullptr;
+    };
+    Nearest first, second;
     for (const Centre& c : m_centres) {
         float z = 0;
-        const float d = wrappedDistance(c, px, py, t, &z);
-        byDistance[double(d)] = {Image{c.x, c.y, z}, &c.colour};
+        const Nearest candidate{double(wrappedDistance(c, px, py, t, &z)), Image{c.x, c.y, z}, &c.colour};
+        if (!first.colour || candidate.distance == first.distance) {
+            first = candidate;
+        } else if (candidate.distance < first.distance) {
+            second = first;
+            first = candidate;
+        } else if (!second.colour || candidate.distance <= second.distance) {
+            second = candidate;
+        }
     }
-    if (byDistance.size() < 2)
+    if (!second.colour)
         return NoneColour;
-    auto it = byDistance.begin();
-    const Image a = it->second.first;
-    const RGBData& aColour = *it->second.second;
-    ++it;
-    const Image b = it->second.first;
+    const Image a = first.image;
+    const RGBData& aColour = *first.colour;
+    const Image b = second.image;
 
     const double delta[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
     const double v = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);

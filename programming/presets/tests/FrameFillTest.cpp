@@ -21,7 +21,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -597,4 +599,117 @@ TEST(CpuPresets, Summaries)
     EXPECT_EQ(RipplePreset::summary(ripple), "Count 1, Anti-aliasing Enabled, Ripple fade Linear, Ripples 3, Speed 2.5, "
                                              "Width 0, Ripple type Solid, Ripple lifetime 0, Position seed 0, Infinite Yes");
     EXPECT_TRUE(GradientMeshPreset::summary(GradientMeshParameters()).isEmpty());
+}
+
+TEST(CpuPresets, CellsTakeTheNearestCentreThroughTheWrappedTimeAxis)
+{
+    CellsParameters p;
+    p.gradient = twoStops();
+    p.cellCount = 6;
+    p.seed = 21;
+    const CellsRenderer solid(p, 10, 10);
+    ASSERT_EQ(solid.centres().size(), 6u);
+    // Every pixel has the colour of a centre nearest to it, measured around the time loop.
+    for (double t : {0.0, 0.98})
+        for (int y = 0; y < 10; y += 3)
+            for (int x = 0; x < 10; x += 3) {
+                const float px = (x + 0.5f) / 10, py = (y + 0.5f) / 10, ft = float(t);
+                float best = 10;
+                for (const auto& c : solid.centres()) {
+                    float dz = std::fabs(c.z - ft);
+                    dz = std::min({dz, std::fabs(c.z + 1 - ft), std::fabs(c.z - 1 - ft)});
+                    best = std::min(best, (c.x - px) * (c.x - px) + (c.y - py) * (c.y - py) + dz * dz);
+                }
+                bool found = false;
+                const RGBData got = unpackColour(solid.colourAt(x, y, t));
+                for (const auto& c : solid.centres()) {
+                    float dz = std::fabs(c.z - ft);
+                    dz = std::min({dz, std::fabs(c.z + 1 - ft), std::fabs(c.z - 1 - ft)});
+                    const float d = (c.x - px) * (c.x - px) + (c.y - py) * (c.y - py) + dz * dz;
+                    found = found || (std::fabs(d - best) < 1e-6f && c.colour == got);
+                }
+                EXPECT_TRUE(found) << x << "," << y << " at " << t;
+            }
+    // Rows farther than the square root of 10 from every centre take the none colour.
+    EXPECT_EQ(unpackColour(CellsRenderer(p, 10, 100).colourAt(5, 95, 0.1)).componentWord, RGBData::NoColour);
+
+    // Shaded: one centre is not enough for a border; a pixel on the border takes the edge colour.
+    p.fillStyle = 1;
+    p.cellCount = 1;
+    for (quint64 c : grid(CellsRenderer(p, 4, 4), 4, 4, 0.2))
+        EXPECT_EQ(unpackColour(c).componentWord, RGBData::NoColour);
+    p.cellCount = 9;
+    const CellsRenderer shaded(p, 40, 40);
+    int edge = 0, mixed = 0;
+    for (quint64 packed : grid(shaded, 40, 40, 0.3)) {
+        const RGBData c = unpackColour(packed);
+        EXPECT_EQ(c.componentWord, RGBData::CompleteColour);
+        if (c == RGBData(0, 0, 0, 255))
+            ++edge;
+        else
+            ++mixed;
+    }
+    EXPECT_GT(mixed, 0);
+    EXPECT_EQ(edge + mixed, 1600);
+}
+
+TEST(CpuPresets, RippleColoursOrderFadeAndAntiAliasing)
+{
+    RippleParameters p;
+    p.gradient = twoStops();
+    p.backgroundColour = RGBData(0, 0, 0);
+    p.loop = {true, 1000};
+    p.rippleCount = 4;
+    p.lifetime = 2000; // longer than the loop: the whole loop
+    p.speed = 40;
+    p.width = 4;
+    p.positionSeed = 2;
+    p.type = 2;
+    const RipplePreset::Renderer a(p, 30, 30, 1000, p.backgroundColour);
+    ColourGradient other;
+    other.addPoint(0, RGBData(0, 200, 0));
+    other.addPoint(65535, RGBData(10, 0, 90));
+    RippleParameters q = p;
+    q.gradient = other;
+    const RipplePreset::Renderer b(q, 30, 30, 1000, q.backgroundColour);
+    std::vector<qint32> ra, rb;
+    for (const auto& r : a.ripples())
+        ra.push_back(r.random);
+    for (const auto& r : b.ripples())
+        rb.push_back(r.random);
+    EXPECT_NE(ra, rb);
+    // The centres come from the position seed alone.
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(a.ripples()[i].x + 30 * a.ripples()[i].y, b.ripples()[i].x + 30 * b.ripples()[i].y);
+
+    // Fading with an empty gradient leaves the ripple incomplete: only the background shows.
+    RippleParameters fading = p;
+    fading.gradient = ColourGradient();
+    fading.fadeOut = 1;
+    fading.type = 0;
+    for (quint64 c : grid(RipplePreset::Renderer(fading, 8, 8, 1000, fading.backgroundColour), 8, 8, 0.3))
+        EXPECT_EQ(unpackColour(c), fading.backgroundColour);
+
+    // The youngest ripple lies on top: with four ripples at t = 0.3, ripple 1 (started at 0.25)
+    // is drawn last. Put every centre on the same pixel to see it.
+    RippleParameters solid = p;
+    solid.type = 0;
+    solid.filled = 1;
+    const RipplePreset::Renderer order(solid, 1, 1, 1000, solid.backgroundColour);
+    const RGBData top = order.composite(0.5f, 0.5f, 0.3f);
+    const RGBData youngest = order.rippleColour(order.ripples()[1], 0.5f, 0.5f, 0.3f);
+    EXPECT_EQ(top.red, youngest.red);
+    EXPECT_EQ(top.blue, youngest.blue);
+    EXPECT_EQ(top.alpha, 255);
+
+    // Anti-aliasing: the average of four samples, with the fourth sample's alpha.
+    RippleParameters smooth = p;
+    smooth.antialiasing = 1;
+    const RipplePreset::Renderer aa(smooth, 30, 30, 1000, smooth.backgroundColour);
+    const RGBData s[4] = {aa.composite(3.25f, 4.25f, 0.2f), aa.composite(3.25f, 4.75f, 0.2f),
+                          aa.composite(3.75f, 4.25f, 0.2f), aa.composite(3.75f, 4.75f, 0.2f)};
+    const RGBData got = unpackColour(aa.colourAt(3, 4, 0.2));
+    EXPECT_EQ(got.red, (s[0].red + s[1].red + s[2].red + s[3].red) / 4);
+    EXPECT_EQ(got.blue, (s[0].blue + s[1].blue + s[2].blue + s[3].blue) / 4);
+    EXPECT_EQ(got.alpha, s[3].alpha);
 }
