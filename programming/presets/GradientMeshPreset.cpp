@@ -2,12 +2,14 @@
 
 #include "nimbet_core/Logging.h"
 #include "programming/TimelineFragment.h"
+#include "scheduling/RandomPalette.h"
 
 #include <boost/random/uniform_real_distribution.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace GradientMeshPreset {
 
@@ -159,6 +161,72 @@ QPixmap icon(const GradientMeshParameters& parameters, int width, int height)
 QString summary(const GradientMeshParameters&)
 {
     return {};
+}
+
+GradientMeshParameters randomise()
+{
+    // Not the shared C library generator: randomising never disturbs other users of it.
+    std::mt19937 engine{std::random_device{}()};
+    const auto rand = [&engine] { return quint32(engine() & 0x7FFFFFFF); };
+
+    const quint32 mode = rand() % 5;
+    const qint32 n = qint32(rand() % 6 + 2);
+    const quint32 c = rand();
+    RandomPaletteSettings palette;
+    palette.seed = qint32(rand());
+    palette.count = n;
+    if (mode == 4 && c % 2 == 0) {
+        palette.hueSpread = 0.5;
+        palette.saturationSpread = 0.25;
+    }
+    GradientMeshParameters p;
+    for (const PaletteColour& colour : randomPalette(palette))
+        p.colours.emplace_back(colour.red, colour.green, colour.blue, 255, RGBData::CompleteColour);
+    p.loop = {false, 1};
+    p.colourChanges = quint16(rand() % 8 + 2);
+    p.colourChangeVariance = rand() % 65536;
+    p.interpolate = 0;
+    p.weightVariance = rand() % 65536;
+    p.dynamicWeights = 0;
+    p.dynamicWeightRate = 1;
+    p.seed = quint16(rand() % 65534 + 1);
+    switch (mode) {
+    case 0: {
+        const quint32 d = rand();
+        p.xPoints = quint16(2 - (d & 1));
+        p.yPoints = quint16((d & 1) + 1);
+        break;
+    }
+    case 1:
+        p.xPoints = p.yPoints = 2;
+        break;
+    case 2:
+    case 3: {
+        const quint16 k = quint16(mode - 1);
+        const quint32 b = rand();
+        const quint32 other = rand();
+        if (b % 2 == 1) {
+            p.xPoints = k;
+            p.yPoints = quint16(other % 8 + 6);
+        } else {
+            p.xPoints = quint16(other % 8 + 6);
+            p.yPoints = k;
+        }
+        p.interpolate = quint8(rand() & 1);
+        break;
+    }
+    default: {
+        const quint16 s = quint16(rand() % 8 + 6);
+        p.xPoints = p.yPoints = s;
+        p.colourChangeVariance = (rand() % 2) * 65536;
+        if (!p.colours.empty()) {
+            RGBData& first = p.colours.front();
+            first = RGBData(0, 0, 0, first.alpha, quint16(first.componentWord | 0x0700));
+        }
+        break;
+    }
+    }
+    return p;
 }
 
 } // namespace GradientMeshPreset

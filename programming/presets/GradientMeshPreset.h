@@ -48,5 +48,8 @@ int rebuildFrameArray(const TimelineFragment& fragment, const TimelineBuilder::C
 QImage preview(const GradientMeshParameters& parameters, int width, int height);
 QPixmap icon(const GradientMeshParameters& parameters, int width, int height);
 QString summary(const GradientMeshParameters& parameters);
+// A fresh random parameter set (the editor's randomise action); not reproducible. Each call draws
+// from a generator of its own.
+GradientMeshParameters randomise();
 
 } // namespace GradientMeshPreset

@@ -713,3 +713,21 @@ TEST(CpuPresets, RippleColoursOrderFadeAndAntiAliasing)
     EXPECT_EQ(got.blue, (s[0].blue + s[1].blue + s[2].blue + s[3].blue) / 4);
     EXPECT_EQ(got.alpha, s[3].alpha);
 }
+
+TEST(CpuPresets, RandomisedMeshesAreDrawable)
+{
+    for (int i = 0; i < 40; ++i) {
+        const GradientMeshParameters p = GradientMeshPreset::randomise();
+        ASSERT_GE(p.colours.size(), 2u);
+        ASSERT_LE(p.colours.size(), 7u);
+        EXPECT_GE(p.colourChanges, 2);
+        EXPECT_LE(p.colourChanges, 9);
+        EXPECT_GE(p.seed, 1);
+        EXPECT_LE(p.weightVariance, 65535u);
+        EXPECT_LE(p.colourChangeVariance, 65536u);
+        EXPECT_TRUE(p.xPoints >= 1 && p.xPoints <= 13 && p.yPoints >= 1 && p.yPoints <= 13);
+        const GradientMeshPreset::Renderer renderer(p, 8, 8);
+        EXPECT_EQ(renderer.points().size(), std::size_t(p.xPoints) * p.yPoints);
+        EXPECT_EQ(unpackColour(renderer.colourAt(3, 3, 0.5)).componentWord, RGBData::CompleteColour);
+    }
+}
