@@ -3,6 +3,7 @@
 #include "programming/presets/ControllerCueFilter.h"
 #include "programming/presets/CueCompiler.h"
 #include "programming/presets/FrameArrayFilter.h"
+#include "programming/presets/FrameFill.h"
 #include "programming/presets/LookAccumulator.h"
 
 #include "archive/ArchiveAccess.h"
@@ -446,6 +447,7 @@ namespace BuildWork {
 
 void install()
 {
+    CpuPresets::registerBuilders();
     TimelineBuilder::setEntryHandler(&work);
 }
 
