@@ -10,6 +10,7 @@
 #include "appengine/NimbetApp.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDateTime>
 #include <QtCore/QPointer>
 
 #include <memory>
@@ -69,8 +70,22 @@ public:
     // The application engine: created with the application, initialised at the launch.
     BrevixAppEngine* appEngine() const { return m_appEngine.get(); }
 
+    // The name shown for the open project: the file's complete base name without a trailing
+    // ".archive", or "unnamed" without a file.
+    QString projectDisplayName() const;
+    static QString displayNameOf(const QString& projectFilePath);
+    // The text fields a clock tick at now changes, given the previous tick (invalid at the first).
+    static QStringList clockFields(const QDateTime& previous, const QDateTime& now);
+    // Id of the one-second clock; 0 while no project is active.
+    int clockTimerId() const { return m_clockTimerId; }
+
     // Quits (through the close road) with the given exit status.
     void quitWithStatus(int status);
+
+signals:
+    // Each second while a project is active: the text fields ("time", and "date" when the day
+    // changed) that the dynamic texts must show anew.
+    void clockFieldsChanged(const QStringList& fields);
 
 protected:
     bool event(QEvent* event) override;
@@ -99,8 +114,15 @@ protected:
     bool initialiseProject(int databaseId, ProgressHandler& progress) override;
     void closeProject(int databaseId, ProgressHandler& progress) override;
     void onArchiveEdit() override;
+    bool commitProject(CommitType type, const QString& path, ArchiveProject& project,
+                       MessageHandler& handler) const override;
+    void setProjectModified(bool modified) override;
 
 private:
+    bool checkChangedResources(int databaseId);
+    void setCloseDetail(ProgressHandler& progress, const QString& detail);
+    static void logStep(const QString& text);
+    void onClockTick(const QDateTime& now);
     void parseCommandLine();
     void applyResourcePaths();
     void applyStyle();
@@ -122,6 +144,8 @@ private:
     QSocketNotifier* m_signalNotifier = nullptr;
     HeadlessConsole* m_console = nullptr;
     int m_playTimer = 0;
+    int m_clockTimerId = 0;
+    QDateTime m_lastClockTick;
     bool m_playing = false;
     bool m_quitting = false;
     int m_quitStatus = 0;
