@@ -401,6 +401,8 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
                                QLatin1String(OrganisationName) + u'/' + QLatin1String(ApplicationName);
     log(QStringLiteral("User folder: %1").arg(userFolder));
     m_appEngine->initialise(*this, userFolder);
+    connect(BrevixPreferences::instance(), &Preferences::valueChanged, this, &BrevixApp::handlePreferenceValueChange);
+    applyNetworkProxy();
     m_engineLink = std::make_unique<EngineProjectLink>(m_appEngine->kinetPowerSupplyModel());
     progress.advance(1);
     progress.advance(1);
@@ -434,15 +436,18 @@ int BrevixApp::createProjectDatabase()
     return Archive::createDatabase(makeBrevixDatabaseConfig(5000, 60000), Archive::projectArrayTable(), -1);
 }
 
+bool BrevixApp::savedByNewerBuild(const QString& savedBuildDate, const QString& ownBuildDate)
+{
+    const QDate savedDate = parseBuildDate(savedBuildDate);
+    const QDate ownDate = parseBuildDate(ownBuildDate);
+    return savedDate.isValid() && ownDate.isValid() && ownDate < savedDate;
+}
+
 bool BrevixApp::reportOpenFailure(const Archive::DatabaseLoadRequest& descriptor, const Archive::archive_exception&,
                                   MessageHandler& handler)
 {
     const BuildInfo saved = BuildInfo::read(descriptor.applicationHeader);
-    if (saved.buildDate.isEmpty())
-        return false;
-    const QDate savedDate = parseBuildDate(saved.buildDate);
-    const QDate ownDate = parseBuildDate(BuildInfo::current().buildDate);
-    if (!savedDate.isValid() || !ownDate.isValid() || !(ownDate < savedDate))
+    if (!savedByNewerBuild(saved.buildDate, BuildInfo::current().buildDate))
         return false;
     handler.handleStringMessage(
         tr("The project appears to have been saved in a more recently released version of %1 for an older minor "
@@ -710,6 +715,37 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
 
     BrevixSelectionManager::instance().clearKind(-1);
     log(QStringLiteral("Project closed"));
+}
+
+std::optional<QNetworkProxy> BrevixApp::proxyFromPreferences(bool use, const QString& host, qulonglong port,
+                                                             const QString& user, const QString& password)
+{
+    // A port that does not fit 16 bits is not cut down to some other port: no proxy at all.
+    if (!use || host.isEmpty() || port == 0 || port > 0xFFFF)
+        return std::nullopt;
+    return QNetworkProxy(QNetworkProxy::Socks5Proxy, host, quint16(port), user, password);
+}
+
+void BrevixApp::applyNetworkProxy()
+{
+    const BrevixPreferences* preferences = BrevixPreferences::instance();
+    bool portOk = false;
+    const qulonglong port = preferences->value(BrevixPreferences::NetworkProxyPort).toULongLong(&portOk);
+    m_networkProxy = proxyFromPreferences(preferences->value(BrevixPreferences::UseNetworkProxy).toBool(),
+                                          preferences->value(BrevixPreferences::NetworkProxyHostName).toString(),
+                                          portOk ? port : 0,
+                                          preferences->value(BrevixPreferences::NetworkProxyUsername).toString(),
+                                          preferences->value(BrevixPreferences::NetworkProxyPassword).toString());
+}
+
+void BrevixApp::handlePreferenceValueChange(quint32 id, const QVariant&)
+{
+    if (id >= BrevixPreferences::UseNetworkProxy && id <= BrevixPreferences::NetworkProxyPassword) {
+        applyNetworkProxy();
+    } else if (id == BrevixPreferences::Theme) {
+        applyResourcePaths();
+        applyStyle();
+    }
 }
 
 QStringList BrevixApp::clockFields(const QDateTime& previous, const QDateTime& now)

@@ -12,6 +12,9 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
+#include <QtNetwork/QNetworkProxy>
+
+#include <optional>
 
 #include <memory>
 
@@ -76,6 +79,20 @@ public:
     static QString displayNameOf(const QString& projectFilePath);
     // The text fields a clock tick at now changes, given the previous tick (invalid at the first).
     static QStringList clockFields(const QDateTime& previous, const QDateTime& now);
+    // The SOCKS 5 proxy that preferences 49 to 53 ask for: wanted when the proxy is switched on,
+    // the host is named and the port is 1 to 65535 (any other port means no proxy).
+    static std::optional<QNetworkProxy> proxyFromPreferences(bool use, const QString& host, qulonglong port,
+                                                             const QString& user, const QString& password);
+    // The proxy the update checks are given (none when not wanted).
+    const std::optional<QNetworkProxy>& networkProxy() const { return m_networkProxy; }
+    // Rebuilds networkProxy from the preferences.
+    void applyNetworkProxy();
+
+    // Whether a file that failed to open was saved by a build dated after this one (build dates as
+    // the compiler writes them, "Oct  2 2026"): it then gets the newer-build text, not the archive
+    // error.
+    static bool savedByNewerBuild(const QString& savedBuildDate, const QString& ownBuildDate);
+
     // Id of the one-second clock; 0 while no project is active.
     int clockTimerId() const { return m_clockTimerId; }
 
@@ -123,6 +140,7 @@ private:
     void setCloseDetail(ProgressHandler& progress, const QString& detail);
     static void logStep(const QString& text);
     void onClockTick(const QDateTime& now);
+    void handlePreferenceValueChange(quint32 id, const QVariant& value);
     void parseCommandLine();
     void applyResourcePaths();
     void applyStyle();
@@ -145,6 +163,7 @@ private:
     HeadlessConsole* m_console = nullptr;
     int m_playTimer = 0;
     int m_clockTimerId = 0;
+    std::optional<QNetworkProxy> m_networkProxy;
     QDateTime m_lastClockTick;
     bool m_playing = false;
     bool m_quitting = false;

@@ -121,3 +121,41 @@ TEST(ProjectLifecycle, TheClockReportsTheDateOnTheFirstTickAndAtMidnight)
     EXPECT_EQ(BrevixApp::clockFields(evening.addSecs(-1), evening), QStringList{QStringLiteral("time")});
     EXPECT_EQ(BrevixApp::clockFields(evening, evening.addSecs(1)), both);
 }
+
+TEST(ProjectLifecycle, TheProxyNeedsAHostAndAPortThatFitsSixteenBits)
+{
+    const QString host = QStringLiteral("proxy.example");
+    const struct {
+        bool use;
+        const char* host;
+        qulonglong port;
+        bool wanted;
+    } cases[] = {
+        {true, "proxy.example", 1080, true},   {true, "proxy.example", 65535, true},
+        {true, "proxy.example", 65536, false}, {true, "proxy.example", 70000, false},
+        {true, "proxy.example", 0, false},     {true, "", 1080, false},
+        {false, "proxy.example", 1080, false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QNetworkProxy> proxy = BrevixApp::proxyFromPreferences(
+            c.use, QString::fromUtf8(c.host), c.port, QStringLiteral("user"), QStringLiteral("secret"));
+        ASSERT_EQ(proxy.has_value(), c.wanted) << c.host << " " << c.port;
+        if (!proxy)
+            continue;
+        EXPECT_EQ(proxy->type(), QNetworkProxy::Socks5Proxy);
+        EXPECT_EQ(proxy->hostName(), host);
+        EXPECT_EQ(proxy->port(), c.port);
+        EXPECT_EQ(proxy->user(), QStringLiteral("user"));
+        EXPECT_EQ(proxy->password(), QStringLiteral("secret"));
+    }
+}
+
+TEST(ProjectLifecycle, OnlyALaterBuildDateGetsTheNewerBuildText)
+{
+    const QString own = QStringLiteral("Sep 30 2026");
+    EXPECT_TRUE(BrevixApp::savedByNewerBuild(QStringLiteral("Oct  2 2026"), own));
+    EXPECT_FALSE(BrevixApp::savedByNewerBuild(QStringLiteral("Sep 30 2026"), own));
+    EXPECT_FALSE(BrevixApp::savedByNewerBuild(QStringLiteral("Sep  1 2026"), own));
+    EXPECT_FALSE(BrevixApp::savedByNewerBuild(QString(), own));
+    EXPECT_FALSE(BrevixApp::savedByNewerBuild(QStringLiteral("not a date"), own));
+}
