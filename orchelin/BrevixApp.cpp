@@ -560,8 +560,13 @@ int BrevixApp::fixUpLoadedProject(ArchiveProject& project, quint16 storedFormatV
     } critical(*this);
     const quint16 version = m_openingNewProject ? 0 : storedFormatVersion;
     m_openingNewProject = false;
-    auto& editorProject = static_cast<BrevixOrchelinProject&>(project);
-    editorProject.setRepairLog(ProjectOpenHooks::fixUpLoadedProject(editorProject, version, LoadFixupLibraries(), critical));
+    // A project object of another class is refused: a failed open, never a wrong cast.
+    auto* editorProject = dynamic_cast<BrevixOrchelinProject*>(&project);
+    if (!editorProject) {
+        critical.handleStringMessage(tr("The project cannot be opened by this program."));
+        return 1;
+    }
+    editorProject->setRepairLog(ProjectOpenHooks::fixUpLoadedProject(*editorProject, version, LoadFixupLibraries(), critical));
     return 0;
 }
 
@@ -587,6 +592,12 @@ QString BrevixApp::displayNameOf(const QString& projectFilePath)
 }
 
 QString BrevixApp::projectDisplayName() const { return displayNameOf(projectFilePath()); }
+
+bool BrevixApp::isReloadableSource(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile();
+}
 
 bool BrevixApp::checkChangedResources(int databaseId)
 {
@@ -617,6 +628,12 @@ bool BrevixApp::checkChangedResources(int databaseId)
         else
             manager->clearResourcesToReload();
     }
+    // Only regular files are read in: a device, pipe or folder at a source path is left alone.
+    QList<QUuid> unreadable;
+    for (const ChangedResource& changed : manager->changedResources())
+        if (!isReloadableSource(changed.path))
+            unreadable << changed.uuid;
+    manager->excludeFromReload(unreadable);
     return manager->reloadChangedResources(databaseId, userChose);
 }
 

@@ -93,6 +93,10 @@ public:
     // error.
     static bool savedByNewerBuild(const QString& savedBuildDate, const QString& ownBuildDate);
 
+    // Whether a changed resource's source path may be read in again: a regular file (also through
+    // a link), never a folder, device or pipe.
+    static bool isReloadableSource(const QString& path);
+
     // Id of the one-second clock; 0 while no project is active.
     int clockTimerId() const { return m_clockTimerId; }
 

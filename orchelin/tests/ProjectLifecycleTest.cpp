@@ -9,6 +9,8 @@
 
 #include <QtCore/QFile>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace ProgramTest;
@@ -158,4 +160,20 @@ TEST(ProjectLifecycle, OnlyALaterBuildDateGetsTheNewerBuildText)
     EXPECT_FALSE(BrevixApp::savedByNewerBuild(QStringLiteral("Sep  1 2026"), own));
     EXPECT_FALSE(BrevixApp::savedByNewerBuild(QString(), own));
     EXPECT_FALSE(BrevixApp::savedByNewerBuild(QStringLiteral("not a date"), own));
+}
+
+TEST(ProjectLifecycle, OnlyRegularFilesAreReloadedAsResourceSources)
+{
+    TestSupport::TempDir dir;
+    const QString file = dir.write(QStringLiteral("image.png"), QByteArray("png"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_TRUE(BrevixApp::isReloadableSource(file));
+    EXPECT_TRUE(BrevixApp::isReloadableSource(link));
+    EXPECT_FALSE(BrevixApp::isReloadableSource(fifo));
+    EXPECT_FALSE(BrevixApp::isReloadableSource(dir.path()));
+    EXPECT_FALSE(BrevixApp::isReloadableSource(QStringLiteral("/dev/zero")));
+    EXPECT_FALSE(BrevixApp::isReloadableSource(dir.filePath(QStringLiteral("missing.png"))));
 }
