@@ -5,7 +5,12 @@
 #include "orchelin/BrevixApp.h"
 #include "orchelin/tests/ProgramSupport.h"
 
+#include "appengine/BrevixOrchelinProject.h"
+#include "archive/ArchiveAccess.h"
+#include "archive/ArrayTable.h"
+#include "archive/Stream.h"
 #include "archive/project/ProjectFileHeader.h"
+#include "output/ProjectReplication.h"
 
 #include <QtCore/QFile>
 
@@ -40,6 +45,36 @@ ProjectFileHeader headerOf(const QString& path)
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
     EXPECT_GT(header.read(&file, error), 0) << qPrintable(error);
     return header;
+}
+
+// The identity of the default replication stored in a project file (null when it has none).
+QUuid defaultReplicationOf(const QString& path)
+{
+    TestSupport::TempDir data;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QUuid identity;
+    {
+        BrevixOrchelinProject project(true);
+        EXPECT_EQ(project.expand(path, nullptr), 0) << qPrintable(project.errorString());
+        const int db = Archive::createDatabase(makeBrevixDatabaseConfig(2147483647, 2147483647),
+                                               Archive::projectArrayTable(), -1);
+        Archive::DatabaseLoadRequest request;
+        request.path = project.folderPath() + QStringLiteral("/archive.molt");
+        request.expectedVersion = CurrentStreamVersion;
+        request.openExisting = true;
+        Archive::loadDatabase(request, db);
+        const Archive::ConstObjectPtr<ProjectReplication> replication(
+            Archive::getObject(ProjectReplication::ArrayId, ProjectReplication::DefaultReplication, db));
+        if (replication)
+            identity = replication->getUuid();
+        Archive::deleteDatabase(db);
+    }
+    if (previous.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previous);
+    return identity;
 }
 
 } // namespace
@@ -95,6 +130,11 @@ TEST(ProjectLifecycle, AnArchiveCopyIsMarkedAsSuchAndTheProjectFileIsNot)
     EXPECT_EQ(headerOf(archive).origin, 2);
     // An archive copy is its own project: a new identity.
     EXPECT_NE(headerOf(path).identity, headerOf(archive).identity);
+    // Its default replication takes the copy's identity.
+    const QUuid copied = defaultReplicationOf(archive);
+    EXPECT_FALSE(copied.isNull());
+    EXPECT_NE(copied, defaultReplicationOf(path));
+    EXPECT_EQ(copied, headerOf(archive).identity);
     expectInOrder(r, {QStringLiteral("Display name: unnamed"), QStringLiteral("Display name: Show"),
                       QStringLiteral("Command open: ok"), QStringLiteral("Display name: Show")});
 }
