@@ -343,6 +343,11 @@ bool BrevixApp::event(QEvent* e)
     return NimbetApp::event(e);
 }
 
+bool BrevixApp::notify(QObject* receiver, QEvent* e)
+{
+    return m_router.route(receiver, e, [this](QObject* r, QEvent* ev) { return NimbetApp::notify(r, ev); });
+}
+
 void BrevixApp::launch()
 {
     log(QStringLiteral("Launched"));

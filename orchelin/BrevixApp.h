@@ -8,6 +8,7 @@
 // dump length, plays the open project headless and quits when the engine's tick reaches it.
 
 #include "appengine/NimbetApp.h"
+#include "orchelin/EventRouter.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDateTime>
@@ -110,6 +111,9 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+public:
+    bool notify(QObject* receiver, QEvent* event) override;
+protected:
 
     std::unique_ptr<ProgressHandler> createProgressHandler() override;
     QString projectFileExtension() const override;
@@ -167,6 +171,7 @@ private:
     HeadlessConsole* m_console = nullptr;
     int m_playTimer = 0;
     int m_clockTimerId = 0;
+    EventRouter m_router;
     std::optional<QNetworkProxy> m_networkProxy;
     QDateTime m_lastClockTick;
     bool m_playing = false;
