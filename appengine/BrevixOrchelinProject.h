@@ -18,6 +18,9 @@ public:
     // answer "Cancel" without a display).
     using LockQuestion = bool (*)(const QString& title, const QString& text, const QString& informative);
 
+    // The file-kind byte of the header: an archive copy (a project file is EditorOrigin).
+    static constexpr qint8 ArchiveFileKind = 2;
+
     explicit BrevixOrchelinProject(bool forFile);
 
     // The folders of a working folder that a project file carries (in this order).

@@ -4,7 +4,10 @@
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/BrevixPreferences.h"
 #include "appengine/BrevixOrchelinProject.h"
+#include "appengine/BrevixSelectionManager.h"
 #include "appengine/EngineProjectLink.h"
+#include "appengine/usage_tracker/EngineLookups.h"
+#include "appengine/usage_tracker/UsageTracker.h"
 #include "appengine/VersionedSettings.h"
 #include "appengine/fixups/ProjectInitialiser.h"
 #include "appengine/fixups/ProjectOpenHooks.h"
@@ -13,6 +16,13 @@
 #include "archive/Stream.h"
 #include "archive/project/BrevixProjectResourceManager.h"
 #include "archive/project/ProjectFileHeader.h"
+#include "archive/project/ResourceTypes.h"
+#include "io/TriggerManager.h"
+#include "model/ProjectProperties.h"
+#include "output/ProjectReplication.h"
+#include "playback/DynamicTextRegistry.h"
+#include "programming/presets/BuildWork.h"
+#include "programming/presets/TimelineBuilder.h"
 #include "nimbet_core/LogFile.h"
 #include "nimbet_core/Logging.h"
 #include "nimbet_core/ProgressHandler.h"
@@ -170,6 +180,7 @@ BrevixApp::~BrevixApp()
         closeProject(project()->databaseId(), *progress);
     }
     m_engineLink.reset();
+    TimelineBuilder::shutdown();
     m_appEngine.reset();
     destroyKernelManager();
     delete m_splash;
@@ -332,6 +343,11 @@ bool BrevixApp::event(QEvent* e)
     return NimbetApp::event(e);
 }
 
+bool BrevixApp::notify(QObject* receiver, QEvent* e)
+{
+    return m_router.route(receiver, e, [this](QObject* r, QEvent* ev) { return NimbetApp::notify(r, ev); });
+}
+
 void BrevixApp::launch()
 {
     log(QStringLiteral("Launched"));
@@ -390,6 +406,8 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
                                QLatin1String(OrganisationName) + u'/' + QLatin1String(ApplicationName);
     log(QStringLiteral("User folder: %1").arg(userFolder));
     m_appEngine->initialise(*this, userFolder);
+    connect(BrevixPreferences::instance(), &Preferences::valueChanged, this, &BrevixApp::handlePreferenceValueChange);
+    applyNetworkProxy();
     m_engineLink = std::make_unique<EngineProjectLink>(m_appEngine->kinetPowerSupplyModel());
     progress.advance(1);
     progress.advance(1);
@@ -423,15 +441,18 @@ int BrevixApp::createProjectDatabase()
     return Archive::createDatabase(makeBrevixDatabaseConfig(5000, 60000), Archive::projectArrayTable(), -1);
 }
 
+bool BrevixApp::savedByNewerBuild(const QString& savedBuildDate, const QString& ownBuildDate)
+{
+    const QDate savedDate = parseBuildDate(savedBuildDate);
+    const QDate ownDate = parseBuildDate(ownBuildDate);
+    return savedDate.isValid() && ownDate.isValid() && ownDate < savedDate;
+}
+
 bool BrevixApp::reportOpenFailure(const Archive::DatabaseLoadRequest& descriptor, const Archive::archive_exception&,
                                   MessageHandler& handler)
 {
     const BuildInfo saved = BuildInfo::read(descriptor.applicationHeader);
-    if (saved.buildDate.isEmpty())
-        return false;
-    const QDate savedDate = parseBuildDate(saved.buildDate);
-    const QDate ownDate = parseBuildDate(BuildInfo::current().buildDate);
-    if (!savedDate.isValid() || !ownDate.isValid() || !(ownDate < savedDate))
+    if (!savedByNewerBuild(saved.buildDate, BuildInfo::current().buildDate))
         return false;
     handler.handleStringMessage(
         tr("The project appears to have been saved in a more recently released version of %1 for an older minor "
@@ -544,46 +565,281 @@ int BrevixApp::fixUpLoadedProject(ArchiveProject& project, quint16 storedFormatV
     } critical(*this);
     const quint16 version = m_openingNewProject ? 0 : storedFormatVersion;
     m_openingNewProject = false;
-    auto& editorProject = static_cast<BrevixOrchelinProject&>(project);
-    editorProject.setRepairLog(ProjectOpenHooks::fixUpLoadedProject(editorProject, version, LoadFixupLibraries(), critical));
+    // A project object of another class is refused: a failed open, never a wrong cast.
+    auto* editorProject = dynamic_cast<BrevixOrchelinProject*>(&project);
+    if (!editorProject) {
+        critical.handleStringMessage(tr("The project cannot be opened by this program."));
+        return 1;
+    }
+    editorProject->setRepairLog(ProjectOpenHooks::fixUpLoadedProject(*editorProject, version, LoadFixupLibraries(), critical));
     return 0;
+}
+
+namespace {
+
+// Ends the progress stage a step opened, also when the step throws.
+struct StageEnd {
+    ProgressHandler& progress;
+    ~StageEnd() { progress.endStage(); }
+};
+
+} // namespace
+
+QString BrevixApp::displayNameOf(const QString& projectFilePath)
+{
+    if (projectFilePath.isEmpty())
+        return tr("unnamed");
+    QString name = QFileInfo(projectFilePath).completeBaseName();
+    const QLatin1String archiveSuffix(".archive");
+    if (name.endsWith(archiveSuffix))
+        name.chop(archiveSuffix.size());
+    return name;
+}
+
+QString BrevixApp::projectDisplayName() const { return displayNameOf(projectFilePath()); }
+
+bool BrevixApp::isReloadableSource(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile();
+}
+
+bool BrevixApp::checkChangedResources(int databaseId)
+{
+    const Archive::ObjectPtr managerObject = Archive::editObject(37, 27, databaseId);
+    auto* manager = managerObject ? managerObject.as<BrevixProjectResourceManager>() : nullptr;
+    if (!manager)
+        return false;
+    manager->activateProject(projectFolderPath(), databaseId);
+    if (manager->changedResources().empty())
+        return false;
+
+    const Archive::ConstObjectPtr<> propertiesObject = Archive::getObject(0, 0, databaseId);
+    const auto* properties = dynamic_cast<const ProjectProperties*>(propertiesObject.get());
+    const quint32 choice = properties ? properties->getResourceUpdateChoice() : 0;
+    bool userChose = false;
+    if (choice == quint32(ResourceUpdateChoice::NeverUpdate)) {
+        manager->clearResourcesToReload();
+    } else if (choice != quint32(ResourceUpdateChoice::AlwaysUpdate)) {
+        // Ask: the list of changed sources, and whether to take them over.
+        QStringList names;
+        for (const ChangedResource& changed : manager->changedResources())
+            names << changed.displayName;
+        const QMessageBox::StandardButton answer =
+            ask(tr("Changed Resources"), tr("Some resources have changed since they were loaded into the project."),
+                names.join(u'\n'), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, tr("Update"));
+        if (answer == QMessageBox::Yes)
+            userChose = true;
+        else
+            manager->clearResourcesToReload();
+    }
+    // Only regular files are read in: a device, pipe or folder at a source path is left alone.
+    QList<QUuid> unreadable;
+    for (const ChangedResource& changed : manager->changedResources())
+        if (!isReloadableSource(changed.path))
+            unreadable << changed.uuid;
+    manager->excludeFromReload(unreadable);
+    return manager->reloadChangedResources(databaseId, userChose);
 }
 
 bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
 {
-    progress.beginStage(std::vector<uint64_t>{1, 10, 1, 1});
-    struct End {
-        ProgressHandler& p;
-        ~End() { p.endStage(); }
-    } end{progress};
+    const QString folder = projectFolderPath();
+    progress.beginStage(std::vector<uint64_t>{1, 10, 1, 1}, 0);
+    StageEnd end{progress};
     progress.setTitle(tr("Initialising Application"));
+    progress.setDetail(QString());
+    logStep(QStringLiteral("Activation: usage index and resources"));
+
+    // The usage index and the resource check are one edit: both change project objects.
+    bool changed = false;
+    {
+        Archive::EditTransaction transaction(databaseId);
+        UsageTracker::addRecords();
+        changed = checkChangedResources(databaseId);
+        transaction.commit();
+    }
+
+    // The build queue and the engine's look-ups come before the engine loads the project.
+    logStep(QStringLiteral("Activation: build queue and playback engine"));
+    TimelineBuilder::initialise(folder);
+    BuildWork::install();
+    EngineLookups::install();
     if (m_engineLink)
-        m_engineLink->activateProject(projectFolderPath());
-    if (m_appEngine->isInitialised())
-        m_appEngine->activateProject(projectFolderPath(), progress);
+        m_engineLink->activateProject(folder);
+    TriggerManager::instance().activate(PlaybackEngine::get());
     progress.advance(1);
+
+    logStep(QStringLiteral("Activation: application engine"));
+    if (m_appEngine->isInitialised())
+        m_appEngine->activateProject(folder, progress);
+    progress.advance(1);
+
+    if (m_clockTimerId == 0)
+        m_clockTimerId = startTimer(1000, Qt::CoarseTimer);
+    logStep(QStringLiteral("Activation: clock started"));
+
     progress.setTitle(tr("Initialising Views"));
+    progress.setDetail(QString());
+    progress.advance(1);
+    // Builds the load left pending are queued from the event loop, after the activation returned.
+    TimelineBuilder::resume();
     log(QStringLiteral("Project active: %1 (database %2)")
             .arg(projectFilePath().isEmpty() ? QStringLiteral("new project") : projectFilePath())
             .arg(databaseId));
     if (m_options.dumpToFile && m_options.dumpLength != 0)
         QTimer::singleShot(0, this, [this] { startHeadlessPlay(); });
-    return false;
+    return changed;
 }
 
 void BrevixApp::closeProject(int, ProgressHandler& progress)
 {
+    // Every step tolerates a service that never came up: a failed activation ends here too.
+    progress.setTitle(tr("Closing Project"));
+    setCloseDetail(progress, tr("Cleaning views"));
+    progress.beginStage(std::vector<uint64_t>{1, 12, 1, 1, 10, 1}, 1000);
+    StageEnd end{progress};
+
     if (m_playTimer) {
         killTimer(m_playTimer);
         m_playTimer = 0;
     }
     m_playing = false;
+    // Queued builds are dropped, running ones cancelled and waited for.
+    TimelineBuilder::suspend(false);
+
+    setCloseDetail(progress, tr("Disconnecting node controller"));
+    progress.advance(1);
+    if (m_clockTimerId != 0) {
+        killTimer(m_clockTimerId);
+        m_clockTimerId = 0;
+    }
+
+    setCloseDetail(progress, tr("Resetting models"));
+    progress.advance(1);
+
+    setCloseDetail(progress, tr("Resetting application environment"));
+    progress.advance(1);
     if (m_appEngine && m_appEngine->isInitialised())
         m_appEngine->deactivateProject(progress);
+
+    setCloseDetail(progress, tr("Cleaning undo stack"));
+    progress.advance(1);
+    UndoController::instance().clear();
+
+    setCloseDetail(progress, tr("Shutting down playback engine"));
+    progress.advance(1);
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->deactivateProject();
-    UndoController::instance().clear();
+    TriggerManager::instance().deactivate();
+    EngineLookups::uninstall();
+    DynamicTextRegistry::clear();
+
+    BrevixSelectionManager::instance().clearKind(-1);
     log(QStringLiteral("Project closed"));
+}
+
+std::optional<QNetworkProxy> BrevixApp::proxyFromPreferences(bool use, const QString& host, qulonglong port,
+                                                             const QString& user, const QString& password)
+{
+    // A port that does not fit 16 bits is not cut down to some other port: no proxy at all.
+    if (!use || host.isEmpty() || port == 0 || port > 0xFFFF)
+        return std::nullopt;
+    return QNetworkProxy(QNetworkProxy::Socks5Proxy, host, quint16(port), user, password);
+}
+
+void BrevixApp::applyNetworkProxy()
+{
+    const BrevixPreferences* preferences = BrevixPreferences::instance();
+    bool portOk = false;
+    const qulonglong port = preferences->value(BrevixPreferences::NetworkProxyPort).toULongLong(&portOk);
+    m_networkProxy = proxyFromPreferences(preferences->value(BrevixPreferences::UseNetworkProxy).toBool(),
+                                          preferences->value(BrevixPreferences::NetworkProxyHostName).toString(),
+                                          portOk ? port : 0,
+                                          preferences->value(BrevixPreferences::NetworkProxyUsername).toString(),
+                                          preferences->value(BrevixPreferences::NetworkProxyPassword).toString());
+}
+
+void BrevixApp::handlePreferenceValueChange(quint32 id, const QVariant&)
+{
+    if (id >= BrevixPreferences::UseNetworkProxy && id <= BrevixPreferences::NetworkProxyPassword) {
+        applyNetworkProxy();
+    } else if (id == BrevixPreferences::Theme) {
+        applyResourcePaths();
+        applyStyle();
+    }
+}
+
+QStringList BrevixApp::clockFields(const QDateTime& previous, const QDateTime& now)
+{
+    // The first tick compares with an invalid date and so always reports the date too.
+    if (!previous.isValid() || previous.date() != now.date())
+        return {QStringLiteral("time"), QStringLiteral("date")};
+    return {QStringLiteral("time")};
+}
+
+void BrevixApp::onClockTick(const QDateTime& now)
+{
+    const QStringList fields = clockFields(m_lastClockTick, now);
+    m_lastClockTick = now;
+    emit clockFieldsChanged(fields);
+}
+
+void BrevixApp::setCloseDetail(ProgressHandler& progress, const QString& detail)
+{
+    progress.setDetail(detail);
+    logStep(QStringLiteral("Closing Project: %1").arg(detail));
+}
+
+void BrevixApp::logStep(const QString& text)
+{
+    // The steps are for the developer's console only.
+    if (gDeveloperMode)
+        log(text);
+}
+
+void BrevixApp::setProjectModified(bool modified)
+{
+    if (auto* editorProject = dynamic_cast<BrevixEditorProject*>(project()))
+        editorProject->setModified(modified);
+}
+
+bool BrevixApp::commitProject(CommitType type, const QString&, ArchiveProject& project,
+                              MessageHandler& handler) const
+{
+    // A project of another class cannot be committed by this program: a failed commit.
+    auto* target = dynamic_cast<BrevixOrchelinProject*>(&project);
+    if (!target) {
+        handler.handleStringMessage(tr("The project cannot be saved by this program."));
+        return false;
+    }
+    if (type == CommitType::Save)
+        return true;
+    if (type == CommitType::Archive)
+        target->header().origin = BrevixOrchelinProject::ArchiveFileKind;
+    if (target->folderPath() != projectFolderPath() &&
+        !BrevixOrchelinProject::copyProjectFolders(projectFolderPath(), target->folderPath())) {
+        handler.handleStringMessage(tr("The project folders could not be copied."));
+        return false;
+    }
+    // Each copy is its own installation: new identities for every replication.
+    const int databaseId = target->databaseId();
+    const QUuid identity = target->projectUuid();
+    return Archive::runEditTransaction(
+        [databaseId, identity] {
+            const quint32 count = Archive::findArray(ProjectReplication::ArrayId, databaseId)
+                                      ? Archive::arraySlotCount(ProjectReplication::ArrayId, databaseId)
+                                      : 0;
+            for (quint32 id = 0; id < count; ++id) {
+                if (!Archive::getObject(ProjectReplication::ArrayId, id, databaseId))
+                    continue;
+                const Archive::ObjectPtr object = Archive::editObject(ProjectReplication::ArrayId, id, databaseId);
+                if (auto* replication = object.as<ProjectReplication>())
+                    replication->setUuid(id == ProjectReplication::DefaultReplication ? identity : QUuid::createUuid());
+            }
+        },
+        [&handler] { handler.handleStringMessage(tr("The project's replications could not be renewed.")); }, {},
+        databaseId);
 }
 
 void BrevixApp::onArchiveEdit()
@@ -608,6 +864,10 @@ void BrevixApp::startHeadlessPlay()
 
 void BrevixApp::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_clockTimerId && m_clockTimerId != 0) {
+        onClockTick(QDateTime::currentDateTime());
+        return;
+    }
     if (event->timerId() != m_playTimer) {
         NimbetApp::timerEvent(event);
         return;

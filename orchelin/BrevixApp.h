@@ -8,9 +8,14 @@
 // dump length, plays the open project headless and quits when the engine's tick reaches it.
 
 #include "appengine/NimbetApp.h"
+#include "orchelin/EventRouter.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDateTime>
 #include <QtCore/QPointer>
+#include <QtNetwork/QNetworkProxy>
+
+#include <optional>
 
 #include <memory>
 
@@ -69,11 +74,46 @@ public:
     // The application engine: created with the application, initialised at the launch.
     BrevixAppEngine* appEngine() const { return m_appEngine.get(); }
 
+    // The name shown for the open project: the file's complete base name without a trailing
+    // ".archive", or "unnamed" without a file.
+    QString projectDisplayName() const;
+    static QString displayNameOf(const QString& projectFilePath);
+    // The text fields a clock tick at now changes, given the previous tick (invalid at the first).
+    static QStringList clockFields(const QDateTime& previous, const QDateTime& now);
+    // The SOCKS 5 proxy that preferences 49 to 53 ask for: wanted when the proxy is switched on,
+    // the host is named and the port is 1 to 65535 (any other port means no proxy).
+    static std::optional<QNetworkProxy> proxyFromPreferences(bool use, const QString& host, qulonglong port,
+                                                             const QString& user, const QString& password);
+    // The proxy the update checks are given (none when not wanted).
+    const std::optional<QNetworkProxy>& networkProxy() const { return m_networkProxy; }
+    // Rebuilds networkProxy from the preferences.
+    void applyNetworkProxy();
+
+    // Whether a file that failed to open was saved by a build dated after this one (build dates as
+    // the compiler writes them, "Oct  2 2026"): it then gets the newer-build text, not the archive
+    // error.
+    static bool savedByNewerBuild(const QString& savedBuildDate, const QString& ownBuildDate);
+
+    // Whether a changed resource's source path may be read in again: a regular file (also through
+    // a link), never a folder, device or pipe.
+    static bool isReloadableSource(const QString& path);
+
+    // Id of the one-second clock; 0 while no project is active.
+    int clockTimerId() const { return m_clockTimerId; }
+
     // Quits (through the close road) with the given exit status.
     void quitWithStatus(int status);
 
+signals:
+    // Each second while a project is active: the text fields ("time", and "date" when the day
+    // changed) that the dynamic texts must show anew.
+    void clockFieldsChanged(const QStringList& fields);
+
 protected:
     bool event(QEvent* event) override;
+public:
+    bool notify(QObject* receiver, QEvent* event) override;
+protected:
 
     std::unique_ptr<ProgressHandler> createProgressHandler() override;
     QString projectFileExtension() const override;
@@ -99,8 +139,16 @@ protected:
     bool initialiseProject(int databaseId, ProgressHandler& progress) override;
     void closeProject(int databaseId, ProgressHandler& progress) override;
     void onArchiveEdit() override;
+    bool commitProject(CommitType type, const QString& path, ArchiveProject& project,
+                       MessageHandler& handler) const override;
+    void setProjectModified(bool modified) override;
 
 private:
+    bool checkChangedResources(int databaseId);
+    void setCloseDetail(ProgressHandler& progress, const QString& detail);
+    static void logStep(const QString& text);
+    void onClockTick(const QDateTime& now);
+    void handlePreferenceValueChange(quint32 id, const QVariant& value);
     void parseCommandLine();
     void applyResourcePaths();
     void applyStyle();
@@ -122,6 +170,10 @@ private:
     QSocketNotifier* m_signalNotifier = nullptr;
     HeadlessConsole* m_console = nullptr;
     int m_playTimer = 0;
+    int m_clockTimerId = 0;
+    EventRouter m_router;
+    std::optional<QNetworkProxy> m_networkProxy;
+    QDateTime m_lastClockTick;
     bool m_playing = false;
     bool m_quitting = false;
     int m_quitStatus = 0;

@@ -68,6 +68,8 @@ bool HeadlessConsole::run(const QString& line)
         report(m_app->requestCloseProject());
     } else if (name == QLatin1String("quit")) {
         m_app->quitWithStatus(0);
+    } else if (name == QLatin1String("name")) {
+        NimbetApp::log(QStringLiteral("Display name: %1").arg(m_app->projectDisplayName()));
     } else if (name == QLatin1String("state")) {
         NimbetApp::log(QStringLiteral("State: project %1, modified %2, version %3, open %4")
                            .arg(m_app->projectFilePath().isEmpty() ? QStringLiteral("-") : m_app->projectFilePath())

@@ -1,0 +1,219 @@
+// The activation, close and commit of a project as the program runs them: the order of their
+// steps (from the developer console's log), the file kind an archive copy records, and the
+// small answers of the application object.
+
+#include "orchelin/BrevixApp.h"
+#include "orchelin/tests/ProgramSupport.h"
+
+#include "appengine/BrevixOrchelinProject.h"
+#include "archive/ArchiveAccess.h"
+#include "archive/ArrayTable.h"
+#include "archive/Stream.h"
+#include "archive/project/ProjectFileHeader.h"
+#include "output/ProjectReplication.h"
+
+#include <QtCore/QFile>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+using namespace ProgramTest;
+
+namespace {
+
+const QStringList Developer{QStringLiteral("-d"), QStringLiteral("--nosplash")};
+
+// Each text appears in the log on a line after the one of the text before.
+void expectInOrder(const Result& r, const QStringList& texts)
+{
+    const QStringList lines = r.log.split(u'\n');
+    qsizetype next = 0;
+    for (const QString& text : texts) {
+        while (next < lines.size() && !lines[next].contains(text))
+            ++next;
+        ASSERT_LT(next, lines.size()) << "missing or out of order: " << qPrintable(text) << "\n" << qPrintable(r.log);
+        ++next;
+    }
+}
+
+ProjectFileHeader headerOf(const QString& path)
+{
+    QFile file(path);
+    ProjectFileHeader header;
+    QString error;
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    EXPECT_GT(header.read(&file, error), 0) << qPrintable(error);
+    return header;
+}
+
+// The identity of the default replication stored in a project file (null when it has none).
+QUuid defaultReplicationOf(const QString& path)
+{
+    TestSupport::TempDir data;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QUuid identity;
+    {
+        BrevixOrchelinProject project(true);
+        EXPECT_EQ(project.expand(path, nullptr), 0) << qPrintable(project.errorString());
+        const int db = Archive::createDatabase(makeBrevixDatabaseConfig(2147483647, 2147483647),
+                                               Archive::projectArrayTable(), -1);
+        Archive::DatabaseLoadRequest request;
+        request.path = project.folderPath() + QStringLiteral("/archive.molt");
+        request.expectedVersion = CurrentStreamVersion;
+        request.openExisting = true;
+        Archive::loadDatabase(request, db);
+        const Archive::ConstObjectPtr<ProjectReplication> replication(
+            Archive::getObject(ProjectReplication::ArrayId, ProjectReplication::DefaultReplication, db));
+        if (replication)
+            identity = replication->getUuid();
+        Archive::deleteDatabase(db);
+    }
+    if (previous.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previous);
+    return identity;
+}
+
+} // namespace
+
+TEST(ProjectLifecycle, ActivationThenCloseRunTheirStepsInOrder)
+{
+    Home home;
+    const Result r = run(home, Developer, {QStringLiteral("new"), QStringLiteral("close"), QStringLiteral("quit")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    expectInOrder(r, {QStringLiteral("Activation: usage index and resources"),
+                      QStringLiteral("Activation: build queue and playback engine"),
+                      QStringLiteral("Activation: application engine"), QStringLiteral("Activation: clock started"),
+                      QStringLiteral("Project active: new project"), QStringLiteral("Command new: ok"),
+                      // The clock stops before any model is reset.
+                      QStringLiteral("Closing Project: Cleaning views"),
+                      QStringLiteral("Closing Project: Disconnecting node controller"),
+                      QStringLiteral("Closing Project: Resetting models"),
+                      QStringLiteral("Closing Project: Resetting application environment"),
+                      QStringLiteral("Closing Project: Cleaning undo stack"),
+                      QStringLiteral("Closing Project: Shutting down playback engine"),
+                      QStringLiteral("Project closed"), QStringLiteral("Command close: ok")});
+}
+
+TEST(ProjectLifecycle, AProjectCanBeReopenedAfterItsClose)
+{
+    // The services a close takes down come up again for the next project.
+    Home home;
+    const QString path = home.filePath(QStringLiteral("Again.vq2"));
+    writeProject(path);
+    const Result r = run(home, Developer,
+                         {QStringLiteral("open ") + path, QStringLiteral("close"), QStringLiteral("open ") + path,
+                          QStringLiteral("state"), QStringLiteral("quit")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    EXPECT_EQ(r.log.count(QStringLiteral("Project active: ") + path), 2) << qPrintable(r.log);
+    EXPECT_TRUE(r.contains(QStringLiteral("State: project %1, modified 0").arg(path))) << qPrintable(r.log);
+}
+
+TEST(ProjectLifecycle, AnArchiveCopyIsMarkedAsSuchAndTheProjectFileIsNot)
+{
+    Home home;
+    const QString path = home.filePath(QStringLiteral("Show.vq2"));
+    const QString archive = home.filePath(QStringLiteral("Show.archive.vq2"));
+    const Result r = run(home, Developer,
+                         {QStringLiteral("new"), QStringLiteral("name"), QStringLiteral("save ") + path,
+                          QStringLiteral("name"), QStringLiteral("archive ") + archive, QStringLiteral("open ") + archive,
+                          QStringLiteral("name"), QStringLiteral("quit")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    EXPECT_TRUE(r.contains(QStringLiteral("Command archive: ok"))) << qPrintable(r.log);
+    EXPECT_EQ(headerOf(path).origin, ProjectFileHeader::EditorOrigin);
+    EXPECT_EQ(headerOf(archive).origin, 2);
+    // An archive copy is its own project: a new identity.
+    EXPECT_NE(headerOf(path).identity, headerOf(archive).identity);
+    // Its default replication takes the copy's identity.
+    const QUuid copied = defaultReplicationOf(archive);
+    EXPECT_FALSE(copied.isNull());
+    EXPECT_NE(copied, defaultReplicationOf(path));
+    EXPECT_EQ(copied, headerOf(archive).identity);
+    expectInOrder(r, {QStringLiteral("Display name: unnamed"), QStringLiteral("Display name: Show"),
+                      QStringLiteral("Command open: ok"), QStringLiteral("Display name: Show")});
+}
+
+TEST(ProjectLifecycle, DisplayNames)
+{
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"", "unnamed"},
+        {"/shows/Show.vq2", "Show"},
+        {"/shows/Show.archive.vq2", "Show"},
+        {"/shows/Hall.b.vq2", "Hall.b"},
+        {"/shows/archive.vq2", "archive"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrevixApp::displayNameOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+}
+
+TEST(ProjectLifecycle, TheClockReportsTheDateOnTheFirstTickAndAtMidnight)
+{
+    const QDateTime evening(QDate(2026, 12, 17), QTime(23, 59, 59));
+    const QStringList both{QStringLiteral("time"), QStringLiteral("date")};
+    EXPECT_EQ(BrevixApp::clockFields(QDateTime(), evening), both);
+    EXPECT_EQ(BrevixApp::clockFields(evening.addSecs(-1), evening), QStringList{QStringLiteral("time")});
+    EXPECT_EQ(BrevixApp::clockFields(evening, evening.addSecs(1)), both);
+}
+
+TEST(ProjectLifecycle, TheProxyNeedsAHostAndAPortThatFitsSixteenBits)
+{
+    const QString host = QStringLiteral("proxy.example");
+    const struct {
+        bool use;
+        const char* host;
+        qulonglong port;
+        bool wanted;
+    } cases[] = {
+        {true, "proxy.example", 1080, true},   {true, "proxy.example", 65535, true},
+        {true, "proxy.example", 65536, false}, {true, "proxy.example", 70000, false},
+        {true, "proxy.example", 0, false},     {true, "", 1080, false},
+        {false, "proxy.example", 1080, false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QNetworkProxy> proxy = BrevixApp::proxyFromPreferences(
+            c.use, QString::fromUtf8(c.host), c.port, QStringLiteral("user"), QStringLiteral("secret"));
+        ASSERT_EQ(proxy.has_value(), c.wanted) << c.host << " " << c.port;
+        if (!proxy)
+            continue;
+        EXPECT_EQ(proxy->type(), QNetworkProxy::Socks5Proxy);
+        EXPECT_EQ(proxy->hostName(), host);
+        EXPECT_EQ(proxy->port(), c.port);
+        EXPECT_EQ(proxy->user(), QStringLiteral("user"));
+        EXPECT_EQ(proxy->password(), QStringLiteral("secret"));
+    }
+}
+
+TEST(ProjectLifecycle, OnlyALaterBuildDateGetsTheNewerBuildText)
+{
+    const QString own = QStringLiteral("Sep 30 2026");
+    EXPECT_TRUE(BrevixApp::savedByNewerBuild(QStringLiteral("Oct  2 2026"), own));
+    EXPECT_FALSE(BrevixApp::savedByNewerBuild(QStringLiteral("Sep 30 2026"), own));
+    EXPECT_FALSE(BrevixApp::savedByNewerBuild(QStringLiteral("Sep  1 2026"), own));
+    EXPECT_FALSE(BrevixApp::savedByNewerBuild(QString(), own));
+    EXPECT_FALSE(BrevixApp::savedByNewerBuild(QStringLiteral("not a date"), own));
+}
+
+TEST(ProjectLifecycle, OnlyRegularFilesAreReloadedAsResourceSources)
+{
+    TestSupport::TempDir dir;
+    const QString file = dir.write(QStringLiteral("image.png"), QByteArray("png"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_TRUE(BrevixApp::isReloadableSource(file));
+    EXPECT_TRUE(BrevixApp::isReloadableSource(link));
+    EXPECT_FALSE(BrevixApp::isReloadableSource(fifo));
+    EXPECT_FALSE(BrevixApp::isReloadableSource(dir.path()));
+    EXPECT_FALSE(BrevixApp::isReloadableSource(QStringLiteral("/dev/zero")));
+    EXPECT_FALSE(BrevixApp::isReloadableSource(dir.filePath(QStringLiteral("missing.png"))));
+}
