@@ -200,7 +200,7 @@ TEST_F(ChannelSources, TheSixtyHertzRefreshShortensTheUniverses)
     const quint32 slow = addController(1, 3);
     const auto dmx = universe(addUniverse(qint32(slow), {1, 0, 0}));
     const auto sdi = universe(addUniverse(qint32(slow), {256, 1, 0}));
-    OutputDriverGroup g(qint32(slow));
+    OutputDriverGroup g{qint32(slow)};
     g.addUniverse(*dmx, false);
     g.addUniverse(*sdi, false);
     ChannelSourceArray copy;
@@ -259,7 +259,7 @@ TEST_F(ChannelSources, SwappedRecordsTravelWithTheUniverse)
     ASSERT_EQ(taken.sources.size(), 512u);
 
     const quint32 other = addController();
-    OutputDriverGroup moved(qint32(other));
+    OutputDriverGroup moved{qint32(other)};
     moved.addUniverse(*u(), false);
     moved.swapChannelSources(*u(), taken);
     ChannelSourceArray copy;

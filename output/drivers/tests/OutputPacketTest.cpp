@@ -14,7 +14,7 @@ protected:
     // One pass of the group with channel 0 parked at 11 and channel 511 at 22.
     std::vector<Posted> onePass(quint32 controller, quint32 universeId)
     {
-        OutputDriverGroup group(qint32(controller));
+        OutputDriverGroup group{qint32(controller)};
         const auto u = universe(universeId);
         group.addUniverse(*u, false);
         EXPECT_EQ(group.parkChannel(*u, 0, 11), 1);
@@ -75,7 +75,7 @@ TEST_F(OutputPackets, AnFovSdiUniverseGoesOutInThreeChunks)
 {
     const quint32 c = addController();
     const auto u = universe(addUniverse(qint32(c), {256, 0x0102, 7}));
-    OutputDriverGroup group(qint32(c));
+    OutputDriverGroup group{qint32(c)};
     group.addUniverse(*u, false);
     auto* driver = static_cast<UniverseBasedOutputDriver*>(group.driver(256));
     ASSERT_TRUE(driver);
@@ -149,7 +149,7 @@ TEST_F(OutputPackets, EachDriverTakesOnlyItsKeys)
 TEST_F(OutputPackets, DmxPortsRunToTheHighestUniverse)
 {
     const quint32 c = addController();
-    OutputDriverGroup group(qint32(c));
+    OutputDriverGroup group{qint32(c)};
     for (quint32 port : {0u, 3u}) {
         const auto u = universe(addUniverse(qint32(c), {1, port, 0}));
         group.addUniverse(*u, false);
