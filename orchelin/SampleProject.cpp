@@ -14,6 +14,7 @@
 #include "programming/Lkel.h"
 #include "programming/Look.h"
 #include "programming/Timeline.h"
+#include "programming/Trigger.h"
 
 #include <QtCore/QFileInfo>
 
@@ -135,6 +136,23 @@ bool writeSampleProject(const QString& path, const SampleProjectOptions& options
                     cues->cues().push_back(first);
                     cues->cues().push_back(Cue(1000));
                 }
+                // Started when the simulation starts: a start-up trigger with a start action.
+                Archive::ObjectPtr trigger(new Trigger);
+                trigger.as<Trigger>()->setUserObjectId(UserObjectId(1, QStringLiteral("Start")));
+                TriggerData startUp;
+                startUp.setType(TriggerData::Startup);
+                trigger.as<Trigger>()->setTriggerData(startUp);
+                Archive::ObjectId triggerId = Archive::INVALID_OBJECT;
+                Archive::addObject(Trigger::ArrayId, triggerId, trigger, id);
+                TriggerActionData start;
+                start.setType(TriggerActionData::StartTimeline);
+                start.parameters.object.id = qint32(timelines.front());
+                Archive::ObjectPtr action(new TriggerAction);
+                action.as<TriggerAction>()->setTriggerId(triggerId);
+                action.as<TriggerAction>()->setActionData(start);
+                Archive::ObjectId actionId = Archive::INVALID_OBJECT;
+                Archive::addObject(TriggerAction::ArrayId, actionId, action, id);
+                trigger.as<Trigger>()->insertActionId(actionId, -1);
             }
         }
         transaction.commit();

@@ -10,7 +10,7 @@ struct SampleProjectOptions {
     int fixtures = 0; // of one three-channel (red, green, blue) model
     // A controller of that id with this many DMX universes (ports 0 to n - 1); the fixtures are
     // patched over them in turn, three channels each, and the first timeline's first cue fades
-    // their red to full in 2 s.
+    // their red to full in 2 s; a start-up trigger starts that timeline.
     int dmxUniverses = 0;
     quint32 controllerId = 0;
 };

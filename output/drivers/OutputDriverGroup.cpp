@@ -124,6 +124,7 @@ void OutputDriverGroup::refreshUsage()
 
 void installOutputDrivers(PlaybackEngine& engine)
 {
+    registerOutputDriverType();
     EngineHooks hooks = engine.hooks();
     hooks.driverGroup = [](const Archive::ConstObjectPtr<Controller>&, quint32 controllerId) -> std::unique_ptr<DriverGroup> {
         return std::make_unique<OutputDriverGroup>(qint32(controllerId));
