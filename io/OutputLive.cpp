@@ -67,6 +67,19 @@ bool OutputLive::postDmxOutput(int32_t controllerId, std::unique_ptr<Packet>& pa
     return true;
 }
 
+bool OutputLive::postDmxOutput(std::unique_ptr<DmxOutputEvent>& event)
+{
+    State& s = state();
+    if (!event || !s.receiver.load())
+        return false;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    QObject* receiver = s.receiver.load();
+    if (!receiver)
+        return false;
+    QCoreApplication::postEvent(receiver, event.release(), Qt::NormalEventPriority);
+    return true;
+}
+
 void OutputLive::postDaliOutput(const DaliActionData& command)
 {
     State& s = state();

@@ -29,6 +29,9 @@ bool hasReceiver();
 // With a receiver: posts the packet (the event takes it) for the controller and answers true.
 // Without one the packet stays with the caller and the answer is false.
 bool postDmxOutput(int32_t controllerId, std::unique_ptr<Packet>& packet);
+// The same for an event that carries its packet: posted (and taken) with a receiver, left with
+// the caller without one.
+bool postDmxOutput(std::unique_ptr<DmxOutputEvent>& event);
 // With a receiver: posts a copy of the command. Nothing without one.
 void postDaliOutput(const DaliActionData& command);
 

@@ -16,25 +16,6 @@ void registerOutputDriverType()
     qRegisterMetaType<OutputDriverType>("OutputDriverType");
 }
 
-quint8 ChannelSource::value() const
-{
-    if (flags & Parked)
-        return parkValue;
-    if (flags & Hold1)
-        return holdValue1;
-    if (flags & Hold2)
-        return holdValue2;
-    if (flags & ColourTableKind)
-        return ChannelSourceTable::colourByte(tableIndex(), tablePosition());
-    if (flags & CalculatedTableKind)
-        return ChannelSourceTable::calculatedByte(tableIndex(), tablePosition());
-    if (flags & PointerKind)
-        return *reinterpret_cast<const quint8*>(quintptr(source));
-    if (flags & ValueKind)
-        return quint8(source);
-    return 0;
-}
-
 void ChannelSource::setPointer(const quint8* pointer)
 {
     source = quint64(quintptr(pointer));

@@ -59,7 +59,7 @@ struct ChannelSource {
 
     // The channel's value: park, hold 1, hold 2, colour table, calculated table, pointer, value,
     // else 0. A table source of a table entry without a buffer reads 0.
-    quint8 value() const;
+    inline quint8 value() const;
 
     bool isPatched() const { return (flags & SourceMask) != 0; }
     bool isParked() const { return (flags & Parked) != 0; }
@@ -116,6 +116,30 @@ public:
 private:
     static std::array<Entry, Capacity>& entries();
 };
+
+quint8 ChannelSource::value() const
+{
+    // The common case first: a play element's level, or a fixed value, and nothing above it.
+    if (flags == PointerKind)
+        return *reinterpret_cast<const quint8*>(quintptr(source));
+    if (flags == ValueKind)
+        return quint8(source);
+    if (flags & Parked)
+        return parkValue;
+    if (flags & Hold1)
+        return holdValue1;
+    if (flags & Hold2)
+        return holdValue2;
+    if (flags & ColourTableKind)
+        return ChannelSourceTable::colourByte(tableIndex(), tablePosition());
+    if (flags & CalculatedTableKind)
+        return ChannelSourceTable::calculatedByte(tableIndex(), tablePosition());
+    if (flags & PointerKind)
+        return *reinterpret_cast<const quint8*>(quintptr(source));
+    if (flags & ValueKind)
+        return quint8(source);
+    return 0;
+}
 
 // The compositor element's call: replaces the controller's table entry.
 inline void setChannelSourceTable(int controllerId, const quint8* colour, const quint8* calculated, quint32 pixelCount)

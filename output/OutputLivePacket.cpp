@@ -99,6 +99,20 @@ bool fillPacketHeader(Packet& packet, int32_t universeId, uint8_t chunkIndex, in
     }
 }
 
+DmxOutputEvent::DmxOutputEvent(int32_t controllerId)
+    : QEvent(eventType())
+    , m_target(int(controllerId))
+    , m_controllerIndex(controllerId)
+{
+}
+
+std::unique_ptr<Packet> DmxOutputEvent::takePacket()
+{
+    if (m_packet)
+        return std::move(m_packet);
+    return std::make_unique<Packet>(m_own);
+}
+
 DmxOutputEvent::DmxOutputEvent(int32_t controllerId, std::unique_ptr<Packet> packet)
     : DmxOutputEvent(int(controllerId), controllerId, std::move(packet))
 {

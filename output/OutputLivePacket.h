@@ -49,9 +49,13 @@ bool fillPacketHeader(Packet& packet, int32_t universeId, uint8_t chunkIndex, in
 void putBigEndian16(Packet& packet, int offset, uint16_t value);
 void putBigEndian32(Packet& packet, int offset, uint32_t value);
 
-// One built frame on its way to a controller; the event owns the packet.
+// One built frame on its way to a controller; the event owns the packet. The drivers build their
+// packet inside the event (one allocation per posted frame); a packet made on its own can be
+// handed over too.
 class DmxOutputEvent : public QEvent {
 public:
+    // The packet is the event's own (packetForWriting), zero-filled.
+    explicit DmxOutputEvent(int32_t controllerId);
     DmxOutputEvent(int32_t controllerId, std::unique_ptr<Packet> packet);
     // The older form: target and controller are the same controller.
     DmxOutputEvent(int target, int32_t controllerIndex, std::unique_ptr<Packet> packet);
@@ -61,13 +65,15 @@ public:
     int target() const { return m_target; }
     int32_t controllerIndex() const { return m_controllerIndex; }
     int32_t controllerId() const { return m_controllerIndex; }
-    const Packet* packet() const { return m_packet.get(); }
-    std::unique_ptr<Packet> takePacket() { return std::move(m_packet); }
+    const Packet* packet() const { return m_packet ? m_packet.get() : &m_own; }
+    Packet& packetForWriting() { return m_packet ? *m_packet : m_own; }
+    std::unique_ptr<Packet> takePacket();
 
 private:
     int m_target;
     int32_t m_controllerIndex;
     std::unique_ptr<Packet> m_packet;
+    Packet m_own;
 };
 
 // One DALI command on its way to the controller of its DALI interface. `action` starts as the

@@ -367,15 +367,17 @@ void UniverseBasedOutputDriver::buildFrame(const UniverseOutput& output, quint8*
         frame[i] = record[i].value();
 }
 
-std::unique_ptr<OutputLive::Packet> UniverseBasedOutputDriver::makePacket(quint16 kind, const UniverseOutput& output,
-                                                                          const quint8* frame, int frameLength,
-                                                                          int firstChannel) const
+std::unique_ptr<OutputLive::DmxOutputEvent> UniverseBasedOutputDriver::makePacket(qint32 destination, quint16 kind,
+                                                                                  const UniverseOutput& output,
+                                                                                  const quint8* frame, int frameLength,
+                                                                                  int firstChannel) const
 {
-    auto packet = std::make_unique<OutputLive::Packet>();
-    OutputLive::initPacket(*packet, kind, 0);
+    auto event = std::make_unique<OutputLive::DmxOutputEvent>(destination);
+    OutputLive::Packet& packet = event->packetForWriting();
+    OutputLive::initPacket(packet, kind, 0);
     // The mask bits from firstChannel on, in the words' bit order (channel n in bit n mod 8 of
     // byte n / 8).
-    quint8* mask = packet->bytes.data() + OutputLive::MaskOffset;
+    quint8* mask = packet.bytes.data() + OutputLive::MaskOffset;
     const std::size_t firstWord = std::size_t(firstChannel) / 64;
     for (std::size_t w = 0; w < std::size_t(OutputLive::MaskSize / 8); ++w) {
         const std::size_t word = firstWord + w;
@@ -386,11 +388,11 @@ std::unique_ptr<OutputLive::Packet> UniverseBasedOutputDriver::makePacket(quint1
     const int offset = OutputLive::valueOffset(kind);
     const int available = std::clamp(frameLength - firstChannel, 0, OutputLive::ChannelsPerPacket);
     if (offset >= 0 && available > 0)
-        std::memcpy(packet->bytes.data() + offset, frame + firstChannel, std::size_t(available));
-    return packet;
+        std::memcpy(packet.bytes.data() + offset, frame + firstChannel, std::size_t(available));
+    return event;
 }
 
-void UniverseBasedOutputDriver::post(qint32 controllerId, std::unique_ptr<OutputLive::Packet> packet)
+void UniverseBasedOutputDriver::post(std::unique_ptr<OutputLive::DmxOutputEvent>& event)
 {
-    OutputLive::postDmxOutput(controllerId, packet);
+    OutputLive::postDmxOutput(event);
 }

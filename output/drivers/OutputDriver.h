@@ -126,12 +126,13 @@ protected:
     void applyPendingParks();
     // Writes the values of the universe's records into frame (frame must hold its record count).
     static void buildFrame(const UniverseOutput& output, quint8* frame);
-    // A new packet of the kind with the universe's mask from bit firstBit (zero-filled past the
-    // mask's end) and 512 values from source firstChannel on (zeros past the records).
-    std::unique_ptr<OutputLive::Packet> makePacket(quint16 kind, const UniverseOutput& output, const quint8* frame,
-                                                   int frameLength, int firstChannel = 0) const;
-    // Posts to the driver's controller (or another); a packet nobody takes is dropped.
-    static void post(qint32 controllerId, std::unique_ptr<OutputLive::Packet> packet);
+    // A new packet event for the destination controller: the kind, the universe's mask from bit
+    // firstChannel on (zero-filled past the mask's end) and 512 values from record firstChannel
+    // on (zeros past the frame).
+    std::unique_ptr<OutputLive::DmxOutputEvent> makePacket(qint32 destination, quint16 kind, const UniverseOutput& output,
+                                                           const quint8* frame, int frameLength, int firstChannel = 0) const;
+    // Posts to the receiver; a packet nobody takes is dropped.
+    static void post(std::unique_ptr<OutputLive::DmxOutputEvent>& event);
     // Resizes every universe output to count records (new ones zeroed).
     void resizeUniverses(int count);
     // Opens the universe's dump file; nothing when it cannot be opened.

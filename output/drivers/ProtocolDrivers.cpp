@@ -111,10 +111,12 @@ void DmxOutputDriver::outputFrames()
         else
             m_frame.fill(0);
         if (live) {
-            auto packet = makePacket(quint16(OutputDriverType::Dmx), output, m_frame.data(), present ? length : 0);
             const bool redirected = m_redirect != -1;
-            OutputLive::putBigEndian16(*packet, OutputLive::AddressingOffset, redirected ? 1 : quint16(port));
-            post(redirected ? m_redirect : controllerId(), std::move(packet));
+            auto event = makePacket(redirected ? m_redirect : controllerId(), quint16(OutputDriverType::Dmx), output,
+                                    m_frame.data(), present ? length : 0);
+            OutputLive::putBigEndian16(event->packetForWriting(), OutputLive::AddressingOffset,
+                                       redirected ? 1 : quint16(port));
+            post(event);
         }
         if (output.dumpFile)
             writeDumpLine(output.dumpFile, m_frame.data(), present ? length : 0);
@@ -131,9 +133,11 @@ void TrellnetOutputDriver::outputFrames()
         buildFrame(*output, m_frame.data());
         if (!live)
             continue;
-        auto packet = makePacket(quint16(OutputDriverType::Trellnet), *output, m_frame.data(), int(output->sources.size()));
-        OutputLive::putBigEndian16(*packet, OutputLive::AddressingOffset, quint16(key));
-        post(controllerId(), std::move(packet));
+        auto event = makePacket(controllerId(), quint16(OutputDriverType::Trellnet), *output,
+                                m_frame.data(), int(output->sources.size()));
+        OutputLive::Packet& packet = event->packetForWriting();
+        OutputLive::putBigEndian16(packet, OutputLive::AddressingOffset, quint16(key));
+        post(event);
     }
 }
 
@@ -145,9 +149,11 @@ void ArtNetOutputDriver::outputFrames()
         buildFrame(*output, m_frame.data());
         if (!live)
             continue;
-        auto packet = makePacket(quint16(OutputDriverType::ArtNet), *output, m_frame.data(), int(output->sources.size()));
-        OutputLive::putBigEndian16(*packet, OutputLive::AddressingOffset, quint16(key));
-        post(controllerId(), std::move(packet));
+        auto event = makePacket(controllerId(), quint16(OutputDriverType::ArtNet), *output,
+                                m_frame.data(), int(output->sources.size()));
+        OutputLive::Packet& packet = event->packetForWriting();
+        OutputLive::putBigEndian16(packet, OutputLive::AddressingOffset, quint16(key));
+        post(event);
     }
 }
 
@@ -158,9 +164,11 @@ void SacnOutputDriver::outputFrames()
         return;
     for (const auto& [key, output] : m_universes) {
         buildFrame(*output, m_frame.data());
-        auto packet = makePacket(quint16(OutputDriverType::Sacn), *output, m_frame.data(), int(output->sources.size()));
-        OutputLive::putBigEndian16(*packet, OutputLive::AddressingOffset, quint16(key));
-        post(controllerId(), std::move(packet));
+        auto event = makePacket(controllerId(), quint16(OutputDriverType::Sacn), *output,
+                                m_frame.data(), int(output->sources.size()));
+        OutputLive::Packet& packet = event->packetForWriting();
+        OutputLive::putBigEndian16(packet, OutputLive::AddressingOffset, quint16(key));
+        post(event);
     }
 }
 
@@ -187,13 +195,15 @@ void KinetOutputDriver::outputFrames()
         if (!supply)
             continue; // a universe of a supply that no longer exists
         buildFrame(*output, m_frame.data());
-        auto packet = makePacket(quint16(OutputDriverType::Kinet), *output, m_frame.data(), int(output->sources.size()));
-        packet->bytes[66] = supply->getSupplyType().typeByte;
-        packet->bytes[67] = supply->getSupplyType().flag ? 1 : 0;
-        packet->bytes[68] = quint8(quint32(key) % 16);
-        OutputLive::putBigEndian16(*packet, 69, quint16(supplyId));
-        OutputLive::putBigEndian32(*packet, 71, supply->getAddress());
-        post(controllerId(), std::move(packet));
+        auto event = makePacket(controllerId(), quint16(OutputDriverType::Kinet), *output,
+                                m_frame.data(), int(output->sources.size()));
+        OutputLive::Packet& packet = event->packetForWriting();
+        packet.bytes[66] = supply->getSupplyType().typeByte;
+        packet.bytes[67] = supply->getSupplyType().flag ? 1 : 0;
+        packet.bytes[68] = quint8(quint32(key) % 16);
+        OutputLive::putBigEndian16(packet, 69, quint16(supplyId));
+        OutputLive::putBigEndian32(packet, 71, supply->getAddress());
+        post(event);
     }
 }
 
@@ -219,9 +229,11 @@ void ZekDmxOutputDriver::outputFrames()
     for (const auto& [key, output] : m_universes) {
         const int length = std::min<int>(int(output->sources.size()), OutputLive::ChannelsPerPacket);
         buildFrame(*output, m_frame.data());
-        auto packet = makePacket(quint16(OutputDriverType::ZekDmx), *output, m_frame.data(), length);
-        OutputLive::putBigEndian16(*packet, OutputLive::AddressingOffset, quint16(quint32(key)));
-        post(controllerId(), std::move(packet));
+        auto event = makePacket(controllerId(), quint16(OutputDriverType::ZekDmx), *output,
+                                m_frame.data(), length);
+        OutputLive::Packet& packet = event->packetForWriting();
+        OutputLive::putBigEndian16(packet, OutputLive::AddressingOffset, quint16(quint32(key)));
+        post(event);
     }
 }
 
@@ -261,12 +273,14 @@ void FovOutputDriver::outputFrames()
         const int length = std::min<int>(int(output->sources.size()), int(m_frame.size()));
         buildFrame(*output, m_frame.data());
         for (int chunk = 0; chunk * OutputLive::ChannelsPerPacket < length; ++chunk) {
-            auto packet = makePacket(kind, *output, m_frame.data(), length, chunk * OutputLive::ChannelsPerPacket);
-            OutputLive::putBigEndian16(*packet, 66, quint16(quint32(key) / 256));
-            OutputLive::putBigEndian16(*packet, 68, quint16(quint32(key) % 256));
-            packet->bytes[70] = quint8(chunk);
-            packet->bytes[71] = 0;
-            post(controllerId(), std::move(packet));
+            auto event = makePacket(controllerId(), kind, *output,
+                                    m_frame.data(), length, chunk * OutputLive::ChannelsPerPacket);
+            OutputLive::Packet& packet = event->packetForWriting();
+            OutputLive::putBigEndian16(packet, 66, quint16(quint32(key) / 256));
+            OutputLive::putBigEndian16(packet, 68, quint16(quint32(key) % 256));
+            packet.bytes[70] = quint8(chunk);
+            packet.bytes[71] = 0;
+            post(event);
         }
     }
 }

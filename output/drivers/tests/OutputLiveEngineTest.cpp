@@ -13,6 +13,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <algorithm>
+
 using namespace EngineTest;
 using DriverTest::Posted;
 using DriverTest::RecordingReceiver;
@@ -106,14 +108,6 @@ protected:
         edit.commit();
         return id;
     }
-
-    // The packets of the last complete pass (the engine posts its universes in a fixed order).
-    static std::vector<Posted> lastPass(const std::vector<Posted>& packets, std::size_t perPass)
-    {
-        if (packets.size() < perPass)
-            return {};
-        return std::vector<Posted>(packets.end() - std::ptrdiff_t(perPass), packets.end());
-    }
 };
 
 } // namespace
@@ -136,17 +130,24 @@ TEST_F(OutputLiveEngine, OutputLiveOffPostsNothingAndOnPostsEveryUniverse)
     }
     RecordingReceiver receiver;
     sync();
+    sync();
+    // The receiver may come in the middle of a pass, and the last pass may still run: from the
+    // first DMX port 0 on, every complete pass posts DMX ports 0 and 1, then Art-Net 9.
     const std::vector<Posted>& posted = receiver.deliver();
-    ASSERT_GE(posted.size(), 3u);
-    ASSERT_EQ(posted.size() % 3, 0u);
-    const std::vector<Posted> pass = lastPass(posted, 3);
-    // Ascending protocol type, then key: DMX ports 0 and 1, then Art-Net 9.
-    EXPECT_EQ(pass[0].kind(), 1);
-    EXPECT_EQ(pass[0].be16(66), 0);
-    EXPECT_EQ(pass[1].kind(), 1);
-    EXPECT_EQ(pass[1].be16(66), 1);
-    EXPECT_EQ(pass[2].kind(), 4);
-    EXPECT_EQ(pass[2].be16(66), 9);
+    auto first = std::find_if(posted.begin(), posted.end(), [](const Posted& p) { return p.kind() == 1 && p.be16(66) == 0; });
+    const std::size_t start = std::size_t(first - posted.begin());
+    const std::size_t passes = (posted.size() - start) / 3;
+    ASSERT_GE(passes, 1u);
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        SCOPED_TRACE(pass);
+        const Posted* p = &posted[start + 3 * pass];
+        EXPECT_EQ(p[0].kind(), 1);
+        EXPECT_EQ(p[0].be16(66), 0);
+        EXPECT_EQ(p[1].kind(), 1);
+        EXPECT_EQ(p[1].be16(66), 1);
+        EXPECT_EQ(p[2].kind(), 4);
+        EXPECT_EQ(p[2].be16(66), 9);
+    }
     for (const Posted& p : posted)
         EXPECT_EQ(p.controller, qint32(c));
 }
