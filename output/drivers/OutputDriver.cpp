@@ -106,7 +106,11 @@ void UniverseBasedOutputDriver::addUniverse(const Universe& universe, bool dumpT
     output->universeId = qint32(Archive::objectIdOf(universe));
     output->sources.assign(std::size_t(channelsPerUniverse()), ChannelSource{});
     output->valid = true;
-    output->mask = OutputLiveMask::fullMask(universe.getKey().type);
+    // The universe's Output Live mask, read once here so that a pass never looks it up.
+    if (Archive::findArray(Universe::ArrayId))
+        output->mask = OutputLiveMask::instance().channelMask(output->universeId);
+    if (output->mask.empty())
+        output->mask = OutputLiveMask::fullMask(universe.getKey().type);
     if (dumpToFile)
         openDump(*output, universe);
     m_universes.emplace(key, std::move(output));
