@@ -216,3 +216,20 @@ TEST_F(OutputPackets, InitPacketClearsTheValuesOfEveryKind)
             ASSERT_EQ(p.bytes[std::size_t(i)], 0);
     }
 }
+
+// A KiNET universe whose supply no longer exists is skipped every pass; its neighbours go out.
+TEST_F(OutputPackets, AKinetUniverseWithoutItsSupplyIsSkipped)
+{
+    KinetPowerSupply supply;
+    add(KinetPowerSupply::ArrayId, supply, 4);
+    const quint32 c = addController();
+    OutputDriverGroup group{qint32(c)};
+    for (quint32 id : {4u, 5u})
+        group.addUniverse(*universe(addUniverse(qint32(c), {8, id, 1})), false);
+    RecordingReceiver receiver;
+    group.outputFrames();
+    const std::vector<Posted>& posted = receiver.deliver();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].be16(69), 4);
+    EXPECT_EQ(posted[0].at(68), 1);
+}
