@@ -26,6 +26,8 @@ qint32 redirectOfControllerZero(qint32 controller) { return controller == 0 ? gR
 
 class OutputLiveEngine : public EngineProjectTest {
 protected:
+    explicit OutputLiveEngine(bool processEngine = false) : EngineProjectTest(processEngine) {}
+
     // The engine's own element code and the real output drivers.
     EngineHooks hooks() override
     {
@@ -108,6 +110,12 @@ protected:
         edit.commit();
         return id;
     }
+};
+
+// The same on the process's engine, which the control facade reaches.
+class OutputLiveFacade : public OutputLiveEngine {
+protected:
+    OutputLiveFacade() : OutputLiveEngine(true) {}
 };
 
 } // namespace
@@ -275,4 +283,36 @@ TEST_F(OutputLiveEngine, TheDmxDumpHoldsThePlayedLevels)
         EXPECT_EQ(last[channel + 2], "000");
         EXPECT_EQ(last[(channel + 20) % 512], "000");
     }
+}
+
+// Park and the readers of other threads go through the facade under the engine mutex: a park is
+// visible to the reader at once and reaches the frames at the next pass; unpark restores the
+// patched level.
+TEST_F(OutputLiveFacade, ParkAndReadThroughTheEngine)
+{
+    const quint32 model = addModel(rgbModel());
+    const quint32 element = fixture(addFixture(model))->getElementIds().front();
+    addController(0);
+    const quint32 u = addUniverseOn(0, {1, 0, 0}, {{qint32(element), 0, 0, 3}});
+    engine.activate(QStringLiteral("/p"));
+    run();
+    EXPECT_EQ(PlaybackAPI::parkChannel(u, 1, 99), 1);
+    EXPECT_EQ(PlaybackAPI::parkChannel(u, 512, 1), 0);
+    EXPECT_EQ(PlaybackAPI::parkChannel(9999, 1, 1), 0);
+    std::vector<ChannelSource> copy;
+    ASSERT_TRUE(PlaybackAPI::channelSources(u, copy));
+    ASSERT_EQ(copy.size(), 512u);
+    EXPECT_TRUE(copy[0].isPatched());
+    EXPECT_TRUE(copy[1].isParked());
+    EXPECT_EQ(copy[1].value(), 99);
+    EXPECT_FALSE(PlaybackAPI::channelSources(9999, copy));
+
+    RecordingReceiver receiver;
+    sync();
+    EXPECT_EQ(receiver.deliver().back().at(68 + 1), 99);
+    PlaybackAPI::unparkChannel(u, 1);
+    sync();
+    EXPECT_EQ(receiver.deliver().back().at(68 + 1), 0);
+    ASSERT_TRUE(PlaybackAPI::channelSources(u, copy));
+    EXPECT_FALSE(copy[1].isParked());
 }
