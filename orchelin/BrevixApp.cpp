@@ -29,6 +29,7 @@
 #include "nimbet_widgets/RememberedFileDialog.h"
 #include "nimbet_widgets/SplashScreen.h"
 #include "orchelin/HeadlessConsole.h"
+#include "output/drivers/OutputDriverGroup.h"
 #include "playback/KernelManager.h"
 #include "playback/PlaybackAPI.h"
 #include "playback/PlaybackEngine.h"
@@ -413,7 +414,12 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     progress.advance(1);
     progress.advance(1);
     PlaybackAPI::setTestOptions(m_options.dumpToFile, m_options.singleStep, m_options.noWaits, m_options.dumpLength);
-    const PlaybackEngine& engine = PlaybackEngine::get();
+    PlaybackEngine& engine = PlaybackEngine::get();
+    if (!engine.isRunning())
+        installOutputDrivers(engine);
+    // The DMX driver writes its dump files into "dump" under the current folder (the program's).
+    if (m_options.dumpToFile && !QDir().mkpath(QStringLiteral("dump")))
+        log(QStringLiteral("Playback test: cannot create the dump folder %1").arg(QDir::current().filePath(QStringLiteral("dump"))));
     log(QStringLiteral("Playback test options: dump to file %1, single step %2, no waits %3, dump length %4")
             .arg(int(engine.dumpOutput()))
             .arg(int(engine.isStepping()))

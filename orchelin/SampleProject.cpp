@@ -7,11 +7,18 @@
 #include "archive/project/BrevixProjectResourceManager.h"
 #include "model/fixtures/Fixture.h"
 #include "model/fixtures/FixtureModel.h"
+#include "output/Controller.h"
+#include "output/Universe.h"
 #include "programming/Cuelist.h"
 #include "programming/Curves.h"
+#include "programming/Lkel.h"
+#include "programming/Look.h"
 #include "programming/Timeline.h"
+#include "programming/Trigger.h"
 
 #include <QtCore/QFileInfo>
+
+#include <algorithm>
 
 bool writeSampleProject(const QString& path, const SampleProjectOptions& options, QString* error)
 {
@@ -48,6 +55,7 @@ bool writeSampleProject(const QString& path, const SampleProjectOptions& options
         ensureDefaultDimmerCurves(id);
         ensureDefaultCrossfadePaths(id);
         ensureDefaultFxTables(id);
+        std::vector<Archive::ObjectId> timelines;
         for (int i = 0; i < options.timelines; ++i) {
             Archive::ObjectPtr timeline(new Timeline);
             Archive::ObjectId timelineId = Archive::INVALID_OBJECT;
@@ -55,18 +63,32 @@ bool writeSampleProject(const QString& path, const SampleProjectOptions& options
             Archive::ObjectPtr cuelist(new Cuelist);
             Archive::ObjectId cuelistId = timelineId;
             Archive::addObject(Cuelist::ArrayId, cuelistId, cuelist, id);
+            timelines.push_back(timelineId);
         }
+        std::vector<quint32> elements;
         if (options.fixtures > 0) {
             FixtureModel model;
             model.spec.name = QStringLiteral("RGB Spot");
             model.spec.modelClass = FixModelClassLed;
             model.spec.elementWidth = 10;
             model.spec.elementHeight = 10;
+            model.spec.dimmerCurve = 0;
             model.spec.geometry.clear();
             model.spec.geometry.emplace_back(0, 0);
             FixtureModelElement element;
             element.index = 0;
+            element.flags = FixtureModelElement::ColourMixFlag;
             element.patchPoints.push_back({0, 3});
+            for (quint32 kind : {FixtureFunction::Red, FixtureFunction::Green, FixtureFunction::Blue}) {
+                Parameter channel;
+                channel.type = Parameter::Ltp8;
+                channel.offset = quint16(kind - FixtureFunction::Red);
+                ParamRange range;
+                range.to = 255;
+                range.flags = ParamRange::DefaultRange;
+                channel.ranges.push_back(range);
+                element.parameters[kind] = channel;
+            }
             model.elements.push_back(element);
             Archive::ObjectPtr modelObject(new FixtureModel(model));
             Archive::ObjectId modelId = Archive::INVALID_OBJECT;
@@ -76,6 +98,61 @@ bool writeSampleProject(const QString& path, const SampleProjectOptions& options
                 Archive::ObjectId fixtureId = Archive::INVALID_OBJECT;
                 Archive::addObject(Fixture::ArrayId, fixtureId, fixture, id);
                 fixture.as<Fixture>()->createElementsFromModel(modelId, id);
+                for (quint32 e : fixture.as<Fixture>()->getElementIds())
+                    elements.push_back(e);
+            }
+        }
+        if (options.dmxUniverses > 0) {
+            Archive::ObjectPtr controller(new Controller(Patch::ControllerKvd));
+            Archive::ObjectId controllerId = options.controllerId;
+            Archive::addObject(Controller::ArrayId, controllerId, controller, id);
+            const int n = std::min(options.dmxUniverses, 512);
+            std::vector<Universe> universes;
+            for (int port = 0; port < n; ++port)
+                universes.emplace_back(quint32(port + 1), Patch::UniverseKey{Patch::ProtocolDmx, quint32(port), 0}, qint32(controllerId));
+            for (std::size_t i = 0; i < elements.size() && 3 * (i / std::size_t(n)) + 3 <= 512; ++i)
+                universes[i % std::size_t(n)].addPatchRecord({qint32(elements[i]), 0, quint16(3 * (i / std::size_t(n))), 3});
+            for (const Universe& universe : universes) {
+                Archive::ObjectPtr object(new Universe(universe));
+                Archive::ObjectId universeId = Archive::INVALID_OBJECT;
+                Archive::addObject(Universe::ArrayId, universeId, object, id);
+            }
+            if (!timelines.empty() && !elements.empty()) {
+                Look look;
+                for (quint32 e : elements) {
+                    Lkel red;
+                    red.setElementIndex(quint16(e));
+                    red.setParameterIndex(quint8(FixtureFunction::Red));
+                    red.setType(LKEL_VALUE);
+                    red.setTarget(255);
+                    red.setFadeTime(Cue::DefaultFadeTime);
+                    look.addEntry(red);
+                }
+                look.setFadeTime(Cue::DefaultFadeTime);
+                Cue first(0);
+                first.look = look;
+                Archive::ObjectPtr edited = Archive::editObject(Cuelist::ArrayId, timelines.front(), id);
+                if (auto* cues = edited.as<Cuelist>()) {
+                    cues->cues().push_back(first);
+                    cues->cues().push_back(Cue(1000));
+                }
+                // Started when the simulation starts: a start-up trigger with a start action.
+                Archive::ObjectPtr trigger(new Trigger);
+                trigger.as<Trigger>()->setUserObjectId(UserObjectId(1, QStringLiteral("Start")));
+                TriggerData startUp;
+                startUp.setType(TriggerData::Startup);
+                trigger.as<Trigger>()->setTriggerData(startUp);
+                Archive::ObjectId triggerId = Archive::INVALID_OBJECT;
+                Archive::addObject(Trigger::ArrayId, triggerId, trigger, id);
+                TriggerActionData start;
+                start.setType(TriggerActionData::StartTimeline);
+                start.parameters.object.id = qint32(timelines.front());
+                Archive::ObjectPtr action(new TriggerAction);
+                action.as<TriggerAction>()->setTriggerId(triggerId);
+                action.as<TriggerAction>()->setActionData(start);
+                Archive::ObjectId actionId = Archive::INVALID_OBJECT;
+                Archive::addObject(TriggerAction::ArrayId, actionId, action, id);
+                trigger.as<Trigger>()->insertActionId(actionId, -1);
             }
         }
         transaction.commit();

@@ -7,9 +7,14 @@
 struct SampleProjectOptions {
     quint16 streamVersion = 0; // 0: the current one
     int timelines = 1;
-    int fixtures = 0; // of one three-channel model
+    int fixtures = 0; // of one three-channel (red, green, blue) model
+    // A controller of that id with this many DMX universes (ports 0 to n - 1); the fixtures are
+    // patched over them in turn, three channels each, and the first timeline's first cue fades
+    // their red to full in 2 s; a start-up trigger starts that timeline.
+    int dmxUniverses = 0;
+    quint32 controllerId = 0;
 };
 
-// Writes a project file with the objects every project holds, the given number of empty
-// timelines (each with its cue list) and of fixtures. False, with the reason in error, when it cannot.
+// Writes a project file with the objects every project holds, the given number of timelines
+// (each with its cue list), fixtures and DMX universes. False, with the reason in error, when it cannot.
 bool writeSampleProject(const QString& path, const SampleProjectOptions& options, QString* error);

@@ -299,6 +299,13 @@ void PlaybackEngine::unparkUniverseChannel(quint32 universeId, qint32 channel)
         group->unparkChannel(*universe, channel);
 }
 
+bool PlaybackEngine::universeChannelSources(quint32 universeId, std::vector<ChannelSource>& copy)
+{
+    const auto universe = committed<Universe>(EngineArrays::Universe, universeId);
+    DriverGroup* group = universe ? m_driverGroups.find(universe->getControllerId()) : nullptr;
+    return group && group->copyChannelSources(*universe, copy);
+}
+
 // ---- Curves
 
 void PlaybackEngine::reloadCurves(bool paths, bool dimmerCurves, bool fxTables)

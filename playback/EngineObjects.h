@@ -10,6 +10,7 @@
 #include "playback/PlayFixElement.h"
 
 #include "archive/ObjectPtr.h"
+#include "output/ChannelSource.h"
 
 #include <QtCore/QtGlobal>
 
@@ -30,7 +31,7 @@ struct PixtureRecord;
 // The channel sources an output driver keeps for one universe, carried whole from one driver to
 // another when a universe changes controller.
 struct ChannelSourceList {
-    std::vector<std::shared_ptr<void>> sources;
+    std::vector<ChannelSource> sources;
 };
 
 // The output drivers of one controller: one driver per protocol type of its universes.
@@ -52,6 +53,9 @@ public:
     // The drivers re-read the controller usage record.
     virtual void refresh() {}
     virtual qint64 channelValues(const Universe&, qint64 /*a*/, qint64 /*b*/) { return 0; }
+    // A copy of the universe's channel sources (other threads, under the engine mutex); false
+    // when the universe has no output.
+    virtual bool copyChannelSources(const Universe&, std::vector<ChannelSource>&) const { return false; }
     virtual qint32 parkChannel(const Universe&, qint32 /*channel*/, quint8 /*value*/) { return 0; }
     virtual void unparkChannel(const Universe&, qint32 /*channel*/) {}
 };

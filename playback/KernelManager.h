@@ -3,26 +3,59 @@
 // program loads at run time from its own "lib" folder, or the dummy engine (no device, nothing
 // computed) when OpenCL is disabled, missing or failed to load at the previous start.
 
-#include <QtCore/QString>
-#include <QtCore/QStringList>
+#include "playback/Compositor.h"
+#include "playback/ComputeDevice.h"
+#include "playback/MediaPlayer.h"
 
+#include <QtCore/QString>
+
+#include <memory>
+#include <vector>
+
+class MediaPlayerInitParams;
+
+// The engine. Every factory still answers without an engine (or before it is initialised): a
+// base compositor and base internals, which compute nothing; only createMediaPlayerInternal
+// answers null, which callers take as content without a picture. The base bodies are the
+// answers of the dummy engine.
 class KernelManager {
 public:
     virtual ~KernelManager() = default;
-    // Names of the devices to compute on ("platform / device").
-    virtual QStringList getComputeDevices() const = 0;
-    // Selects the device to compute on; false when there is no such device.
-    virtual bool initialise(int platformIndex, int deviceIndex) = 0;
-    virtual bool isDummy() const { return false; }
+    // A real engine is present.
+    virtual bool openClLoaded() const { return false; }
+    // The engine was switched off by option or preference.
+    virtual bool openClDisabledByUser() const { return false; }
+    // One device object per device found, each with its score computed.
+    virtual std::vector<std::unique_ptr<ComputeDevice>> getComputeDevices() { return {}; }
+    // (Re)initialises on a platform and device (an initialised engine is cleaned first).
+    virtual bool initialise(int /*platformIndex*/, int /*deviceIndex*/) { return false; }
+    virtual bool isInitialised() const { return false; }
+    virtual int getCurrentPlatformIndex() const { return -1; }
+    virtual QString getCurrentPlatformName() const { return {}; }
+    virtual int getCurrentDeviceIndex() const { return -1; }
+    virtual QString getCurrentDeviceName() const { return {}; }
+    virtual std::unique_ptr<Compositor> createCompositor() const { return std::make_unique<Compositor>(); }
+    // An engine player for the effect types (0 to 13, 18, 19); null for any other type (the
+    // program's own video, live-video and text players, and ripples) or when not initialised.
+    virtual std::unique_ptr<MediaPlayer> createMediaPlayerInternal(const MediaPlayerInitParams&) const { return nullptr; }
+    virtual std::unique_ptr<VideoMediaInternals> createVideoMediaInternals() const
+    {
+        return std::make_unique<VideoMediaInternals>();
+    }
+    virtual std::unique_ptr<TextMediaInternals> createTextMediaInternals() const
+    {
+        return std::make_unique<TextMediaInternals>();
+    }
+
+    // No real engine behind it.
+    bool isDummy() const { return !openClLoaded(); }
 };
 
 // No device: every computation is left undone.
 class DummyKernelManager : public KernelManager {
 public:
     explicit DummyKernelManager(bool disabledByUser) : m_disabledByUser(disabledByUser) {}
-    QStringList getComputeDevices() const override { return {}; }
-    bool initialise(int, int) override { return false; }
-    bool isDummy() const override { return true; }
+    bool openClDisabledByUser() const override { return m_disabledByUser; }
     bool isDisabledByUser() const { return m_disabledByUser; }
 
 private:

@@ -859,6 +859,13 @@ void unparkChannel(quint32 universeId, qint32 channel)
     e.unparkUniverseChannel(universeId, channel);
 }
 
+bool channelSources(quint32 universeId, std::vector<ChannelSource>& copy)
+{
+    PlaybackEngine& e = engine();
+    std::lock_guard<std::mutex> lock(e.engineMutex());
+    return e.universeChannelSources(universeId, copy);
+}
+
 void setProtocolOutputDisabled(quint16, bool)
 {
     std::lock_guard<std::mutex> lock(engine().engineMutex());

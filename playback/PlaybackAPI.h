@@ -11,6 +11,8 @@
 
 #include "playback/GroupFader.h"
 
+#include "output/ChannelSource.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtCore/QTime>
@@ -189,6 +191,9 @@ void fixtureParameterReadout(qint32 elementId, quint32 kind, FunctionState& stat
 qint64 channelValues(quint32 universeId, qint64 a, qint64 b);
 qint32 parkChannel(quint32 universeId, qint32 channel, quint8 value);
 void unparkChannel(quint32 universeId, qint32 channel);
+// A copy of the universe's channel sources as the output driver holds them; false when the
+// universe has no output.
+bool channelSources(quint32 universeId, std::vector<ChannelSource>& copy);
 void setProtocolOutputDisabled(quint16 protocol, bool disabled);
 bool isProtocolOutputDisabled(quint16 protocol);
 

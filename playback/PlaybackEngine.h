@@ -252,6 +252,7 @@ public:
     qint64 universeChannelValues(quint32 universeId, qint64 a, qint64 b);
     qint32 parkUniverseChannel(quint32 universeId, qint32 channel, quint8 value);
     void unparkUniverseChannel(quint32 universeId, qint32 channel);
+    bool universeChannelSources(quint32 universeId, std::vector<ChannelSource>& copy);
 
     // ---- Project changes (EngineSync.cpp): GUI thread, during a commit
     void onArrayChanged(const Archive::ArrayChangeSignal& signal);

@@ -115,7 +115,9 @@ Result run(const Home& home, const QStringList& arguments, const QStringList& in
 
 QString versionGroup() { return SoftwareVersion::currentVersion().toString(true); }
 
-void writeProject(const QString& path, quint16 streamVersion, int timelines)
+namespace {
+
+void writeProjectWith(const QString& path, const SampleProjectOptions& options)
 {
     // The writer's working folder goes to a private folder of its own, not the user's data.
     TestSupport::TempDir scratch;
@@ -132,10 +134,26 @@ void writeProject(const QString& path, quint16 streamVersion, int timelines)
         }
     } restore{saved};
     QString error;
+    ASSERT_TRUE(writeSampleProject(path, options, &error)) << qPrintable(error);
+}
+
+} // namespace
+
+void writeProject(const QString& path, quint16 streamVersion, int timelines)
+{
     SampleProjectOptions options;
     options.streamVersion = streamVersion;
     options.timelines = timelines;
-    ASSERT_TRUE(writeSampleProject(path, options, &error)) << qPrintable(error);
+    writeProjectWith(path, options);
+}
+
+void writeProjectWithUniverses(const QString& path, int fixtures, int dmxUniverses, quint32 controllerId)
+{
+    SampleProjectOptions options;
+    options.fixtures = fixtures;
+    options.dmxUniverses = dmxUniverses;
+    options.controllerId = controllerId;
+    writeProjectWith(path, options);
 }
 
 } // namespace ProgramTest

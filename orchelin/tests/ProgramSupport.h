@@ -73,5 +73,7 @@ QString versionGroup();
 
 // Writes a project file (the sample writer of the program) and fails the test when it cannot.
 void writeProject(const QString& path, quint16 streamVersion = 0, int timelines = 1);
+// The same with fixtures and DMX universes on the controller of the given id.
+void writeProjectWithUniverses(const QString& path, int fixtures, int dmxUniverses, quint32 controllerId);
 
 } // namespace ProgramTest

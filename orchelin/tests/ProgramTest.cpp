@@ -411,6 +411,41 @@ TEST(Program, HeadlessPlayEndsWithStatusZero)
     EXPECT_LT(started, reached);
 }
 
+// Headless play with the dump on writes one file per DMX universe into "dump" beside the
+// program, a line of 512 three-digit values per pass.
+TEST(Program, HeadlessPlayWritesTheDmxDump)
+{
+    Home home;
+    const QString show = home.filePath(QStringLiteral("Show.vq2"));
+    // Controller 37: file names no other test writes.
+    writeProjectWithUniverses(show, 2, 2, 37);
+    const QDir dump(QFileInfo(QStringLiteral(ORCHELIN_PROGRAM)).absolutePath() + QStringLiteral("/dump"));
+    const QStringList names = {QStringLiteral("dmx_dump_37_0000.csv"), QStringLiteral("dmx_dump_37_0001.csv")};
+    for (const QString& name : names)
+        QFile::remove(dump.filePath(name));
+    const Result r = run(home, {QStringLiteral("--nosplash"), show, QStringLiteral("--pbtest_dump2file"),
+                                QStringLiteral("--pbtest_dumpLen"), QStringLiteral("30"), QStringLiteral("--pbtest_no_waits")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    for (const QString& name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        QFile file(dump.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(r.log);
+        const QByteArray all = file.readAll();
+        ASSERT_TRUE(all.endsWith('\n'));
+        const QList<QByteArray> lines = all.left(all.size() - 1).split('\n');
+        EXPECT_GE(lines.size(), 1);
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> values = line.split(',');
+            ASSERT_EQ(values.size(), 512);
+            for (const QByteArray& v : values)
+                ASSERT_TRUE(v.size() == 3 && v.toInt() <= 255) << line.constData();
+        }
+        file.close();
+        QFile::remove(dump.filePath(name));
+    }
+}
+
 // The sample project of the repository plays headless, as the README shows.
 TEST(Program, TheRepositorySamplePlaysHeadless)
 {

@@ -1,4 +1,6 @@
-// Writes a project file from code: orchelin_make_sample <file.vq2> [timelines] [stream version].
+// Writes a project file from code:
+//   orchelin_make_sample <file.vq2> [timelines] [stream version] [fixtures] [DMX universes]
+// (a stream version of 0 is the current one).
 // The repository's samples/Sample.vq2 is written with it (scripts/make-sample-project).
 
 #include "orchelin/SampleProject.h"
@@ -14,7 +16,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s <file.vq2> [timelines] [stream version]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <file.vq2> [timelines] [stream version] [fixtures] [DMX universes]\n", argv[0]);
         return 2;
     }
     // The working folder lives in a private temporary folder, gone when the tool ends.
@@ -25,6 +27,10 @@ int main(int argc, char** argv)
         options.timelines = args[2].toInt();
     if (args.size() > 3)
         options.streamVersion = quint16(args[3].toUInt());
+    if (args.size() > 4)
+        options.fixtures = args[4].toInt();
+    if (args.size() > 5)
+        options.dmxUniverses = args[5].toInt();
     QString error;
     if (!writeSampleProject(args[1], options, &error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(args[1]), qPrintable(error));
