@@ -246,3 +246,47 @@ TEST_F(AudioSwitch, TheActionFollowsFeatureAndProperties)
 }
 
 } // namespace
+
+#include "../../playback/tests/EngineProjectSupport.h"
+
+namespace {
+
+// The process engine's own thread, stepping one tick per frame.
+class EngineTransport : public EngineTest::EngineProjectTest {
+protected:
+    EngineTransport() : EngineTest::EngineProjectTest(true) {}
+    void SetUp() override
+    {
+        EngineTest::EngineProjectTest::SetUp();
+        engine.activate(QStringLiteral("/p"));
+        ASSERT_TRUE(engine.start());
+    }
+};
+
+TEST_F(EngineTransport, RewindClampsRatePostsStopFreezes)
+{
+    GuiFeaturesManager features;
+    SC controller(features);
+    controller.toggleStartPause();
+    EXPECT_FALSE(engine.isHalted());
+    controller.toggleStartPause(); // paused: the clock stands
+    controller.jumpForward();
+    EXPECT_GE(controller.currentTime(), 10000);
+    controller.jumpBackward();
+    controller.jumpBackward(); // past the start: lands on 0, not below
+    EXPECT_EQ(controller.currentTime(), 0);
+
+    controller.setRate(1.5f);
+    PlaybackAPI::sync();
+    EXPECT_EQ(engine.savedRate(), 98304); // paused: the rate applies on resume
+    controller.setRate(1.0f);
+
+    std::vector<qint32> times;
+    QObject::connect(&controller, &SC::simulationTimeChanged, [&](qint32 t) { times.push_back(t); });
+    controller.reset();
+    EXPECT_TRUE(engine.isHalted());
+    EXPECT_EQ(times, std::vector<qint32>{SC::NoTime});
+    engine.setHalted(false);
+}
+
+} // namespace
