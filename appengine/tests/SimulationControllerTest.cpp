@@ -9,6 +9,7 @@
 #include "model/GuiFeatures.h"
 #include "model/ProjectProperties.h"
 #include "playback/Metronome.h"
+#include "programming/Timeline.h"
 
 #include <QtGui/QAction>
 
@@ -243,6 +244,43 @@ TEST_F(AudioSwitch, TheActionFollowsFeatureAndProperties)
     EXPECT_TRUE(stored());
     controller.onTimelineUsageChanged();
     EXPECT_TRUE(controller.simulationAudioAction()->isEnabled());
+}
+
+TEST_F(AudioSwitch, DisabledWhileATimelineUsesTheAudioTarget)
+{
+    EngineLog log;
+    SC controller(features, log.engine());
+    const quint64 simulationAudio = quint64(19) | quint64(40) << 16; // audio output 40
+    edit([&] { UsageTracker::updateTargetUse(simulationAudio, 3, 7, true); });
+    controller.onTimelineUsageChanged();
+    EXPECT_FALSE(controller.simulationAudioAction()->isEnabled());
+    edit([&] { UsageTracker::updateTargetUse(simulationAudio, 3, 7, false); });
+    controller.onTimelineUsageChanged();
+    EXPECT_TRUE(controller.simulationAudioAction()->isEnabled());
+}
+
+TEST_F(AudioSwitch, MetronomeRunsOnAMusicTimelineAtRateOne)
+{
+    Timeline music;
+    music.options().flags |= TimelineOptions::MusicEnabled;
+    music.options().tempo = 90;
+    add(Timeline::ArrayId, music, 5);
+    EngineLog log;
+    SC controller(features, log.engine());
+    controller.selectTimeline(5);
+    controller.simulateTimeline();
+    ASSERT_TRUE(controller.metronomeAction()->isEnabled());
+    EXPECT_EQ(controller.metronome().tempo(), 90);
+    controller.metronomeAction()->setChecked(true);
+    controller.toggleStartPause();
+    EXPECT_TRUE(controller.metronome().isRunning());
+    controller.setRate(1.5f);
+    EXPECT_FALSE(controller.metronome().isRunning());
+    controller.setRate(1.0f);
+    EXPECT_TRUE(controller.metronome().isRunning());
+    controller.toggleStartPause();
+    EXPECT_FALSE(controller.metronome().isRunning());
+    controller.reset();
 }
 
 } // namespace
