@@ -487,6 +487,15 @@ void SimulationController::onTimelinesChanged()
     updateMetronome();
 }
 
+void SimulationController::onTimeSourceStateChanged(qint32 source, bool active)
+{
+    if (m_timeSourceMode != 1 || m_timelineId < 0)
+        return;
+    const auto timeline = timelineObject(m_timelineId);
+    if (timeline && qint32(timeline->options().timeSource) == source)
+        m_abLoop->setLoopDisabled(active);
+}
+
 // ---- Lifecycle
 
 void SimulationController::activate()

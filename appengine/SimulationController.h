@@ -92,6 +92,9 @@ public:
     void onProjectPropertiesChanged();
     void onTimelineUsageChanged();
     void onTimelinesChanged();
+    // A timecode or audio bus became active or idle: with each timeline's own time source, the
+    // loop cannot be used while the selected timeline's source runs.
+    void onTimeSourceStateChanged(qint32 source, bool active);
 
     // The process-wide actions.
     QAction* timelineStartAction() const { return m_timelineStart; }

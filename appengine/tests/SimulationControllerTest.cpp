@@ -283,6 +283,32 @@ TEST_F(AudioSwitch, MetronomeRunsOnAMusicTimelineAtRateOne)
     controller.reset();
 }
 
+TEST_F(AudioSwitch, TheLoopFollowsModeTimelineAndItsTimeSource)
+{
+    Timeline timecode;
+    timecode.options().timeSource = 103; // a timecode bus
+    add(Timeline::ArrayId, timecode, 6);
+    EngineLog log;
+    SC controller(features, log.engine());
+    EXPECT_TRUE(controller.abLoop().isLoopDisabled()); // simulating the project
+    controller.selectTimeline(6);
+    controller.simulateTimeline();
+    EXPECT_FALSE(controller.abLoop().isLoopDisabled());
+    controller.abLoop().action()->setChecked(true);
+    controller.onTimeSourceStateChanged(103, true); // the default clock: the bus does not matter
+    EXPECT_FALSE(controller.abLoop().isLoopDisabled());
+    controller.setTimeSourceMode(1);
+    controller.onTimeSourceStateChanged(104, true); // another bus
+    EXPECT_FALSE(controller.abLoop().isLoopDisabled());
+    controller.onTimeSourceStateChanged(103, true);
+    EXPECT_TRUE(controller.abLoop().isLoopDisabled());
+    EXPECT_FALSE(controller.abLoop().action()->isChecked());
+    controller.onTimeSourceStateChanged(103, false);
+    EXPECT_FALSE(controller.abLoop().isLoopDisabled());
+    controller.simulateProject();
+    EXPECT_TRUE(controller.abLoop().isLoopDisabled());
+}
+
 } // namespace
 
 #include "../../playback/tests/EngineProjectSupport.h"
