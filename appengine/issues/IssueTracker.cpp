@@ -421,11 +421,6 @@ void IssueTracker::markArray(quint32 arrayId)
         startBatchTimer();
 }
 
-void IssueTracker::guiFeatureChanged(int)
-{
-    guiFeaturesChanged();
-}
-
 void IssueTracker::guiFeaturesChanged()
 {
     if (!isActive())

@@ -111,8 +111,7 @@ protected:
     void objectModified(quint32 arrayId, const Archive::ArrayObjectChange& change, quint32 objectId) override;
     void disconnectFromProject() override;
     void connectToProject() override;
-    virtual void guiFeaturesChanged();
-    void guiFeatureChanged(int feature) override;
+    void guiFeaturesChanged() override;
 
 private:
     void checkOne(quint32 arrayId, quint32 objectId);

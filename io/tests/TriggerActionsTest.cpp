@@ -18,6 +18,9 @@
 #include "nimbet_core/DurationText.h"
 #include "nimbet_core/Timecode.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -630,9 +633,32 @@ TEST_F(TriggerActionsTest, TransitionsReachTheControllersCompositions)
 
 // ---- DALI
 
+// Stands where the node controller receives Output Live: records the DALI commands posted to it.
+class DaliRecorder : public QObject {
+public:
+    std::vector<DaliActionData> received;
+    // Delivers what was posted so far and answers the commands received.
+    const std::vector<DaliActionData>& sent()
+    {
+        QCoreApplication::sendPostedEvents(this);
+        return received;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == OutputLive::DaliOutputEvent::eventType()) {
+            received.push_back(static_cast<OutputLive::DaliOutputEvent*>(e)->action);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
 TEST_F(TriggerActionsTest, DaliCommandsGoToOutputLiveWhenLive)
 {
-    std::vector<DaliActionData> sent;
+    DaliRecorder recorder;
+    const std::vector<DaliActionData>& sent = recorder.received;
     DaliActionData level;
     level.interface = 2;
     level.address = 0x40 + 4; // ballast 5
@@ -649,15 +675,17 @@ TEST_F(TriggerActionsTest, DaliCommandsGoToOutputLiveWhenLive)
     runAction(d, {Variant::integer(1), Variant::integer(255)});
     EXPECT_TRUE(log.lines().empty()) << log.all();
 
-    OutputLive::setReceiver([&](const DaliActionData& c) { sent.push_back(c); });
+    OutputLive::setReceiver(&recorder);
     OutputLiveMask::instance().setLive(2, true);
     runAction(d, {Variant::integer(1), Variant::integer(255)});
+    recorder.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, 0x40);
     EXPECT_EQ(sent[0].level(), 254);
 
     runAction(d, {Variant::integer(65), Variant::integer(10)});
     EXPECT_TRUE(log.has("ACTION DALI Set Level: Captured variable (65) is not a valid DALI ballast"));
+    recorder.sent();
     EXPECT_EQ(sent.size(), 1u);
 
     // XY from the payload's colour when a colour bit is set.
@@ -669,6 +697,7 @@ TEST_F(TriggerActionsTest, DaliCommandsGoToOutputLiveWhenLive)
     x.parameters.dali.command = xy;
     x.parameters.dali.levelMask = 0x01;
     runAction(x);
+    recorder.sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].x(), 20493);
     EXPECT_EQ(sent[1].y(), 21561);
@@ -681,6 +710,7 @@ TEST_F(TriggerActionsTest, DaliCommandsGoToOutputLiveWhenLive)
     runAction(scene, {Variant::integer(16)});
     EXPECT_TRUE(log.has("ACTION DALI Recall Scene: Captured variable (16) is not a valid scene"));
     runAction(scene, {Variant::integer(3)});
+    recorder.sent();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2].kind, 1);
     EXPECT_EQ(sent[2].payload[0], 3);
