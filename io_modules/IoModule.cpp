@@ -1,5 +1,6 @@
 #include "io_modules/IoModule.h"
 
+#include "archive/project/IoMVariable.h"
 #include "model/StreamSupport.h"
 
 #include <stdexcept>
@@ -8,6 +9,11 @@ MODEL_REGISTER_RECORD(IoMTypeKey)
 MODEL_REGISTER_RECORD(IoMContributor)
 MODEL_REGISTER_RECORD(IoMPackage)
 MODEL_REGISTER_CLASS(IoModule)
+
+namespace {
+// Property values bound to trigger variables are looked up by their type name too.
+const int ioMVariableTypeId = qRegisterMetaType<IoMVariable>("IoMVariable");
+} // namespace
 
 namespace {
 

@@ -518,6 +518,14 @@ TEST(IoModuleStreams, VariableDataStreamForm)
     in >> read;
     EXPECT_EQ(read.kind, 0x85);
     EXPECT_EQ(read.number, -2);
+
+    EXPECT_EQ(QMetaType::fromName("IoMVariable"), QMetaType::fromType<IoMVariable>());
+
+    // In an archive stream the variant holds its fixed code, a null flag of 0 and the form above.
+    const QByteArray stored = ModelTest::emitted(CurrentStreamVersion, [](OutStream& out) {
+        out << QVariant::fromValue(IoMVariable{-1, 200});
+    });
+    EXPECT_TRUE(stored.toHex().endsWith("0000045100c8ffff")) << stored.toHex().toStdString();
 }
 
 TEST(IoModuleStreams, TriggerDataIsTheTriggerModelsRecord)
