@@ -23,3 +23,8 @@ struct IoModuleRecord {
     void write(OutStream& out) const;
     friend bool operator==(const IoModuleRecord&, const IoModuleRecord&) = default;
 };
+
+// The IO-module data of a trigger, condition or action under the name the IO-module code uses.
+using IoMTriggerData = IoModuleRecord;
+inline void readIoMTriggerData(InStream& in, IoMTriggerData& data) { data.read(in); }
+inline void writeIoMTriggerData(OutStream& out, const IoMTriggerData& data) { data.write(out); }

@@ -5,6 +5,7 @@
 #include "archive/ClassRegistry.h"
 #include "archive/project/BrevixProjectResourceManager.h"
 #include "fixtures/Function.h"
+#include "io_modules/IoMTypeTracker.h"
 #include "model/ArchiveTypes.h"
 #include "model/ColourTag.h"
 #include "model/CustomProperties.h"
@@ -48,7 +49,7 @@ constexpr quint32 ViewStateArray = 35;
 
 IoMTypeTrackerInitialiser& trackerInitialiser()
 {
-    static IoMTypeTrackerInitialiser initialiser;
+    static IoMTypeTrackerInitialiser initialiser = &initialiseNewIoMTypeTracker;
     return initialiser;
 }
 

@@ -43,7 +43,8 @@ inline constexpr quint32 IoMTypeTrackerTypeId = 284;
 // The number-set size the IO-module type tracker gets for each of the arrays 16, 17 and 18.
 inline constexpr quint32 IoMTypeTrackerBits = 32768;
 // Sets up a new IO-module type tracker (one number set per array, of the given size); installed
-// by the IO-module model. Without one the tracker keeps its constructor's state.
+// by default with the IO-module model's own (initialiseNewIoMTypeTracker). Without one the
+// tracker keeps its constructor's state.
 using IoMTypeTrackerInitialiser = std::function<void(Archive::ObjectBase& tracker, quint32 bitsPerArray)>;
 void setIoMTypeTrackerInitialiser(IoMTypeTrackerInitialiser initialiser);
 

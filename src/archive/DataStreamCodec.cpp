@@ -1,6 +1,7 @@
 #include "archive/DataStreamCodec.h"
 
 #include "archive/project/IoResources.h"
+#include "archive/project/IoMVariable.h"
 
 #include <QtCore/QTimeZone>
 #include <QtGui/QPolygon>
@@ -129,14 +130,15 @@ CustomType custom(quint32 code)
             }};
 }
 
-const std::array<CustomType, 5>& customTypes()
+const std::array<CustomType, 6>& customTypes()
 {
-    static const std::array<CustomType, 5> types{
+    static const std::array<CustomType, 6> types{
         custom<DeviceResource>(CustomVariantCode::DeviceResource),
         custom<DigitalInputResource>(CustomVariantCode::DigitalInputResource),
         custom<DigitalOutputResource>(CustomVariantCode::DigitalOutputResource),
         custom<AnalogInputResource>(CustomVariantCode::AnalogInputResource),
         custom<SerialResource>(CustomVariantCode::SerialResource),
+        custom<IoMVariable>(CustomVariantCode::IoMVariable),
     };
     return types;
 }

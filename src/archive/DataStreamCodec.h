@@ -9,7 +9,7 @@
 #include <QtCore/QVariant>
 
 // The fixed codes under which a stored variant holds the custom types that parameter maps carry
-// (the IO-module resources), in place of Qt's type number. Each is followed by a null flag of 0 and
+// (the IO-module resources and variable bindings), in place of Qt's type number. Each is followed by a null flag of 0 and
 // the type's own data-stream form. Codes from 1024 on are user types in the stored numbering, which
 // Qt's reader refuses, so no other reader takes them for a type of its own.
 namespace CustomVariantCode {
@@ -18,6 +18,7 @@ inline constexpr quint32 DigitalInputResource = 1101;
 inline constexpr quint32 DigitalOutputResource = 1102;
 inline constexpr quint32 AnalogInputResource = 1103;
 inline constexpr quint32 SerialResource = 1104;
+inline constexpr quint32 IoMVariable = 1105;
 } // namespace CustomVariantCode
 
 namespace DataStreamCodec {
