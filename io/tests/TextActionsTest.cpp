@@ -1,0 +1,121 @@
+// The Set Text Slot and Set Volume trigger actions on a real project database and the process's
+// playback engine (not running, so requests act at once).
+
+#include "io/TextGenerator.h"
+#include "io/TriggerManager.h"
+#include "io/tests/LogCapture.h"
+
+#include "playback/tests/EngineProjectSupport.h"
+
+#include "programming/SerialString.h"
+#include "programming/Trigger.h"
+
+#include <gtest/gtest.h>
+
+using namespace EngineTest;
+
+namespace {
+
+class TextActionsTest : public EngineProjectTest {
+protected:
+    TextActionsTest() : EngineProjectTest(true) {}
+
+    void SetUp() override
+    {
+        EngineProjectTest::SetUp();
+        TextGenerator::instance().setSlots({{QStringLiteral("Welcome"), QStringLiteral("Hi")}});
+        engine.activate(QStringLiteral("/p"));
+    }
+    void TearDown() override
+    {
+        TextGenerator::instance().clearSlots();
+        PlaybackAPI::setAudioVolume(100);
+        manager.deactivate();
+        EngineProjectTest::TearDown();
+    }
+
+    void runAction(const TriggerActionData& data, VariantList variables = {})
+    {
+        TriggerAction action;
+        action.setActionData(data);
+        const quint32 actionId = add(TriggerAction::ArrayId, action);
+        Trigger t;
+        t.setUserObjectId(UserObjectId(1, QString()));
+        TriggerData td;
+        td.setType(TriggerData::Soft);
+        t.setTriggerData(td);
+        t.insertActionId(actionId, -1);
+        const quint32 triggerId = add(Trigger::ArrayId, t);
+        TriggerEventPtr event = TriggerManager::newEvent(TriggerEvent::NoType);
+        event->time = 0;
+        event->capturedVariables = std::move(variables);
+        manager.runActions(*Archive::ConstObjectPtr<Trigger>(Archive::getObject(Trigger::ArrayId, triggerId)), *event,
+                           false);
+    }
+    static TriggerActionData textSlot(const QByteArray& name, const QString& value)
+    {
+        TriggerActionData d;
+        d.setType(TriggerActionData::SetTextSlot);
+        d.matchString = SerialString(name);
+        d.text = value;
+        return d;
+    }
+    static QString slot(const char* name)
+    {
+        return TextGenerator::instance().getSlotValue(QString::fromUtf8(name)).value_or(QStringLiteral("<none>"));
+    }
+
+    TriggerManager manager;
+    LogCapture log;
+};
+
+TEST_F(TextActionsTest, SetTextSlotFromConstantsAndVariables)
+{
+    runAction(textSlot(QByteArray("Welcome\0junk", 12), QStringLiteral("50% off")));
+    EXPECT_EQ(slot("Welcome"), QStringLiteral("50% off"));
+    EXPECT_TRUE(log.has("ACTION Set Text Slot: Welcome set to 50% off")) << log.all();
+
+    // A name from a variable is checked; "time" is read-only and the slot list is untouched.
+    TriggerActionData fromVariable = textSlot("", QStringLiteral("x"));
+    fromVariable.parameters.output.nameVariable = 0;
+    runAction(fromVariable, {Variant::string("time")});
+    EXPECT_TRUE(log.has("ACTION Set Text Slot: Captured variable (0) corresponds to a read-only text slot name"))
+        << log.all();
+    runAction(fromVariable, {Variant::string("")});
+    EXPECT_TRUE(log.has("ACTION Set Text Slot: Captured variable (0) does not correspond to a text slot name"))
+        << log.all();
+    EXPECT_FALSE(TextGenerator::instance().hasSlot(QStringLiteral("time")));
+
+    fromVariable.parameters.output.valueVariable = 1;
+    runAction(fromVariable, {Variant::string("Welcome"), Variant::string("Bye")});
+    EXPECT_EQ(slot("Welcome"), QStringLiteral("Bye"));
+
+    // An unknown slot is never created.
+    runAction(textSlot("Other", QStringLiteral("y")));
+    EXPECT_FALSE(TextGenerator::instance().hasSlot(QStringLiteral("Other")));
+}
+
+TEST_F(TextActionsTest, SetVolumeClampsBeforeNarrowing)
+{
+    TriggerActionData d;
+    d.setType(TriggerActionData::SetVolume);
+    d.parameters.device.level = 40;
+    run();
+    runAction(d);
+    PlaybackAPI::sync();
+    EXPECT_EQ(engine.audioVolume(), 40);
+    EXPECT_TRUE(log.has("ACTION Set Volume: 40")) << log.all();
+
+    d.parameters.device.levelVariable = 0;
+    runAction(d, {Variant::real(0x8000)});
+    PlaybackAPI::sync();
+    EXPECT_EQ(engine.audioVolume(), 50);
+    runAction(d, {Variant::real(3 * 0x10000)});
+    PlaybackAPI::sync();
+    EXPECT_EQ(engine.audioVolume(), 100);
+    EXPECT_TRUE(log.has("ACTION Set Volume: 100")) << log.all();
+    runAction(d, {});
+    EXPECT_TRUE(log.has("ACTION Set Volume: Couldn't set volume - insufficient captured variables")) << log.all();
+}
+
+} // namespace
