@@ -2,6 +2,7 @@
 
 #include "io/ActionResolvers.h"
 #include "io/LogMessage.h"
+#include "io/MessagePattern.h"
 #include "io/TextGenerator.h"
 #include "io/TriggerManager.h"
 
@@ -64,4 +65,19 @@ void TriggerManager::doSetVolume(const TriggerEvent& event, const TriggerActionD
     volume = std::clamp<qint64>(volume, 0, 100);
     PlaybackAPI::setAudioVolume(quint8(volume));
     logMessage(5, 2, "ACTION Set Volume: %d", int(volume));
+}
+
+void TriggerManager::doLogMessage(const TriggerEvent& event, const TriggerActionData& a)
+{
+    const quint16 index = a.parameters.output.nameVariable;
+    QString text;
+    if (index == NoVariable) {
+        QByteArray bytes;
+        renderBytePattern(a.matchString, event.capturedVariables, bytes);
+        text = QString::fromUtf8(bytes);
+    } else if (!resolveText(index, event.capturedVariables, "Log Message", "log message", text)) {
+        return;
+    }
+    // The message is an argument of a fixed format, so the line shows it exactly.
+    logMessage(5, int(a.parameters.output.level), "%s", text.toUtf8().constData());
 }

@@ -146,6 +146,7 @@ public:
     void doDaliAction(const TriggerEvent& event, qint32 type, const TriggerActionData& action);
     void doSetTextSlot(const TriggerEvent& event, const TriggerActionData& action);
     void doSetVolume(const TriggerEvent& event, const TriggerActionData& action);
+    void doLogMessage(const TriggerEvent& event, const TriggerActionData& action);
 
     // ---- Time masks of Astronomical and Lunar triggers
     bool timeTriggerMask(quint32 triggerId, const SystemDateTime& dateTime) const;

@@ -1,6 +1,7 @@
 // The Set Text Slot and Set Volume trigger actions on a real project database and the process's
 // playback engine (not running, so requests act at once).
 
+#include "io/MessagePattern.h"
 #include "io/TextGenerator.h"
 #include "io/TriggerManager.h"
 #include "io/tests/LogCapture.h"
@@ -116,6 +117,72 @@ TEST_F(TextActionsTest, SetVolumeClampsBeforeNarrowing)
     EXPECT_TRUE(log.has("ACTION Set Volume: 100")) << log.all();
     runAction(d, {});
     EXPECT_TRUE(log.has("ACTION Set Volume: Couldn't set volume - insufficient captured variables")) << log.all();
+}
+
+} // namespace
+
+namespace {
+
+SerialString patternOf(const QByteArray& bytes, std::vector<TriggerWildcard> holders)
+{
+    SerialString s(bytes);
+    s.wildcards = std::move(holders);
+    return s;
+}
+
+TriggerWildcard holder(quint8 kind, quint16 position, quint16 length, quint16 variable = TriggerWildcard::NoVariable)
+{
+    TriggerWildcard w;
+    w.kind = kind;
+    w.position = position;
+    w.length = length;
+    w.variable = variable;
+    return w;
+}
+
+TEST(MessagePattern, PlaceholdersTakeTheirVariables)
+{
+    const struct {
+        const char* name;
+        SerialString pattern;
+        VariantList variables;
+        QByteArray output;
+    } cases[] = {
+        {"decimal", patternOf("Level ###", {holder(1, 6, 3)}), {Variant::integer(7)}, "Level 007"},
+        {"upper hex cut", patternOf("##", {holder(4, 0, 2)}), {Variant::integer(300)}, "2C"},
+        {"lower hex", patternOf("<####>", {holder(2, 1, 4)}), {Variant::integer(0xbeef)}, "<beef>"},
+        {"binary", patternOf("..", {holder(0, 0, 2)}), {Variant::integer(0x1234)}, QByteArray("\x12\x34", 2)},
+        {"missing variable keeps the filler", patternOf("a??b", {holder(1, 1, 2)}), {}, "a??b"},
+        {"open text", patternOf("Hi *!", {holder(3, 3, TriggerWildcard::OpenLength)}), {Variant::string("Ann")},
+         "Hi Ann!"},
+        {"short fixed text", patternOf("[....]", {holder(3, 1, 4)}), {Variant::string("ab")}, "[ab..]"},
+        {"counter moves on", patternOf("# #", {holder(1, 0, 1), holder(1, 2, 1)}),
+         {Variant::integer(1), Variant::integer(2)}, "1 2"},
+        {"explicit index", patternOf("#", {holder(1, 0, 1, 1)}), {Variant::integer(1), Variant::integer(9)}, "9"},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        renderBytePattern(c.pattern, c.variables, out);
+        EXPECT_EQ(out, c.output) << c.name;
+    }
+}
+
+TEST(MessagePattern, TraceEscapesWhatItAppends)
+{
+    QByteArray out;
+    QByteArray trace;
+    renderBytePattern(patternOf(QByteArray("5%\t\x01", 4), {}), {}, out, &trace);
+    EXPECT_EQ(trace, QByteArray("5%%\\t'\\1'"));
+}
+
+TEST_F(TextActionsTest, LogMessageShowsTheTextExactly)
+{
+    TriggerActionData d;
+    d.setType(TriggerActionData::LogMessage);
+    d.matchString = patternOf("Level ### at 100% %s", {holder(1, 6, 3)});
+    d.parameters.output.level = 2;
+    runAction(d, {Variant::integer(7)});
+    EXPECT_TRUE(log.has("Level 007 at 100% %s")) << log.all();
 }
 
 } // namespace
