@@ -36,7 +36,8 @@ TEST(UniverseKey, NewUniversesOfEveryProtocolTakeTheirDefaults)
                                       : type == ProtocolZekDmx || type == ProtocolDali                   ? 4
                                                                                                          : 2);
         const int options = sacn ? 1 + 2 + 4 + 512 + 1 : type == ProtocolArtNet ? 1 : 0;
-        EXPECT_EQ(bytes.size(), 4 + keyBytes + options + 3 * (2 + 4)) << type;
+        // ... and ends with the controller's id (4 bytes).
+        EXPECT_EQ(bytes.size(), 4 + keyBytes + options + 3 * (2 + 4) + 4) << type;
     }
     EXPECT_EQ(universeChannelCount(ProtocolFovSdi), 1536);
     EXPECT_EQ(universeChannelCount(ProtocolDali), 64);
@@ -52,7 +53,8 @@ TEST(UniverseKey, GoldenBytesOfADmxUniverse)
                     TestSupport::hexBytes("00000007 00BE 0001 0002"
                                           "0009 00000000"
                                           "0009 00000001 01FE 0000000C 00000100 001E 0003"
-                                          "0009 00000000"));
+                                          "0009 00000000"
+                                          "FFFFFFFF"));
 }
 
 TEST(UniverseKey, DisplayNumbersByProtocol)

@@ -281,11 +281,12 @@ TEST_F(BinaryStream, HeaderDataPassesThrough)
         out.open(path, &header);
         out << quint8(1);
     } // the destructor closes
+    // Written at the current version (781 = 0x030D).
     EXPECT_BYTES_EQ(TestSupport::readAll(path),
-                    hexBytes("5C 5C FF 33 5C 5C 33 FF 03 0C 00 00 00 12") + header + hexBytes("01"));
+                    hexBytes("5C 5C FF 33 5C 5C 33 FF 03 0D 00 00 00 12") + header + hexBytes("01"));
     BinaryInStream in;
     QByteArray read;
-    in.open(path, 780, &read);
+    in.open(path, CurrentStreamVersion, &read);
     EXPECT_EQ(read, header);
 }
 

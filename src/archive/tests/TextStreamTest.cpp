@@ -459,7 +459,7 @@ TEST_F(TextStream, HeaderDataIsPercentEncoded)
     EXPECT_TRUE(text.contains("<StreamData version=\"a%20b%22%3C%FF-._~\">\n")) << text.constData();
     TextInStream in;
     QByteArray read;
-    in.open(path, 780, &read);
+    in.open(path, CurrentStreamVersion, &read);
     EXPECT_EQ(read, header);
 }
 
