@@ -8,6 +8,7 @@
 
 #include "playback/PlaybackAPI.h"
 #include "programming/Trigger.h"
+#include "util/TriggerDisplayNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,4 +81,51 @@ void TriggerManager::doLogMessage(const TriggerEvent& event, const TriggerAction
     }
     // The message is an argument of a fixed format, so the line shows it exactly.
     logMessage(5, int(a.parameters.output.level), "%s", text.toUtf8().constData());
+}
+
+void TriggerManager::doEnqueueTrigger(const Trigger& trigger, const TriggerEvent& event, const TriggerActionData& a)
+{
+    const auto& p = a.parameters.object;
+    qint32 chosen = p.id;
+    if (p.variable == NoVariable) {
+        if (chosen == -1)
+            return;
+    } else {
+        if (p.variable >= event.capturedVariables.size()) {
+            logMessage(5, 2, "ACTION Enqueue Trigger: Couldn't select trigger - insufficient captured variables");
+            return;
+        }
+        qint32 number = 0;
+        const char* error = nullptr;
+        if (!event.capturedVariables[p.variable].toInteger(number, &error)) {
+            logMessage(5, 2, "ACTION Enqueue Trigger: Variable type unsuitable for trigger selection (%s)",
+                       error ? error : "");
+            return;
+        }
+        chosen = triggerIdForNumber(number);
+        if (chosen == -1) {
+            logMessage(5, 2, "ACTION Enqueue Trigger: Captured variable (%d) does not correspond to a trigger number",
+                       int(p.variable));
+            return;
+        }
+    }
+    // An event made for one trigger that enqueues that same trigger would run it for ever.
+    if (event.isTargeted() && event.source == quint32(chosen)) {
+        logMessage(5, 3, "ACTION Enqueue Trigger: A trigger cannot enqueue itself");
+        return;
+    }
+    logMessage(5, 2, "ACTION Enqueue Trigger: %s", triggerDisplayName(quint32(chosen), true).toUtf8().constData());
+
+    VariantList variables = event.capturedVariables;
+    if (p.flags[1])
+        variables.push_back(Variant::integer(trigger.userObjectId().getUserNumber(), -1));
+    if (p.flags[2]) {
+        const QByteArray name = triggerDisplayName(trigger, false).toLocal8Bit();
+        variables.push_back(Variant::string(name.constData(), int(name.size())));
+    }
+    if (p.flags[3]) {
+        const QByteArray description = trigger.getDescription().toLocal8Bit();
+        variables.push_back(Variant::string(description.constData(), int(description.size())));
+    }
+    enqueueTrigger(chosen, p.flags[0], a.controller() != -2, std::move(variables));
 }

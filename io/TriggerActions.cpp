@@ -429,6 +429,7 @@ void TriggerManager::runActions(const Trigger& trigger, TriggerEvent& event, boo
         case TriggerActionData::SetTextSlot: doSetTextSlot(event, a); break;
         case TriggerActionData::SetVolume: doSetVolume(event, a); break;
         case TriggerActionData::LogMessage: doLogMessage(event, a); break;
+        case TriggerActionData::EnqueueTrigger: doEnqueueTrigger(trigger, event, a); break;
         case TriggerActionData::IoModule: {
             ScriptHosting::setCurrentEvent(&event);
             IoModuleRuntime* runtime = m_ioRuntime.load();

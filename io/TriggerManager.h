@@ -147,6 +147,7 @@ public:
     void doSetTextSlot(const TriggerEvent& event, const TriggerActionData& action);
     void doSetVolume(const TriggerEvent& event, const TriggerActionData& action);
     void doLogMessage(const TriggerEvent& event, const TriggerActionData& action);
+    void doEnqueueTrigger(const Trigger& trigger, const TriggerEvent& event, const TriggerActionData& action);
 
     // ---- Time masks of Astronomical and Lunar triggers
     bool timeTriggerMask(quint32 triggerId, const SystemDateTime& dateTime) const;

@@ -186,3 +186,84 @@ TEST_F(TextActionsTest, LogMessageShowsTheTextExactly)
 }
 
 } // namespace
+
+namespace {
+
+class EnqueueTest : public TextActionsTest {
+protected:
+    quint32 triggerWith(qint32 number, const QString& description, const std::vector<TriggerActionData>& actions)
+    {
+        Trigger t;
+        t.setUserObjectId(UserObjectId(number, QStringLiteral("T%1").arg(number)));
+        t.setDescription(description);
+        TriggerData td;
+        td.setType(TriggerData::Soft);
+        t.setTriggerData(td);
+        for (const TriggerActionData& data : actions) {
+            TriggerAction action;
+            action.setActionData(data);
+            t.insertActionId(add(TriggerAction::ArrayId, action), -1);
+        }
+        return add(Trigger::ArrayId, t);
+    }
+    static TriggerActionData enqueue(qint32 target)
+    {
+        TriggerActionData d;
+        d.setType(TriggerActionData::EnqueueTrigger);
+        d.parameters.object.id = target;
+        return d;
+    }
+};
+
+TEST_F(EnqueueTest, AppendedVariablesReachTheEnqueuedTrigger)
+{
+    TriggerActionData show;
+    show.setType(TriggerActionData::LogMessage);
+    show.parameters.output.level = 2;
+    show.matchString = patternOf("Got #,#,*,*,*", {holder(1, 4, 1, 0), holder(1, 6, 1, 1), holder(1, 8, 1, 2),
+                                                   holder(3, 10, TriggerWildcard::OpenLength, 3),
+                                                   holder(3, 12, TriggerWildcard::OpenLength, 4)});
+    const quint32 shower = triggerWith(2, QString(), {show});
+    TriggerActionData all = enqueue(qint32(shower));
+    all.parameters.object.flags[1] = all.parameters.object.flags[2] = all.parameters.object.flags[3] = true;
+    const quint32 sender = triggerWith(5, QStringLiteral("Lobby"), {all});
+    engine.activate(QStringLiteral("/p"));
+    manager.activate(engine);
+    run();
+
+    TriggerEventPtr event = TriggerManager::newEvent(TriggerEvent::NoType);
+    event->time = 0;
+    event->capturedVariables = {Variant::integer(1), Variant::integer(4)};
+    manager.runActions(*Archive::ConstObjectPtr<Trigger>(Archive::getObject(Trigger::ArrayId, sender)), *event, false);
+    sync();
+    EXPECT_TRUE(log.has("ACTION Enqueue Trigger: 2: T2")) << log.all();
+    EXPECT_TRUE(log.has("Got 1,4,5,T5,Lobby")) << log.all();
+}
+
+TEST_F(EnqueueTest, ATargetedTriggerCannotEnqueueItself)
+{
+    // The trigger's own action names the trigger.
+    const quint32 looping = triggerWith(4, QString(), {});
+    TriggerAction again;
+    again.setActionData(enqueue(qint32(looping)));
+    const quint32 actionId = add(TriggerAction::ArrayId, again);
+    edit<Trigger>(Trigger::ArrayId, looping, [actionId](Trigger& t) { t.insertActionId(actionId, -1); });
+    engine.activate(QStringLiteral("/p"));
+    manager.activate(engine);
+    run();
+
+    ASSERT_TRUE(manager.enqueueTrigger(qint32(looping), false, false));
+    sync();
+    EXPECT_EQ(log.count("ACTION Enqueue Trigger: A trigger cannot enqueue itself"), 1) << log.all();
+
+    // Fired from an ordinary event it enqueues itself once.
+    log.clear();
+    TriggerEventPtr event = TriggerManager::newEvent(TriggerEvent::NoType);
+    event->time = 0;
+    manager.runActions(*Archive::ConstObjectPtr<Trigger>(Archive::getObject(Trigger::ArrayId, looping)), *event, false);
+    sync();
+    EXPECT_EQ(log.count("ACTION Enqueue Trigger: 4"), 1) << log.all();
+    EXPECT_EQ(log.count("A trigger cannot enqueue itself"), 1) << log.all();
+}
+
+} // namespace
