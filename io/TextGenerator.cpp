@@ -1,5 +1,10 @@
 #include "io/TextGenerator.h"
 
+#include "playback/EngineActivation.h"
+#include "programming/DynamicText.h"
+
+#include "archive/ArchiveAccess.h"
+
 TextGenerator& TextGenerator::instance()
 {
     static TextGenerator generator;
@@ -49,4 +54,14 @@ bool TextGenerator::setSlotValue(const QString& name, const QString& value)
         return false;
     it->second = value;
     return true;
+}
+
+void TextGenerator::loadProjectSlots()
+{
+    const Archive::ConstObjectPtr<TextSlotValues> values(
+        Archive::getObject(EngineArrays::Misc, EngineArrays::TextSlotValuesObject));
+    if (values)
+        setSlots(values->values());
+    else
+        clearSlots();
 }

@@ -17,6 +17,9 @@ public:
     // dropped).
     void setSlots(const std::map<QString, QString>& values);
     void clearSlots();
+    // Takes the slots from the current project's text slot values (misc object 11); none when
+    // the project has none. The engine's reloadTextSlots hook calls this.
+    void loadProjectSlots();
 
     bool hasSlot(const QString& name) const;
     std::optional<QString> getSlotValue(const QString& name) const;

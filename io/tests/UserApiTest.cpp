@@ -9,6 +9,8 @@
 
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "programming/Curves.h"
+#include "programming/DynamicText.h"
+#include "playback/EngineActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,34 @@ TEST_F(UserApiTest, TextSlotsAreSetOnlyWhenTheyExist)
     EXPECT_TRUE(setTextSlot(QStringLiteral("Welcome"), QStringLiteral("100% %n"), WebApiCaller{"k%s"}));
     EXPECT_TRUE(log.has("Web API (k%s): Set text slot Welcome to '100% %n'")) << log.all();
     EXPECT_EQ(getTextSlot(QStringLiteral("Welcome"), error), QStringLiteral("100% %n"));
+}
+
+} // namespace
+
+namespace {
+
+class ProjectSlots : public ModelTest::ProjectDatabase {
+protected:
+    void TearDown() override
+    {
+        TextGenerator::instance().clearSlots();
+        ModelTest::ProjectDatabase::TearDown();
+    }
+};
+
+TEST_F(ProjectSlots, SlotsComeFromTheProjectsValues)
+{
+    TextGenerator::instance().setSlots({{QStringLiteral("Stale"), QStringLiteral("x")}});
+    TextGenerator::instance().loadProjectSlots();
+    EXPECT_FALSE(TextGenerator::instance().hasSlot(QStringLiteral("Stale")));
+
+    TextSlotValues values;
+    values.setValue(QStringLiteral("Menu"), QStringLiteral("Soup"));
+    values.setValue(QStringLiteral("date"), QStringLiteral("never"));
+    add(EngineArrays::Misc, values, EngineArrays::TextSlotValuesObject);
+    TextGenerator::instance().loadProjectSlots();
+    EXPECT_EQ(TextGenerator::instance().getSlotValue(QStringLiteral("Menu")), QStringLiteral("Soup"));
+    EXPECT_FALSE(TextGenerator::instance().hasSlot(QStringLiteral("date")));
 }
 
 } // namespace
