@@ -426,6 +426,10 @@ void TriggerManager::runActions(const Trigger& trigger, TriggerEvent& event, boo
                 doTransitionContentTarget(event, a);
             break;
         case TriggerActionData::SetContentTargetBlur: doSetContentTargetBlur(event, a); break;
+        case TriggerActionData::SetTextSlot: doSetTextSlot(event, a); break;
+        case TriggerActionData::SetVolume: doSetVolume(event, a); break;
+        case TriggerActionData::LogMessage: doLogMessage(event, a); break;
+        case TriggerActionData::EnqueueTrigger: doEnqueueTrigger(trigger, event, a); break;
         case TriggerActionData::IoModule: {
             ScriptHosting::setCurrentEvent(&event);
             IoModuleRuntime* runtime = m_ioRuntime.load();

@@ -144,6 +144,10 @@ public:
     void doTransitionAdjustment(const TriggerEvent& event, const TriggerActionData& action);
     void doSetContentTargetBlur(const TriggerEvent& event, const TriggerActionData& action);
     void doDaliAction(const TriggerEvent& event, qint32 type, const TriggerActionData& action);
+    void doSetTextSlot(const TriggerEvent& event, const TriggerActionData& action);
+    void doSetVolume(const TriggerEvent& event, const TriggerActionData& action);
+    void doLogMessage(const TriggerEvent& event, const TriggerActionData& action);
+    void doEnqueueTrigger(const Trigger& trigger, const TriggerEvent& event, const TriggerActionData& action);
 
     // ---- Time masks of Astronomical and Lunar triggers
     bool timeTriggerMask(quint32 triggerId, const SystemDateTime& dateTime) const;
