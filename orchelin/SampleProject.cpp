@@ -58,6 +58,8 @@ bool writeSampleProject(const QString& path, const SampleProjectOptions& options
         std::vector<Archive::ObjectId> timelines;
         for (int i = 0; i < options.timelines; ++i) {
             Archive::ObjectPtr timeline(new Timeline);
+            // A timeline of length 0 ends as soon as it starts: give each ten seconds.
+            timeline.as<Timeline>()->setLength(10000);
             Archive::ObjectId timelineId = Archive::INVALID_OBJECT;
             Archive::addObject(Timeline::ArrayId, timelineId, timeline, id);
             Archive::ObjectPtr cuelist(new Cuelist);
