@@ -6,10 +6,11 @@
 #       "archive/Database.h", "playback/PlaybackEngine.h". The area's layer comes from
 #       cmake/layers.txt and is checked by the build.layering test.
 #
-#   orchelin_tests(<area> SOURCES ... [LIBS ...] [GUI] [ENVIRONMENT var=value ...])
+#   orchelin_tests(<area> SOURCES ... [LIBS ...] [GUI] [ENVIRONMENT var=value ...] [TIMEOUT s])
 #       One GoogleTest executable for the tests of an area. CTest names are "<area>.<Suite>.<Test>",
 #       so that `scripts/test -R '^<area>\.'` runs one area. GUI gives the tests a QApplication
-#       (offscreen) instead of a QCoreApplication.
+#       (offscreen) instead of a QCoreApplication. TIMEOUT (seconds, 300 unless given) is each
+#       test's limit.
 #
 #   orchelin_benchmark(<name> SOURCES ... [LIBS ...])     (only with ORCHELIN_BENCH)
 #   orchelin_fuzzer(<name> SOURCES ... [LIBS ...])        (only with ORCHELIN_FUZZ, clang)
@@ -64,7 +65,10 @@ function(orchelin_tests area)
   if(NOT ORCHELIN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   string(REPLACE "." "_" exe "test_${area}")
   add_executable(${exe} ${A_SOURCES})
   orchelin_refresh_autogen(${exe} ${A_SOURCES})
@@ -82,7 +86,7 @@ function(orchelin_tests area)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ORCHELIN_TEST_ENVIRONMENT};${A_ENVIRONMENT}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${ORCHELIN_TEST_ENVIRONMENT};${A_ENVIRONMENT}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 function(orchelin_benchmark name)
