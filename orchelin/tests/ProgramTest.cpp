@@ -450,12 +450,18 @@ TEST(Program, HeadlessPlayWritesTheDmxDump)
 TEST(Program, TheRepositorySamplePlaysHeadless)
 {
     Home home;
-    const QString sample = QStringLiteral(ORCHELIN_SAMPLES) + QStringLiteral("/Sample.vq2");
-    ASSERT_TRUE(QFileInfo::exists(sample));
+    const QString original = QStringLiteral(ORCHELIN_SAMPLES) + QStringLiteral("/Sample.vq2");
+    ASSERT_TRUE(QFileInfo::exists(original));
+    // Played from a copy: opening a file may write beside it (a backup of an older format), and
+    // the test must never write into the source tree.
+    const QString sample = home.filePath(QStringLiteral("Sample.vq2"));
+    ASSERT_TRUE(QFile::copy(original, sample));
     const QByteArray before = readAll(sample);
     const Result r = run(home, {QStringLiteral("--nosplash"), sample, QStringLiteral("--pbtest_dump2file"),
                                 QStringLiteral("--pbtest_dumpLen"), QStringLiteral("20"), QStringLiteral("--pbtest_no_waits")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    // Playing changes nothing in the file, and the sample is of the current format: no backup.
     EXPECT_EQ(readAll(sample), before);
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("Sample.bck_*")}, QDir::Files).isEmpty());
 }
