@@ -400,3 +400,17 @@ void UniverseBasedOutputDriver::post(std::unique_ptr<OutputLive::DmxOutputEvent>
 {
     OutputLive::postDmxOutput(event);
 }
+
+void UniverseBasedOutputDriver::postKeyAddressedFrames(OutputDriverType type, quint8* frame)
+{
+    applyPendingParks();
+    if (!OutputLive::hasReceiver())
+        return;
+    for (const auto& [key, output] : m_universes) {
+        buildFrame(*output, frame);
+        auto event = makePacket(controllerId(), quint16(type), *output, frame, int(output->sources.size()));
+        OutputLive::Packet& packet = event->packetForWriting();
+        OutputLive::putBigEndian16(packet, OutputLive::AddressingOffset, quint16(key));
+        post(event);
+    }
+}

@@ -133,6 +133,10 @@ protected:
                                                            const quint8* frame, int frameLength, int firstChannel = 0) const;
     // Posts to the receiver; a packet nobody takes is dropped.
     static void post(std::unique_ptr<OutputLive::DmxOutputEvent>& event);
+    // The pass of the drivers whose packets name their universe by its key alone (Trellnet,
+    // Art-Net, sACN): with a receiver, one packet per universe with the key at the addressing
+    // offset; without one, no frame is built at all. frame holds one packet's values.
+    void postKeyAddressedFrames(OutputDriverType type, quint8* frame);
     // Resizes every universe output to count records (new ones zeroed).
     void resizeUniverses(int count);
     // Opens the universe's dump file; nothing when it cannot be opened.

@@ -127,49 +127,17 @@ void DmxOutputDriver::outputFrames()
 
 void TrellnetOutputDriver::outputFrames()
 {
-    applyPendingParks();
-    const bool live = OutputLive::hasReceiver();
-    for (const auto& [key, output] : m_universes) {
-        buildFrame(*output, m_frame.data());
-        if (!live)
-            continue;
-        auto event = makePacket(controllerId(), quint16(OutputDriverType::Trellnet), *output,
-                                m_frame.data(), int(output->sources.size()));
-        OutputLive::Packet& packet = event->packetForWriting();
-        OutputLive::putBigEndian16(packet, OutputLive::AddressingOffset, quint16(key));
-        post(event);
-    }
+    postKeyAddressedFrames(OutputDriverType::Trellnet, m_frame.data());
 }
 
 void ArtNetOutputDriver::outputFrames()
 {
-    applyPendingParks();
-    const bool live = OutputLive::hasReceiver();
-    for (const auto& [key, output] : m_universes) {
-        buildFrame(*output, m_frame.data());
-        if (!live)
-            continue;
-        auto event = makePacket(controllerId(), quint16(OutputDriverType::ArtNet), *output,
-                                m_frame.data(), int(output->sources.size()));
-        OutputLive::Packet& packet = event->packetForWriting();
-        OutputLive::putBigEndian16(packet, OutputLive::AddressingOffset, quint16(key));
-        post(event);
-    }
+    postKeyAddressedFrames(OutputDriverType::ArtNet, m_frame.data());
 }
 
 void SacnOutputDriver::outputFrames()
 {
-    applyPendingParks();
-    if (!OutputLive::hasReceiver())
-        return;
-    for (const auto& [key, output] : m_universes) {
-        buildFrame(*output, m_frame.data());
-        auto event = makePacket(controllerId(), quint16(OutputDriverType::Sacn), *output,
-                                m_frame.data(), int(output->sources.size()));
-        OutputLive::Packet& packet = event->packetForWriting();
-        OutputLive::putBigEndian16(packet, OutputLive::AddressingOffset, quint16(key));
-        post(event);
-    }
+    postKeyAddressedFrames(OutputDriverType::Sacn, m_frame.data());
 }
 
 // ---- KiNET
