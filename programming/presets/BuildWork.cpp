@@ -5,6 +5,7 @@
 #include "programming/presets/FrameArrayFilter.h"
 #include "programming/presets/FrameFill.h"
 #include "programming/presets/LookAccumulator.h"
+#include "programming/presets/looks/LookPresetCatalog.h"
 
 #include "archive/ArchiveAccess.h"
 #include "archive/ArchiveException.h"
@@ -448,6 +449,7 @@ namespace BuildWork {
 void install()
 {
     CpuPresets::registerBuilders();
+    LookPresetCatalog::registerAll();
     TimelineBuilder::setEntryHandler(&work);
 }
 

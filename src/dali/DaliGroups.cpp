@@ -46,3 +46,26 @@ std::optional<DaliGroupTable> groups(quint32 interfaceId)
     return f ? f(interfaceId) : std::nullopt;
 }
 } // namespace DaliLookup
+
+namespace DaliLookup {
+namespace {
+std::mutex g_scenesMutex;
+ScenesFunction g_scenes;
+} // namespace
+
+void installScenes(ScenesFunction function)
+{
+    std::lock_guard lock(g_scenesMutex);
+    g_scenes = std::move(function);
+}
+
+std::optional<DaliSceneRecord> scene(quint32 sceneId)
+{
+    ScenesFunction f;
+    {
+        std::lock_guard lock(g_scenesMutex);
+        f = g_scenes;
+    }
+    return f ? f(sceneId) : std::nullopt;
+}
+} // namespace DaliLookup

@@ -4,6 +4,7 @@
 // not part of the scene). The DALI interface and scene objects hold these values; until the
 // interface class installs its lookup, no interface defines a group.
 
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <array>
@@ -57,4 +58,18 @@ namespace DaliLookup {
 using GroupsFunction = std::function<std::optional<DaliGroupTable>(quint32 interfaceId)>;
 void installGroups(GroupsFunction function);
 std::optional<DaliGroupTable> groups(quint32 interfaceId);
+} // namespace DaliLookup
+
+// A DALI scene as the build and the preset summaries read it: its name (empty when unnamed) and
+// its levels. Until the scene class installs its lookup, no scene exists.
+struct DaliSceneRecord {
+    QString name;
+    DaliSceneLevels levels;
+};
+
+namespace DaliLookup {
+// The DALI scene with that object number (archive array 13); nothing when it does not exist.
+using ScenesFunction = std::function<std::optional<DaliSceneRecord>(quint32 sceneId)>;
+void installScenes(ScenesFunction function);
+std::optional<DaliSceneRecord> scene(quint32 sceneId);
 } // namespace DaliLookup

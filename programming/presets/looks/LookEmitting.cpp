@@ -1,0 +1,96 @@
+#include "programming/presets/looks/LookEmitting.h"
+
+#include "programming/presets/LookAccumulator.h"
+
+#include "model/fixtures/FixtureModel.h"
+#include "programming/TimelineFragment.h"
+
+namespace LookEmitting {
+
+bool mixesColour(const FixtureModelElement& element)
+{
+    return element.hasFlag(FixtureModelElement::ColourMixFlag) || element.hasFlag(FixtureModelElement::VirtualFunctionFlag);
+}
+
+bool takesColourTemperature(const FixtureModelElement& element)
+{
+    return element.hasFunction(PresetChannel::ColourTemperature)
+           || element.hasFlag(FixtureModelElement::WarmCoolWhiteFlag);
+}
+
+qint32 elementMode(const TimelineFragment& fragment)
+{
+    return fragment.getTimelineEl().path;
+}
+
+qint32 durationMs(const TimelineFragment& fragment)
+{
+    return fragment.end() - fragment.start();
+}
+
+qint32 phaseOffset(qint32 cycle, quint32 phaseShift)
+{
+    return cycle - qint32(qint64(phaseShift) * cycle / 360);
+}
+
+Lkel startLkel(const LookEmit& element, qint32 mode)
+{
+    Lkel lkel;
+    lkel.setElementIndex(quint16(element.elementId));
+    lkel.setOrderRank(quint32(element.targetNumber) & 0xFFF);
+    lkel.setFadeTime(element.fade);
+    lkel.setDelayTime(element.delay);
+    lkel.setPath(quint8(mode & 0xF));
+    return lkel;
+}
+
+void raiseFlags(Lkel& lkel, quint8 flags)
+{
+    lkel.setFlags(quint8(lkel.getFlags() | flags));
+}
+
+void addColourPair(Lkel lkel, const std::array<ChannelPair, PresetChannel::Count>& channels, const LookEmit& element,
+                   LookAccumulator& accumulator, bool colourFlag)
+{
+    const FixtureModelElement& model = *element.modelElement;
+    const auto add = [&](int channel, bool inverted) {
+        const ChannelPair& c = channels[std::size_t(channel)];
+        setLkelColourChannel(lkel, channel, c.start, c.difference, c.falling, model, inverted);
+        accumulator.addLkel(lkel, element.duration);
+    };
+    add(PresetChannel::Intensity, false);
+    if (mixesColour(model)) {
+        if (colourFlag)
+            raiseFlags(lkel, ColourChannelFlag);
+        const bool inverted = colourChannelsInverted(model);
+        add(PresetChannel::Cyan, inverted);
+        add(PresetChannel::Magenta, inverted);
+        add(PresetChannel::Yellow, inverted);
+    }
+    if (takesColourTemperature(model)) {
+        if (colourFlag)
+            raiseFlags(lkel, ColourChannelFlag);
+        add(PresetChannel::ColourTemperature, false);
+    }
+}
+
+void addStaticLevels(Lkel lkel, const std::array<qint32, PresetChannel::Count>& values, const LookEmit& element,
+                     LookAccumulator& accumulator)
+{
+    const FixtureModelElement& model = *element.modelElement;
+    const auto add = [&](int channel) {
+        lkel.setParameterIndex(quint8(channel));
+        lkel.setTarget(model.defaultRangeValue(quint32(channel), quint32(std::max(values[std::size_t(channel)], 0))));
+        accumulator.addLkel(lkel, element.duration);
+    };
+    add(PresetChannel::Intensity);
+    if (mixesColour(model)) {
+        add(PresetChannel::Cyan);
+        add(PresetChannel::Magenta);
+        add(PresetChannel::Yellow);
+    }
+    if (takesColourTemperature(model))
+        add(PresetChannel::ColourTemperature);
+}
+
+} // namespace LookEmitting
