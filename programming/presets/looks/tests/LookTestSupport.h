@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,12 +181,12 @@ protected:
                   [](const Lkel& a, const Lkel& b) { return a.getParameterIndex() < b.getParameterIndex(); });
         return out;
     }
-    static const Lkel* entry(const Look& look, quint32 element, quint8 channel)
+    static std::optional<Lkel> entry(const Look& look, quint32 element, quint8 channel)
     {
         for (const Lkel& l : look.entries)
             if (l.getElementIndex() == element && l.getParameterIndex() == channel)
-                return &l;
-        return nullptr;
+                return l;
+        return std::nullopt;
     }
 };
 

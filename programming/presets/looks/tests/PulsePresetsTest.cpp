@@ -98,8 +98,8 @@ TEST_F(PulsePresets, BurstTimingCases)
         BurstParameters p = burst();
         c.change(p);
         const Look look = started(element(12, list, p));
-        const Lkel* l = entry(look, elementOf(list[c.element]), 0);
-        ASSERT_NE(l, nullptr);
+        const std::optional<Lkel> l = entry(look, elementOf(list[c.element]), 0);
+        ASSERT_TRUE(l);
         EXPECT_EQ(l->getFxTable(), c.table);
         EXPECT_EQ(l->getFlags(), c.flags);
         EXPECT_EQ(l->getFxPeriod(), 200);
@@ -139,14 +139,14 @@ TEST_F(PulsePresets, BurstOnInvertedCyanAndColourTemperatureFixtures)
 
     // Cyan: base blue 65536 (off), top red 0: falling, so the direction is set, but the range runs
     // inverted: the direction flips to clear; the start level sits at the inverted range's 0.
-    const Lkel* cyan = entry(look, elementOf(inverted[0]), 1);
-    ASSERT_NE(cyan, nullptr);
+    const std::optional<Lkel> cyan = entry(look, elementOf(inverted[0]), 1);
+    ASSERT_TRUE(cyan);
     EXPECT_EQ(cyan->getFlags() & 1, 0);
     EXPECT_EQ(cyan->getTarget(), 0); // 65536 on a reversed 0..255 range
     EXPECT_EQ(cyan->word2() & 0xFF, 255u);
     // Yellow: base 0, top 65536: rising, flipped to set by the inverted range.
-    const Lkel* yellow = entry(look, elementOf(inverted[0]), 3);
-    ASSERT_NE(yellow, nullptr);
+    const std::optional<Lkel> yellow = entry(look, elementOf(inverted[0]), 3);
+    ASSERT_TRUE(yellow);
     EXPECT_EQ(yellow->getFlags() & 1, 1);
     EXPECT_EQ(yellow->getTarget(), 255);
 
@@ -207,8 +207,8 @@ TEST_F(PulsePresets, WaveSpreadsItsPhaseOverTheRow)
         ColourOnColourParameters p = wave();
         c.change(p);
         const Look look = started(element(7, list, p));
-        const Lkel* l = entry(look, elementOf(list[c.element]), 0);
-        ASSERT_NE(l, nullptr);
+        const std::optional<Lkel> l = entry(look, elementOf(list[c.element]), 0);
+        ASSERT_TRUE(l);
         EXPECT_EQ(l->getFxTable(), c.table);
         EXPECT_EQ(l->getFlags() & ~1u, c.flags);
         EXPECT_EQ(l->getFxPeriod(), 200);
