@@ -141,9 +141,10 @@ void BM_OneElementEditToFortyControllers(benchmark::State& state)
 {
     Project project;
     QTemporaryDir dir;
-    LookPresets::registerModule(11, [] { return std::make_unique<PlainColour>(); });
     TimelineBuilder::initialise(dir.path(), 2);
     BuildWork::install();
+    // The stand-in replaces the real colour preset the install registered.
+    LookPresets::registerModule(11, [] { return std::make_unique<PlainColour>(); });
     // Every timeline compiled once, as after loading.
     for (quint32 line = 0; line < 200; ++line) {
         TimelineBuilder::Operations keys;

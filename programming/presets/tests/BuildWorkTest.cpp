@@ -78,6 +78,14 @@ protected:
         PatchTest::PatchProject::TearDown();
     }
 
+    // The worker's handler as the program installs it, with the real presets it registers; the
+    // plain colour stand-in then takes type 11 back.
+    void installWork()
+    {
+        BuildWork::install();
+        LookPresets::registerModule(11, [] { return std::make_unique<PlainColour>(); });
+    }
+
     bool waitForIdle()
     {
         QDeadlineTimer deadline(60000);
@@ -136,7 +144,7 @@ TEST_F(BuildWorkTest, AnElementEditIsCompiledAndDistributedToEveryController)
     add(Cuelist::ArrayId, Cuelist(), 1);
 
     initialise(dir.path(), 2);
-    BuildWork::install();
+    installWork();
 
     TimelineEl colour;
     colour.setType(11);
@@ -265,7 +273,7 @@ TEST_F(BuildWorkTest, ControllersJoinAndLeaveEveryCuelist)
     add(Cuelist::ArrayId, compiled, 2);
     addController(Controller(Patch::ControllerKvd), 3);
     initialise(dir.path(), 1);
-    BuildWork::install();
+    installWork();
 
     queueControllerChange(3, 1, true);
     ASSERT_TRUE(waitForIdle());
@@ -300,7 +308,7 @@ TEST_F(BuildWorkTest, AFailingRendererNeverEndsAWorker)
         return 0;
     });
     initialise(dir.path(), 1);
-    BuildWork::install();
+    installWork();
     ChangeKeys keys;
     addFrameArrayKey(keys, 4, 0);
     addFrameArrayKey(keys, 5, 1);
