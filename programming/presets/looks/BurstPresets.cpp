@@ -1,8 +1,6 @@
 #include "programming/presets/looks/BurstPresets.h"
 
 #include "programming/presets/LookAccumulator.h"
-#include "programming/presets/PresetFamily.h"
-#include "programming/presets/looks/LookEmitting.h"
 
 #include "model/ModelNames.h"
 #include "programming/StaticPresetRecords.h"
@@ -11,7 +9,6 @@
 #include "util/PresetTexts.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtGui/QPainter>
 
 #include <cmath>
 
@@ -45,22 +42,20 @@ qint32 pulseTicksOf(bool doubled, qint32 cycle, double width, double scale, doub
 }
 
 // cycle - ((lag + phaseOffset) mod cycle), the modulo unsigned.
-qint32 pulseOffset(qint32 cycle, qint32 lag, qint32 phaseOffset)
+qint32 pulseOffset(const LookEmitting::PulseState& pulse, qint32 lag)
 {
-    return cycle - qint32(quint32(lag + phaseOffset) % quint32(cycle));
+    return pulse.cycle - qint32(quint32(lag + pulse.phaseOffset) % quint32(pulse.cycle));
 }
 
-void writePulse(Lkel lkel, const std::array<ChannelPair, PresetChannel::Count>& channels, quint8 effectTable,
-                bool invert, qint32 cycle, qint32 offset, qint32 pulseTicks, const LookEmit& element,
-                LookAccumulator& accumulator)
+template <class R>
+LookEmitting::PulseSource sourceOf(const R& p)
 {
-    // One colour transparent: the pulse plays against nothing.
-    lkel.setType(channels[PresetChannel::Intensity].difference == -1 ? LKEL_TRANSPARENCY : LKEL_VALUE);
-    lkel.setFxTable(effectTable);
-    if (invert)
-        LookEmitting::raiseFlags(lkel, LookEmitting::InvertFlag);
-    lkel.setValues(cycle, offset, pulseTicks);
-    LookEmitting::addColourPair(lkel, channels, element, accumulator);
+    return {p.topColour, p.baseColour, p.loop, p.shape, p.phase, p.reverse != 0, false};
+}
+
+QString shapeName(quint16 shape)
+{
+    return effectShapeName(std::min<int>(shape, 7));
 }
 
 } // namespace
@@ -81,16 +76,17 @@ ContourParameters lookIconContour()
 bool BurstPreset::prepare(const LookPresetContext& context)
 {
     const BurstParameters* p = context.fragment.getTimelineEl().parameters.record<BurstParameters>();
-    if (!p || (p->topColour.alpha == 0 && p->baseColour.alpha == 0))
+    if (!p)
         return false;
-    const std::optional<ShapeTable> table = shapeTableForBuild(ShapeFamily::Burst, p->shape, "Burst");
-    if (!table)
+    const auto pulse = LookEmitting::preparePulse(context.fragment, sourceOf(*p), ShapeFamily::Burst, "Burst");
+    if (!pulse)
         return false;
     State s;
-    s.mode = LookEmitting::elementMode(context.fragment);
+    s.pulse = *pulse;
     s.width = p->pulseWidth;
     s.speed = std::max(1.0, p->pulseSpeed / 100.0);
     if (p->pulseMode != 0) {
+        // A width in elements: the row is the repeat, else the element's targets.
         if (p->repeat >= 2)
             s.scale = p->repeat;
         else if (context.targets && !context.targets->positions().empty())
@@ -100,13 +96,7 @@ bool BurstPreset::prepare(const LookPresetContext& context)
     } else {
         s.scale = 100;
     }
-    s.cycle = cycleTicks(p->loop.byPeriod, qint32(p->loop.periodOrCount), LookEmitting::durationMs(context.fragment));
-    s.pulseTicks = pulseTicksOf(table->doublePulse, s.cycle, s.width, s.scale, s.speed);
-    s.phaseOffset = LookEmitting::phaseOffset(s.cycle, p->phase);
-    s.effectTable = table->table;
-    s.invert = table->invert;
-    s.backwards = p->reverse != 0;
-    s.channels = colourPairChannels(p->topColour, p->baseColour);
+    s.pulse.pulseTicks = pulseTicksOf(s.pulse.table.doublePulse, s.pulse.cycle, s.width, s.scale, s.speed);
     m_state = s;
     return true;
 }
@@ -115,24 +105,18 @@ void BurstPreset::emitElement(const LookEmit& element, LookAccumulator& accumula
 {
     const State& s = m_state;
     const quint32 n = std::max<quint32>(element.count, 1);
-    const quint32 place = s.backwards ? n - 1 - std::min(element.index, n - 1) : element.index;
+    const quint32 place = s.pulse.backwards ? n - 1 - std::min(element.index, n - 1) : element.index;
     // lag = i x cycle / (((speed x scale + width) x N) / scale), the product unsigned 32-bit.
     const double denominator = (s.speed * s.scale + s.width) * n / s.scale;
-    const qint32 lag = denominator > 0.0 ? truncated(double(quint32(place * quint32(s.cycle))) / denominator) : 0;
-    const qint32 offset = pulseOffset(s.cycle, lag, s.phaseOffset);
-    writePulse(LookEmitting::startLkel(element, s.mode), s.channels, s.effectTable, s.invert, s.cycle, offset,
-               s.pulseTicks, element, accumulator);
+    const qint32 lag =
+        denominator > 0.0 ? truncated(double(quint32(place * quint32(s.pulse.cycle))) / denominator) : 0;
+    LookEmitting::addPulse(s.pulse, pulseOffset(s.pulse, lag), element, accumulator);
 }
 
 QPixmap BurstPreset::icon(const BurstParameters& p, int width, int height)
 {
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        paintColourPairPreview(p.baseColour, p.topColour, lookIconContour(), p.shape, painter, width, height);
-    }
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(
+        LookEmitting::colourPairImage(p.baseColour, p.topColour, lookIconContour(), p.shape, width, height));
 }
 
 QString BurstPreset::summary(const BurstParameters& p)
@@ -141,9 +125,8 @@ QString BurstPreset::summary(const BurstParameters& p)
                .arg(PresetSummary::colour(p.baseColour), PresetSummary::colour(p.topColour))
            + tr(", %1, Phase Shift %2, Shape %3, Pulse Width %4, Pulse Speed %5, Buddy %6, Repeat %7")
                  .arg(PresetSummary::timing(p.loop.byPeriod, p.loop.periodOrCount), QString::number(p.phase),
-                      effectShapeName(std::min<int>(p.shape, 7)),
-                      PresetSummary::pulseWidth(p.pulseWidth, p.pulseMode == 0), QString::number(p.pulseSpeed),
-                      QString::number(p.buddy), QString::number(p.repeat));
+                      shapeName(p.shape), PresetSummary::pulseWidth(p.pulseWidth, p.pulseMode == 0),
+                      QString::number(p.pulseSpeed), QString::number(p.buddy), QString::number(p.repeat));
 }
 
 // ---- 2D Burst
@@ -164,25 +147,19 @@ ContourParameters burstContour(const ContourParameters& parameters)
 bool Burst2DPreset::prepare(const LookPresetContext& context)
 {
     const Burst2DParameters* p = context.fragment.getTimelineEl().parameters.record<Burst2DParameters>();
-    if (!p || (p->topColour.alpha == 0 && p->baseColour.alpha == 0))
+    if (!p)
         return false;
-    const std::optional<ShapeTable> table = shapeTableForBuild(ShapeFamily::Burst2D, p->shape, "2D Burst");
-    if (!table)
+    const auto pulse = LookEmitting::preparePulse(context.fragment, sourceOf(*p), ShapeFamily::Burst2D, "2D Burst");
+    if (!pulse)
         return false;
     State s;
-    s.mode = LookEmitting::elementMode(context.fragment);
+    s.pulse = *pulse;
     s.width = p->pulseWidth;
     s.speed = std::max(1.0, p->pulseSpeed / 100.0);
     s.contour.prepare(burstContour(p->contour), quint32(std::max(context.width, 0)),
                       quint32(std::max(context.height, 0)));
     s.scale = p->pulseMode != 0 ? s.contour.extent() : 100.0;
-    s.cycle = cycleTicks(p->loop.byPeriod, qint32(p->loop.periodOrCount), LookEmitting::durationMs(context.fragment));
-    s.pulseTicks = pulseTicksOf(table->doublePulse, s.cycle, s.width, s.scale, s.speed);
-    s.phaseOffset = LookEmitting::phaseOffset(s.cycle, p->phase);
-    s.effectTable = table->table;
-    s.invert = table->invert;
-    s.backwards = p->reverse != 0;
-    s.channels = colourPairChannels(p->topColour, p->baseColour);
+    s.pulse.pulseTicks = pulseTicksOf(s.pulse.table.doublePulse, s.pulse.cycle, s.width, s.scale, s.speed);
     m_state = std::move(s);
     return true;
 }
@@ -191,23 +168,17 @@ void Burst2DPreset::emitElement(const LookEmit& element, LookAccumulator& accumu
 {
     const State& s = m_state;
     double g = s.contour.lookup(quint32(element.column), quint32(element.row), 0.0f);
-    if (s.backwards)
+    if (s.pulse.backwards)
         g = 1.0 - g;
     // lag = cycle x (g / ((speed x scale + width) / scale)).
     const double denominator = (s.speed * s.scale + s.width) / s.scale;
-    const qint32 lag = denominator > 0.0 ? truncated(s.cycle * (g / denominator)) : 0;
-    const qint32 offset = pulseOffset(s.cycle, lag, s.phaseOffset);
-    writePulse(LookEmitting::startLkel(element, s.mode), s.channels, s.effectTable, s.invert, s.cycle, offset,
-               s.pulseTicks, element, accumulator);
+    const qint32 lag = denominator > 0.0 ? truncated(s.pulse.cycle * (g / denominator)) : 0;
+    LookEmitting::addPulse(s.pulse, pulseOffset(s.pulse, lag), element, accumulator);
 }
 
 QImage Burst2DPreset::preview(const Burst2DParameters& p, int width, int height)
 {
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paintColourPairPreview(p.baseColour, p.topColour, burstContour(p.contour), p.shape, painter, width, height);
-    return image;
+    return LookEmitting::colourPairImage(p.baseColour, p.topColour, burstContour(p.contour), p.shape, width, height);
 }
 
 QPixmap Burst2DPreset::icon(const Burst2DParameters& p, int width, int height)
@@ -221,7 +192,7 @@ QString Burst2DPreset::summary(const Burst2DParameters& p)
                        .arg(PresetSummary::colour(p.baseColour), PresetSummary::colour(p.topColour))
                    + tr(", %1, Phase Shift %2, Type %3, Shape %4, Pulse Width %5, Pulse Speed %6")
                          .arg(PresetSummary::timing(p.loop.byPeriod, p.loop.periodOrCount), QString::number(p.phase),
-                              contourDescription(p.contour), effectShapeName(std::min<int>(p.shape, 7)),
+                              contourDescription(p.contour), shapeName(p.shape),
                               PresetSummary::pulseWidth(p.pulseWidth, p.pulseMode == 0), QString::number(p.pulseSpeed));
     if (p.reverse)
         text += PresetSummary::backwards();

@@ -5,8 +5,7 @@
 // element before it, so the pulse travels.
 
 #include "programming/presets/Contour.h"
-#include "programming/presets/ElementLookBuilder.h"
-#include "programming/presets/PresetHelpers.h"
+#include "programming/presets/looks/LookEmitting.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -19,17 +18,10 @@ public:
     static constexpr qint32 ElementType = 12;
 
     struct State {
-        qint32 mode = 0;
+        LookEmitting::PulseState pulse;
         quint32 width = 0;
-        quint32 scale = 0;
+        quint32 scale = 0; // the row: 100 for a width in percent
         double speed = 1.0;
-        qint32 cycle = 1;
-        qint32 pulseTicks = 1;
-        qint32 phaseOffset = 0;
-        quint8 effectTable = 0;
-        bool invert = false;
-        bool backwards = false;
-        std::array<ChannelPair, PresetChannel::Count> channels{};
     };
 
     bool prepare(const LookPresetContext& context) override;
@@ -48,17 +40,10 @@ public:
     static constexpr qint32 ElementType = 218;
 
     struct State {
-        qint32 mode = 0;
+        LookEmitting::PulseState pulse;
         quint32 width = 0;
-        double scale = 100.0;
+        double scale = 100.0; // the contour's extent for a width in pixels
         double speed = 1.0;
-        qint32 cycle = 1;
-        qint32 pulseTicks = 1;
-        qint32 phaseOffset = 0;
-        quint8 effectTable = 0;
-        bool invert = false;
-        bool backwards = false;
-        std::array<ChannelPair, PresetChannel::Count> channels{};
         Contour contour;
     };
 

@@ -3,7 +3,10 @@
 #include "programming/presets/LookAccumulator.h"
 
 #include "model/fixtures/FixtureModel.h"
+#include "programming/ContourParameters.h"
 #include "programming/TimelineFragment.h"
+
+#include <QtGui/QPainter>
 
 namespace LookEmitting {
 
@@ -91,6 +94,48 @@ void addStaticLevels(Lkel lkel, const std::array<qint32, PresetChannel::Count>& 
     }
     if (takesColourTemperature(model))
         add(PresetChannel::ColourTemperature);
+}
+
+std::optional<PulseState> preparePulse(const TimelineFragment& fragment, const PulseSource& source, ShapeFamily family,
+                                       const char* preset)
+{
+    if (source.top.alpha == 0 && source.base.alpha == 0)
+        return std::nullopt;
+    const std::optional<ShapeTable> table = shapeTableForBuild(family, source.shape, preset);
+    if (!table)
+        return std::nullopt;
+    PulseState s;
+    s.mode = elementMode(fragment);
+    s.cycle = cycleTicks(source.loop.byPeriod, qint32(source.loop.periodOrCount), durationMs(fragment));
+    s.phaseOffset = phaseOffset(s.cycle, source.phaseShift);
+    s.table = *table;
+    s.backwards = source.backwards;
+    s.invertPulse = source.invertPulse;
+    s.channels = colourPairChannels(source.top, source.base);
+    return s;
+}
+
+void addPulse(const PulseState& state, qint32 offset, const LookEmit& element, LookAccumulator& accumulator)
+{
+    Lkel lkel = startLkel(element, state.mode);
+    lkel.setType(state.channels[PresetChannel::Intensity].difference == -1 ? LKEL_TRANSPARENCY : LKEL_VALUE);
+    lkel.setFxTable(state.table.table);
+    if (state.table.invert)
+        raiseFlags(lkel, InvertFlag);
+    lkel.setValues(state.cycle, offset, state.pulseTicks);
+    if (state.invertPulse)
+        raiseFlags(lkel, InvertPulseFlag);
+    addColourPair(lkel, state.channels, element, accumulator);
+}
+
+QImage colourPairImage(const RGBData& base, const RGBData& top, const ContourParameters& contour, int profile,
+                       int width, int height)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintColourPairPreview(base, top, contour, profile, painter, width, height);
+    return image;
 }
 
 } // namespace LookEmitting

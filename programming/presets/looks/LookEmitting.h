@@ -5,14 +5,20 @@
 // and the phase offset and element mode of a timeline element.
 
 #include "programming/presets/ElementLookBuilder.h"
+#include "programming/presets/PresetFamily.h"
 #include "programming/presets/PresetHelpers.h"
 
 #include "programming/Lkel.h"
+#include "programming/RecordFields.h"
+
+#include <QtGui/QImage>
 
 #include <array>
+#include <optional>
 
 class LookAccumulator;
 class TimelineFragment;
+struct ContourParameters;
 
 namespace LookEmitting {
 
@@ -49,5 +55,38 @@ void addColourPair(Lkel lkel, const std::array<ChannelPair, PresetChannel::Count
 // fractions on the element's preferred range (channel 0 always).
 void addStaticLevels(Lkel lkel, const std::array<qint32, PresetChannel::Count>& values, const LookEmit& element,
                      LookAccumulator& accumulator);
+
+// What the burst and wave presets share: an effect table played between two colours, once per
+// cycle, each fixture element from its own offset.
+struct PulseState {
+    qint32 mode = 0;
+    qint32 cycle = 1;
+    qint32 pulseTicks = 1;
+    qint32 phaseOffset = 0;
+    ShapeTable table;
+    bool backwards = false;
+    bool invertPulse = false;
+    std::array<ChannelPair, PresetChannel::Count> channels{};
+};
+struct PulseSource {
+    RGBData top;
+    RGBData base;
+    RecordFields::LoopPair loop;
+    quint32 shape = 0;
+    quint32 phaseShift = 0;
+    bool backwards = false;
+    bool invertPulse = false;
+};
+// The shared state of an element; nothing when both colours are transparent or the shape has no
+// table in the family (said in the log, naming the preset). The pulse length is the caller's.
+std::optional<PulseState> preparePulse(const TimelineFragment& fragment, const PulseSource& source, ShapeFamily family,
+                                       const char* preset);
+// The effect entries of one fixture element starting `offset` ticks into the cycle: of type 8
+// when one colour is transparent (the effect plays against nothing), else 0.
+void addPulse(const PulseState& state, qint32 offset, const LookEmit& element, LookAccumulator& accumulator);
+
+// A two-colour effect along a contour as an ARGB32 picture (the 2-D previews and the icons).
+QImage colourPairImage(const RGBData& base, const RGBData& top, const ContourParameters& contour, int profile,
+                       int width, int height);
 
 } // namespace LookEmitting

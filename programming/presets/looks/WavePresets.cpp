@@ -1,9 +1,7 @@
 #include "programming/presets/looks/WavePresets.h"
 
 #include "programming/presets/LookAccumulator.h"
-#include "programming/presets/PresetFamily.h"
 #include "programming/presets/looks/BurstPresets.h"
-#include "programming/presets/looks/LookEmitting.h"
 
 #include "model/ModelNames.h"
 #include "programming/StaticPresetRecords.h"
@@ -12,7 +10,6 @@
 #include "util/PresetTexts.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtGui/QPainter>
 
 #include <cmath>
 
@@ -25,18 +22,16 @@ QString tr(const char* text)
     return QCoreApplication::translate("LookPresets", text);
 }
 
-void writeWave(Lkel lkel, const std::array<ChannelPair, PresetChannel::Count>& channels, quint8 effectTable,
-               bool invert, bool invertPulse, qint32 cycle, qint32 offset, qint32 pulseTicks, const LookEmit& element,
-               LookAccumulator& accumulator)
+// The wave fills the cycle: its length is a percentage of it.
+template <class R>
+std::optional<LookEmitting::PulseState> prepareWave(const TimelineFragment& fragment, const R& p, const char* preset)
 {
-    lkel.setType(channels[PresetChannel::Intensity].difference == -1 ? LKEL_TRANSPARENCY : LKEL_VALUE);
-    lkel.setFxTable(effectTable);
-    if (invert)
-        LookEmitting::raiseFlags(lkel, LookEmitting::InvertFlag);
-    lkel.setValues(cycle, offset, pulseTicks);
-    if (invertPulse)
-        LookEmitting::raiseFlags(lkel, LookEmitting::InvertPulseFlag);
-    LookEmitting::addColourPair(lkel, channels, element, accumulator);
+    const LookEmitting::PulseSource source{p.topColour, p.baseColour, p.loop, p.shape, p.phase, p.reverse != 0,
+                                           p.invertPulse != 0};
+    std::optional<LookEmitting::PulseState> pulse = LookEmitting::preparePulse(fragment, source, ShapeFamily::Wave, preset);
+    if (pulse)
+        pulse->pulseTicks = qint32(qint64(p.pulseWidth) * pulse->cycle / 100);
+    return pulse;
 }
 
 } // namespace
@@ -46,23 +41,15 @@ void writeWave(Lkel lkel, const std::array<ChannelPair, PresetChannel::Count>& c
 bool ColourOnColourPreset::prepare(const LookPresetContext& context)
 {
     const ColourOnColourParameters* p = context.fragment.getTimelineEl().parameters.record<ColourOnColourParameters>();
-    if (!p || (p->topColour.alpha == 0 && p->baseColour.alpha == 0))
+    if (!p)
         return false;
-    const std::optional<ShapeTable> table = shapeTableForBuild(ShapeFamily::Wave, p->shape, "Wave");
-    if (!table)
+    const auto pulse = prepareWave(context.fragment, *p, "Wave");
+    if (!pulse)
         return false;
     State s;
-    s.mode = LookEmitting::elementMode(context.fragment);
+    s.pulse = *pulse;
     s.inPhase = p->offsetStyle == 0;
     s.repetitions = p->buddy == 0 ? double(p->repeat) : 1.0;
-    s.cycle = cycleTicks(p->loop.byPeriod, qint32(p->loop.periodOrCount), LookEmitting::durationMs(context.fragment));
-    s.pulseTicks = qint32(qint64(p->pulseWidth) * s.cycle / 100);
-    s.phaseOffset = LookEmitting::phaseOffset(s.cycle, p->phase);
-    s.effectTable = table->table;
-    s.invert = table->invert;
-    s.reverse = p->reverse != 0;
-    s.invertPulse = p->invertPulse != 0;
-    s.channels = colourPairChannels(p->topColour, p->baseColour);
     m_state = s;
     return true;
 }
@@ -70,32 +57,26 @@ bool ColourOnColourPreset::prepare(const LookPresetContext& context)
 void ColourOnColourPreset::emitElement(const LookEmit& element, LookAccumulator& accumulator)
 {
     const State& s = m_state;
+    const qint32 cycle = s.pulse.cycle;
     qint64 m = 0;
     if (!s.inPhase) {
         // With no repetitions the wave is endless: every element at its start.
         const double length = double(element.count) / s.repetitions;
         const double r = std::fmod(double(element.index), length);
-        const double place = s.cycle * r / length;
+        const double place = cycle * r / length;
         m = place == place ? qint64(std::round(place)) : 0;
     }
-    if (s.effectTable != RampTable)
-        m += s.cycle - s.pulseTicks / 2; // the effect centred on the element's phase
-    quint32 offset = quint32(m + s.phaseOffset) % quint32(s.cycle);
-    if (!s.inPhase && !s.reverse)
-        offset = quint32(s.cycle) - offset;
-    writeWave(LookEmitting::startLkel(element, s.mode), s.channels, s.effectTable, s.invert, s.invertPulse, s.cycle,
-              qint32(offset), s.pulseTicks, element, accumulator);
+    if (s.pulse.table.table != RampTable)
+        m += cycle - s.pulse.pulseTicks / 2; // the effect centred on the element's phase
+    quint32 offset = quint32(m + s.pulse.phaseOffset) % quint32(cycle);
+    if (!s.inPhase && !s.pulse.backwards)
+        offset = quint32(cycle) - offset;
+    LookEmitting::addPulse(s.pulse, qint32(offset), element, accumulator);
 }
 
 QPixmap ColourOnColourPreset::icon(const ColourOnColourParameters& p, int width, int height)
 {
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        paintColourPairPreview(p.baseColour, p.topColour, lookIconContour(), 1, painter, width, height);
-    }
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(LookEmitting::colourPairImage(p.baseColour, p.topColour, lookIconContour(), 1, width, height));
 }
 
 // ---- 2D Wave
@@ -104,21 +85,13 @@ bool ColourOnColour2DPreset::prepare(const LookPresetContext& context)
 {
     const ColourOnColour2DParameters* p =
         context.fragment.getTimelineEl().parameters.record<ColourOnColour2DParameters>();
-    if (!p || (p->topColour.alpha == 0 && p->baseColour.alpha == 0))
+    if (!p)
         return false;
-    const std::optional<ShapeTable> table = shapeTableForBuild(ShapeFamily::Wave, p->shape, "2D Wave");
-    if (!table)
+    const auto pulse = prepareWave(context.fragment, *p, "2D Wave");
+    if (!pulse)
         return false;
     State s;
-    s.mode = LookEmitting::elementMode(context.fragment);
-    s.cycle = cycleTicks(p->loop.byPeriod, qint32(p->loop.periodOrCount), LookEmitting::durationMs(context.fragment));
-    s.pulseTicks = qint32(qint64(p->pulseWidth) * s.cycle / 100);
-    s.phaseOffset = LookEmitting::phaseOffset(s.cycle, p->phase);
-    s.effectTable = table->table;
-    s.invert = table->invert;
-    s.backwards = p->reverse != 0;
-    s.invertPulse = p->invertPulse != 0;
-    s.channels = colourPairChannels(p->topColour, p->baseColour);
+    s.pulse = *pulse;
     s.contour.prepare(p->contour, quint32(std::max(context.width, 0)), quint32(std::max(context.height, 0)));
     m_state = std::move(s);
     return true;
@@ -127,20 +100,16 @@ bool ColourOnColour2DPreset::prepare(const LookPresetContext& context)
 void ColourOnColour2DPreset::emitElement(const LookEmit& element, LookAccumulator& accumulator)
 {
     const State& s = m_state;
+    const qint32 cycle = s.pulse.cycle;
     const double g = s.contour.lookup(quint32(element.column), quint32(element.row), 0.0f);
-    const quint32 v = quint32(qint32(std::trunc(g * s.cycle)) + s.phaseOffset) % quint32(s.cycle);
-    const quint32 offset = s.backwards ? v : quint32(s.cycle) - v;
-    writeWave(LookEmitting::startLkel(element, s.mode), s.channels, s.effectTable, s.invert, s.invertPulse, s.cycle,
-              qint32(offset), s.pulseTicks, element, accumulator);
+    const quint32 v = quint32(qint32(std::trunc(g * cycle)) + s.pulse.phaseOffset) % quint32(cycle);
+    const quint32 offset = s.pulse.backwards ? v : quint32(cycle) - v;
+    LookEmitting::addPulse(s.pulse, qint32(offset), element, accumulator);
 }
 
 QImage ColourOnColour2DPreset::preview(const ColourOnColour2DParameters& p, int width, int height)
 {
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paintColourPairPreview(p.baseColour, p.topColour, p.contour, p.shape, painter, width, height);
-    return image;
+    return LookEmitting::colourPairImage(p.baseColour, p.topColour, p.contour, p.shape, width, height);
 }
 
 QPixmap ColourOnColour2DPreset::icon(const ColourOnColour2DParameters& p, int width, int height)

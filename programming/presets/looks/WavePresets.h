@@ -5,8 +5,7 @@
 // Unlike the bursts the effect fills the cycle: the pulse width is a percentage of the cycle.
 
 #include "programming/presets/Contour.h"
-#include "programming/presets/ElementLookBuilder.h"
-#include "programming/presets/PresetHelpers.h"
+#include "programming/presets/looks/LookEmitting.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -19,17 +18,9 @@ public:
     static constexpr qint32 ElementType = 7;
 
     struct State {
-        qint32 mode = 0;
+        LookEmitting::PulseState pulse; // backwards: the spread runs the other way
         bool inPhase = true;
         double repetitions = 1.0;
-        qint32 cycle = 1;
-        qint32 pulseTicks = 0;
-        qint32 phaseOffset = 0;
-        quint8 effectTable = 0;
-        bool invert = false;
-        bool reverse = false;
-        bool invertPulse = false;
-        std::array<ChannelPair, PresetChannel::Count> channels{};
     };
 
     bool prepare(const LookPresetContext& context) override;
@@ -47,15 +38,7 @@ public:
     static constexpr qint32 ElementType = 204;
 
     struct State {
-        qint32 mode = 0;
-        qint32 cycle = 1;
-        qint32 pulseTicks = 0;
-        qint32 phaseOffset = 0;
-        quint8 effectTable = 0;
-        bool invert = false;
-        bool backwards = false;
-        bool invertPulse = false;
-        std::array<ChannelPair, PresetChannel::Count> channels{};
+        LookEmitting::PulseState pulse;
         Contour contour;
     };
 

@@ -13,6 +13,8 @@
 #include "programming/presets/PresetHelpers.h"
 #include "programming/presets/TimelineBuilder.h"
 #include "programming/presets/looks/BurstPresets.h"
+#include "programming/presets/looks/ChasePresets.h"
+#include "programming/presets/looks/WavePresets.h"
 #include "programming/presets/looks/DaliLookPresets.h"
 #include "programming/presets/looks/DirectColourPreset.h"
 #include "programming/presets/looks/LookIcons.h"
@@ -128,18 +130,49 @@ TEST_F(LookCompile, AChaseElementCompilesWithItsSequence)
     EXPECT_EQ(bytesOf(cue->look.entries[4]), (Golden{e1, target, 0, 0, LKEL_SEQUENCE_REF, 0, 0, 0, 0, 0, 100, 0, 50, 4095}.bytes()));
 }
 
-TEST_F(LookCompile, Burst2DLagsAlongTheContourOfAPixelMatrix)
-{
-    const std::vector<quint32> list = fixtures(4);
-    PixelMatrix m;
-    m.setSize(QSize(4, 1));
-    for (qint32 x = 0; x < 4; ++x) {
-        PixmatFixtureInfo item;
-        item.fixtureId = list[std::size_t(x)];
-        item.position = {x, 0};
-        m.addItem(item);
+// A one-row pixel matrix holding the fixtures side by side.
+class PixelCompile : public LookCompile {
+protected:
+    void SetUp() override
+    {
+        LookCompile::SetUp();
+        list = fixtures(4);
+        PixelMatrix m;
+        m.setSize(QSize(4, 1));
+        for (qint32 x = 0; x < 4; ++x) {
+            PixmatFixtureInfo item;
+            item.fixtureId = list[std::size_t(x)];
+            item.position = {x, 0};
+            m.addItem(item);
+        }
+        matrix = add(PixelMatrix::ArrayId, m);
+        target = quint32(LookTargets::pixelMatrixNumber(matrix)) & 0xFFF;
     }
-    const quint32 matrix = add(PixelMatrix::ArrayId, m);
+    template <class R>
+    TimelineEl element(qint32 type, const R& record) const
+    {
+        TimelineEl e;
+        e.setType(type);
+        *e.parameters.template record<R>() = record;
+        e.linkedRows.insert(makeRowKey(4, quint16(matrix), 0));
+        return e;
+    }
+    // The linear contour of the tests: 0 to 1 across the row.
+    static ContourParameters linear()
+    {
+        ContourParameters c;
+        c.kind = ContourParameters::Linear;
+        c.repeatCount = 65536;
+        return c;
+    }
+
+    std::vector<quint32> list;
+    quint32 matrix = 0;
+    quint32 target = 0;
+};
+
+TEST_F(PixelCompile, Burst2DLagsAlongTheContourOfAPixelMatrix)
+{
 
     Burst2DParameters p;
     p.topColour = RGBData(0, 0, 0);
@@ -150,11 +183,7 @@ TEST_F(LookCompile, Burst2DLagsAlongTheContourOfAPixelMatrix)
     p.shape = 3; // Square: the pulse doubled, table 1
     p.pulseWidth = 20;
     p.pulseSpeed = 100;
-    TimelineEl e;
-    e.setType(218);
-    *e.parameters.record<Burst2DParameters>() = p;
-    e.linkedRows.insert(makeRowKey(4, quint16(matrix), 0));
-    const quint32 target = quint32(LookTargets::pixelMatrixNumber(matrix)) & 0xFFF;
+    const TimelineEl e = element(218, p);
 
     // The radial contour reaches to the corners.
     ContourParameters reach = p.contour;
@@ -174,6 +203,59 @@ TEST_F(LookCompile, Burst2DLagsAlongTheContourOfAPixelMatrix)
         EXPECT_EQ(bytesOf(entries[0]), (Golden{id, target, 0, 0, 0, 255, 1, 0, 1, 0, 200, 255, offset, 66}.bytes()));
     }
     EXPECT_FALSE(Burst2DPreset::preview(p, 8, 8).isNull());
+}
+
+TEST_F(PixelCompile, Wave2DAndChase2DTakeTheirPhaseFromTheContour)
+{
+    Contour contour;
+    contour.prepare(linear(), 4, 1);
+
+    ColourOnColour2DParameters wave;
+    wave.topColour = RGBData(255, 0, 0);
+    wave.baseColour = RGBData(0, 0, 255);
+    wave.loop = {true, 2000};
+    wave.contour = linear();
+    wave.shape = 4; // Triangle: table 13
+    wave.pulseWidth = 50;
+    wave.phase = 90; // phase offset 150
+    wave.invertPulse = 1;
+    ColourChase2DParameters chase;
+    chase.steps = {RGBData(255, 0, 0), RGBData(0, 255, 0), RGBData(0, 0, 255), RGBData(255, 255, 255)};
+    chase.loop = {true, 2000};
+    chase.fade = 0;
+    chase.phase = 180; // phase offset 100
+    chase.contour = linear();
+
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards);
+        wave.reverse = backwards;
+        chase.reverse = backwards; // 2D Chase: offsets unchanged when reversed
+        const Look waves = started(element(204, wave));
+        const Look chases = started(element(209, chase));
+        ASSERT_EQ(chases.sequences.size(), 1u);
+        for (qint32 x = 0; x < 4; ++x) {
+            SCOPED_TRACE(x);
+            const quint32 id = elementOf(list[std::size_t(x)]);
+            const double g = contour.lookup(quint32(x), 0);
+            const quint32 v = quint32(qint32(std::trunc(g * 200)) + 150) % 200u;
+            const quint32 waveOffset = backwards ? v : 200 - v;
+            const std::optional<Lkel> w = entry(waves, id, 0);
+            ASSERT_TRUE(w);
+            // Red over blue: the intensity holds at full, so its direction is clear; invert pulse.
+            EXPECT_EQ(bytesOf(*w), (Golden{id, target, 0, 0, 0, 255, 0x08, 0, 13, 0, 200, 0, waveOffset, 100}.bytes()));
+
+            const quint32 c = quint32(qint32(std::trunc(200 * g)) + 100) % 200u;
+            const quint32 chaseOffset = backwards ? c : 200 - c;
+            const std::optional<Lkel> s = entry(chases, id, 0);
+            ASSERT_TRUE(s);
+            EXPECT_EQ(bytesOf(*s),
+                      (Golden{id, target, 0, 0, LKEL_SEQUENCE_REF, 0, 0, 0, 0, 0, 200, 0, chaseOffset, 4095}.bytes()));
+        }
+    }
+    EXPECT_THAT(ColourOnColour2DPreset::summary(wave).toStdString(),
+                testing::StartsWith("Background Colour (0,0,255), Top Colour (255,0,0), Period 2s, Phase Shift 90, Type "));
+    EXPECT_THAT(ColourOnColour2DPreset::summary(wave).toStdString(),
+                testing::EndsWith(", Shape Triangle, Pulse Width 50%, Backwards, Invert Pulse"));
 }
 
 TEST_F(LookCompile, DirectColourOnRgbFixtures)
