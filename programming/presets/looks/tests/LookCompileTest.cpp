@@ -329,6 +329,17 @@ TEST_F(LookCompile, DirectColourSummaryAndIcon)
     EXPECT_EQ(blank.pixelColor(1, 1), QColor(Qt::white));
     EXPECT_NE(blank.pixelColor(32, 11), QColor(Qt::white)); // on the picture's top source
     EXPECT_EQ(DirectColourPreset::icon(p, 32, 32).size(), QSize(32, 32));
+
+    // The preview mixes the library's components, scaled by the largest level.
+    DirectColourParameters red;
+    red.entries = {{"Red", State::Value, 65536}};
+    EXPECT_EQ(DirectColourPreset::previewColour(red), QColor(255, 0, 0));
+    red.entries[0].value = 32768;
+    EXPECT_EQ(DirectColourPreset::previewColour(red), QColor(127, 0, 0));
+    red.entries[0].value = 3 * 65536; // beyond full: cannot be shown
+    EXPECT_FALSE(DirectColourPreset::previewColour(red).isValid());
+    red.entries[0].value = 65536;
+    EXPECT_EQ(DirectColourPreset::icon(red, 64, 64).toImage().pixelColor(1, 1), QColor(255, 0, 0));
 }
 
 // ---- DALI

@@ -9,7 +9,11 @@
 
 #include "programming/StaticPresetRecords.h"
 
+#include <QtGui/QImage>
+
 #include <gmock/gmock.h>
+
+#include <set>
 
 namespace {
 
@@ -237,6 +241,23 @@ TEST_F(PulsePresets, WaveAgainstATransparentBackground)
     EXPECT_EQ(bytesOf(entries[2]), magenta.bytes());
     p.topColour = Transparent;
     EXPECT_TRUE(started(element(7, list, p)).entries.empty());
+}
+
+TEST_F(PulsePresets, IconsDrawTheColourPairOverACheckerboardWhenOneIsTransparent)
+{
+    BurstParameters p = burst();
+    p.topColour = Blue;
+    const QImage icon = BurstPreset::icon(p, 64, 64).toImage();
+    ASSERT_EQ(icon.size(), QSize(64, 64));
+    std::set<QRgb> colours;
+    for (int y = 0; y < 64; y += 4)
+        for (int x = 0; x < 64; x += 4)
+            colours.insert(icon.pixel(x, y));
+    EXPECT_GT(colours.size(), 4u); // a run between red and blue
+    p.topColour = Transparent;
+    const QImage see = BurstPreset::icon(p, 64, 64).toImage();
+    EXPECT_EQ(qAlpha(see.pixel(0, 0)), 255); // the checkerboard shows through
+    EXPECT_FALSE(ColourOnColourPreset::icon(wave(), 64, 64).isNull());
 }
 
 TEST_F(PulsePresets, SummariesUseTheSharedFragments)
