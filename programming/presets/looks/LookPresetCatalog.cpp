@@ -9,6 +9,11 @@
 #include "programming/presets/looks/DirectColourPreset.h"
 #include "programming/presets/looks/WavePresets.h"
 
+#include "programming/ContentRecords.h"
+#include "programming/StaticPresetRecords.h"
+#include "programming/TimelineElParameters.h"
+#include "programming/TwoDEffectRecords.h"
+
 #include <initializer_list>
 
 namespace LookPresetCatalog {
@@ -72,6 +77,89 @@ void unregisterAll()
         LookPresets::registerModule(type, {});
     for (qint32 type : DaliTypes)
         DaliPresets::registerModule(type, {});
+}
+
+namespace {
+
+template <class R, class F>
+auto withRecord(const TimelineElParameters& parameters, F&& f) -> std::optional<decltype(f(std::declval<const R&>()))>
+{
+    if (const R* r = parameters.record<R>())
+        return f(*r);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> summary(const TimelineElParameters& p)
+{
+    switch (p.type()) {
+    case BurstPreset::ElementType:
+        return withRecord<BurstParameters>(p, &BurstPreset::summary);
+    case CrossfadePreset::ElementType:
+        return withRecord<CrossfadeParameters>(p, &CrossfadePreset::summary);
+    case DirectColourPreset::ElementType:
+        return withRecord<DirectColourParameters>(p, &DirectColourPreset::summary);
+    case ColourOnColour2DPreset::ElementType:
+        return withRecord<ColourOnColour2DParameters>(p, &ColourOnColour2DPreset::summary);
+    case ColourChase2DPreset::ElementType:
+        return withRecord<ColourChase2DParameters>(p, &ColourChase2DPreset::summary);
+    case Burst2DPreset::ElementType:
+        return withRecord<Burst2DParameters>(p, &Burst2DPreset::summary);
+    case DaliLevelPreset::ElementType:
+        return withRecord<DaliLevelParameters>(p, &DaliLevelPreset::summary);
+    case DaliScenePreset::ElementType:
+        return withRecord<DaliSceneParameters>(p, &DaliScenePreset::summary);
+    case DaliColourPreset::ElementType:
+        return withRecord<DaliRgbParameters>(p, &DaliColourPreset::summary);
+    case DaliColourTemperaturePreset::ElementType:
+        return withRecord<DaliColourTemperatureParameters>(p, &DaliColourTemperaturePreset::summary);
+    default:
+        return std::nullopt;
+    }
+}
+
+QPixmap icon(const TimelineElParameters& p, int width, int height)
+{
+    const auto draw = [width, height](auto function) {
+        return [function, width, height](const auto& record) { return function(record, width, height); };
+    };
+    std::optional<QPixmap> pixmap;
+    switch (p.type()) {
+    case ColourGradientPreset::ElementType:
+        pixmap = withRecord<ColourFanParameters>(p, draw(&ColourGradientPreset::icon));
+        break;
+    case ColourChasePreset::ElementType:
+        pixmap = withRecord<ColourChaseParameters>(p, draw(&ColourChasePreset::icon));
+        break;
+    case ColourOnColourPreset::ElementType:
+        pixmap = withRecord<ColourOnColourParameters>(p, draw(&ColourOnColourPreset::icon));
+        break;
+    case ColourPreset::ElementType:
+        pixmap = withRecord<ColourParameters>(p, draw(&ColourPreset::icon));
+        break;
+    case BurstPreset::ElementType:
+        pixmap = withRecord<BurstParameters>(p, draw(&BurstPreset::icon));
+        break;
+    case CrossfadePreset::ElementType:
+        pixmap = withRecord<CrossfadeParameters>(p, draw(&CrossfadePreset::icon));
+        break;
+    case DirectColourPreset::ElementType:
+        pixmap = withRecord<DirectColourParameters>(p, draw(&DirectColourPreset::icon));
+        break;
+    case ColourOnColour2DPreset::ElementType:
+        pixmap = withRecord<ColourOnColour2DParameters>(p, draw(&ColourOnColour2DPreset::icon));
+        break;
+    case ColourChase2DPreset::ElementType:
+        pixmap = withRecord<ColourChase2DParameters>(p, draw(&ColourChase2DPreset::icon));
+        break;
+    case Burst2DPreset::ElementType:
+        pixmap = withRecord<Burst2DParameters>(p, draw(&Burst2DPreset::icon));
+        break;
+    default:
+        break;
+    }
+    return pixmap.value_or(QPixmap());
 }
 
 } // namespace LookPresetCatalog
