@@ -19,17 +19,7 @@ QString tr(const char* text)
     return QCoreApplication::translate("LookPresets", text);
 }
 
-// trunc of a double held inside the 32-bit range; 0 for a quotient that is not a number.
-qint32 truncated(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return 2147483647;
-    if (value <= -2147483648.0)
-        return -2147483647 - 1;
-    return qint32(std::trunc(value));
-}
+using LookEmitting::truncated;
 
 // One pulse in ticks: k x cycle x width / (scale x speed + width), at least 1; Square (k = 2)
 // plays a pulse twice as long. A zero-sized path takes the shortest pulse.
@@ -44,7 +34,7 @@ qint32 pulseTicksOf(bool doubled, qint32 cycle, double width, double scale, doub
 // cycle - ((lag + phaseOffset) mod cycle), the modulo unsigned.
 qint32 pulseOffset(const LookEmitting::PulseState& pulse, qint32 lag)
 {
-    return pulse.cycle - qint32(quint32(lag + pulse.phaseOffset) % quint32(pulse.cycle));
+    return pulse.cycle - qint32((quint32(lag) + quint32(pulse.phaseOffset)) % quint32(pulse.cycle));
 }
 
 template <class R>

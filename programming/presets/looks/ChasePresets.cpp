@@ -154,7 +154,7 @@ void ColourChase2DPreset::emitElement(const LookEmit& element, LookAccumulator& 
     const State& s = m_state;
     const qint32 cycle = qint32(s.timing.cycle);
     const double g = s.contour.lookup(quint32(element.column), quint32(element.row), 0.0f);
-    quint32 offset = quint32(qint32(std::trunc(cycle * g)) + s.phaseOffset) % quint32(cycle);
+    quint32 offset = (quint32(LookEmitting::truncated(cycle * g)) + quint32(s.phaseOffset)) % quint32(cycle);
     if (!s.reverseDirection)
         offset = quint32(cycle) - offset;
     writeSequenceReference(element, s.mode, s.backwards, s.sequence, s.timing, offset, accumulator);
@@ -176,11 +176,11 @@ QImage ColourChase2DPreset::preview(const ColourChase2DParameters& p, int width,
             const double h = std::fmod(1.0 - g + p.phase / 360.0 + 1.0, 1.0);
             int step = 0;
             if (p.direction == 2)
-                step = h < 0.5 ? int(std::floor(n * 2 * h)) : int(std::floor((n - 1) * 2 * (1 - h)));
+                step = LookEmitting::truncated(h < 0.5 ? std::floor(n * 2 * h) : std::floor((n - 1) * 2 * (1 - h)));
             else if (p.direction == 1)
-                step = int(std::floor((n - 1) * (1 - h)));
+                step = LookEmitting::truncated(std::floor((n - 1) * (1 - h)));
             else
-                step = int(std::floor(n * h));
+                step = LookEmitting::truncated(std::floor(n * h));
             step = std::clamp(step, 0, n - 1);
             painter.setPen(previewColour(p.steps[std::size_t(step)]));
             painter.drawPoint(j, i);

@@ -8,6 +8,8 @@
 
 #include <QtGui/QPainter>
 
+#include <cmath>
+
 namespace LookEmitting {
 
 bool mixesColour(const FixtureModelElement& element)
@@ -19,6 +21,17 @@ bool takesColourTemperature(const FixtureModelElement& element)
 {
     return element.hasFunction(PresetChannel::ColourTemperature)
            || element.hasFlag(FixtureModelElement::WarmCoolWhiteFlag);
+}
+
+qint32 truncated(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return qint32(std::trunc(value));
 }
 
 qint32 elementMode(const TimelineFragment& fragment)
@@ -33,7 +46,8 @@ qint32 durationMs(const TimelineFragment& fragment)
 
 qint32 phaseOffset(qint32 cycle, quint32 phaseShift)
 {
-    return cycle - qint32(qint64(phaseShift) * cycle / 360);
+    // In 64 bits, wrapped to 32 like the stored fields: a huge cycle cannot overflow.
+    return qint32(quint32(qint64(cycle) - qint64(phaseShift) * cycle / 360));
 }
 
 Lkel startLkel(const LookEmit& element, qint32 mode)

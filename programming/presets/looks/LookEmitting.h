@@ -33,6 +33,9 @@ bool mixesColour(const FixtureModelElement& element);
 // The element takes a colour-temperature level: it has that function or is flagged for it.
 bool takesColourTemperature(const FixtureModelElement& element);
 
+// trunc of a double held inside the 32-bit range; 0 for a value that is not a number.
+qint32 truncated(double value);
+
 // The element's mode value, whose low four bits go into every look entry.
 qint32 elementMode(const TimelineFragment& fragment);
 // The element's duration in ms.

@@ -102,7 +102,7 @@ void ColourOnColour2DPreset::emitElement(const LookEmit& element, LookAccumulato
     const State& s = m_state;
     const qint32 cycle = s.pulse.cycle;
     const double g = s.contour.lookup(quint32(element.column), quint32(element.row), 0.0f);
-    const quint32 v = quint32(qint32(std::trunc(g * cycle)) + s.pulse.phaseOffset) % quint32(cycle);
+    const quint32 v = (quint32(LookEmitting::truncated(g * cycle)) + quint32(s.pulse.phaseOffset)) % quint32(cycle);
     const quint32 offset = s.pulse.backwards ? v : quint32(cycle) - v;
     LookEmitting::addPulse(s.pulse, qint32(offset), element, accumulator);
 }

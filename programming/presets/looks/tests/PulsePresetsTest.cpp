@@ -273,3 +273,30 @@ TEST_F(PulsePresets, SummariesUseTheSharedFragments)
 }
 
 } // namespace
+
+namespace {
+
+using namespace LookTest;
+
+// Extreme stored values (the largest period, phase shift, width and speed) build entries without
+// arithmetic faults; the entry fields keep what fits.
+TEST_F(PulsePresets, ExtremeParametersBuild)
+{
+    const std::vector<quint32> list = fixtures(3);
+    BurstParameters p = burst();
+    p.loop = {true, 2000000000};
+    p.phase = 65535;
+    p.pulseWidth = 65535;
+    p.pulseSpeed = 65535;
+    p.pulseMode = 1;
+    EXPECT_EQ(started(element(12, list, p)).entries.size(), 12u);
+    p.loop = {false, 0}; // a count of 0 counts as 1
+    EXPECT_EQ(started(element(12, list, p)).entries.size(), 12u);
+    ColourOnColourParameters w = wave();
+    w.loop = {true, 2000000000};
+    w.phase = 65535;
+    w.pulseWidth = 65535;
+    EXPECT_EQ(started(element(7, list, w)).entries.size(), 12u);
+}
+
+} // namespace
