@@ -1,6 +1,7 @@
 #include "programming/presets/FlickerPreset.h"
 
 #include "programming/presets/LookAccumulator.h"
+#include "programming/presets/PatternPictures.h"
 #include "programming/presets/PatternLookSupport.h"
 #include "programming/presets/PresetFamily.h"
 #include "programming/presets/PresetHelpers.h"
@@ -103,9 +104,13 @@ private:
     quint8 m_mode = 0;
 };
 
+// Loaded once for the process; the first use may come from any GUI-side caller.
 const QImage& templateImage()
 {
-    static const QImage image(QString::fromLatin1(TemplateImage));
+    static const QImage image = [] {
+        PatternPictures::ensureLoaded();
+        return QImage(QString::fromLatin1(TemplateImage));
+    }();
     return image;
 }
 

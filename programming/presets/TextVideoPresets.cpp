@@ -1,6 +1,7 @@
 #include "programming/presets/TextVideoPresets.h"
 
 #include "programming/presets/LookAccumulator.h"
+#include "programming/presets/PatternPictures.h"
 #include "programming/presets/PatternLookSupport.h"
 #include "programming/presets/PresetFamily.h"
 #include "programming/presets/PresetHelpers.h"
@@ -138,6 +139,11 @@ std::unique_ptr<LookPresetModule> create()
     return std::make_unique<Text>();
 }
 
+QPixmap icon(int width, int height)
+{
+    return PatternPictures::fixedIcon(QString::fromLatin1(IconPath), width, height);
+}
+
 QString fontDisplayName(qint32 font)
 {
     if (font < 0)
@@ -193,6 +199,11 @@ namespace LiveVideoPreset {
 std::unique_ptr<LookPresetModule> create()
 {
     return std::make_unique<LiveVideo>();
+}
+
+QPixmap icon(int width, int height)
+{
+    return PatternPictures::fixedIcon(QString::fromLatin1(IconPath), width, height);
 }
 
 QString summary(const LiveVideoParameters& p)

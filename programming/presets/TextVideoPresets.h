@@ -8,12 +8,17 @@
 
 #include "programming/ContentRecords.h"
 
+#include <QtGui/QPixmap>
+
 #include <memory>
 
 namespace TextPreset {
 inline constexpr qint32 ElementType = 208;
 std::unique_ptr<LookPresetModule> create();
 QString summary(const DynamicTextParameters& parameters);
+// The preset library's fixed icon.
+QPixmap icon(int width, int height);
+inline constexpr const char* IconPath = ":/icons/preset_text.png";
 // The font's user name, or "Font %1" with its user number; empty for no font.
 QString fontDisplayName(qint32 font);
 } // namespace TextPreset
@@ -22,4 +27,6 @@ namespace LiveVideoPreset {
 inline constexpr qint32 ElementType = 205;
 std::unique_ptr<LookPresetModule> create();
 QString summary(const LiveVideoParameters& parameters);
+QPixmap icon(int width, int height);
+inline constexpr const char* IconPath = ":/icons/preset_live_video.png";
 } // namespace LiveVideoPreset

@@ -875,8 +875,18 @@ TEST(PatternPictures, IconsAndPreviews)
     const QImage w = WhitePreset::icon(white, 20, 20).toImage();
     EXPECT_EQ(w.pixelColor(5, 5), QColor(255, 128, 0));
 
+    // The flicker template's hot core takes the gradient's end, its dark rim the start.
     FlickerParameters f = flicker(false);
-    EXPECT_EQ(FlickerPreset::icon(f, 32, 32).size(), QSize(32, 32));
+    f.gradient = ColourGradient();
+    f.gradient.addPoint(0, rgb(0, 0, 255));
+    f.gradient.addPoint(65535, rgb(255, 0, 0));
+    const QImage fi = FlickerPreset::icon(f, 64, 64).toImage();
+    ASSERT_EQ(fi.size(), QSize(64, 64));
+    EXPECT_EQ(fi.pixelColor(0, 0), QColor(0, 0, 255));
+    EXPECT_GT(fi.pixelColor(32, 62).red(), 200);
+
+    EXPECT_EQ(TextPreset::icon(48, 48).size(), QSize(48, 48));
+    EXPECT_EQ(LiveVideoPreset::icon(64, 64).size(), QSize(64, 64));
 
     RandomColourParameters random;
     random.colours = {rgb(255, 0, 0), rgb(0, 0, 255)};
