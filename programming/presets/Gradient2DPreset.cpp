@@ -72,19 +72,11 @@ std::unique_ptr<LookPresetModule> create()
 
 QPixmap icon(const GradientParameters& p, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return {};
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
     Contour contour;
-    contour.prepare(p.contour, quint32(width), quint32(height));
-    for (int i = 0; i < height; ++i)
-        for (int j = 0; j < width; ++j) {
-            const QColor colour = previewColour(p.gradient.colourAt(positionOf(contour, j, i)));
-            if (colour.isValid())
-                image.setPixelColor(j, i, colour);
-        }
-    return QPixmap::fromImage(image);
+    contour.prepare(p.contour, quint32(std::max(width, 0)), quint32(std::max(height, 0)));
+    return QPixmap::fromImage(PatternLook::pixelImage(width, height, [&](int x, int y) {
+        return previewColour(p.gradient.colourAt(positionOf(contour, x, y)));
+    }));
 }
 
 QString summary(const GradientParameters& p)

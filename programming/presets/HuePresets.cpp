@@ -284,27 +284,20 @@ std::unique_ptr<LookPresetModule> create()
 
 QImage preview(const Rainbow2DParameters& p, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return {};
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
     Contour contour;
-    contour.prepare(p.contour, quint32(width), quint32(height));
+    contour.prepare(p.contour, quint32(std::max(width, 0)), quint32(std::max(height, 0)));
     const Hsi hsi = hsiOf(p.startColour);
     const bool backwards = p.reverse == 1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double f = contour.lookup(quint32(x), quint32(y), 0.0f);
-            const qint64 shifted = qint64(std::trunc((1 - f) * 255));
-            const qint64 hue = backwards ? -256 * shifted - qint64(hsi.hue) : 256 * shifted + qint64(hsi.hue);
-            unsigned r = 0;
-            unsigned g = 0;
-            unsigned b = 0;
-            hsiToRgb(unsigned(hue & 0xFFFF), hsi.saturation, hsi.intensity, r, g, b);
-            if (r < 256 && g < 256 && b < 256)
-                image.setPixelColor(x, y, QColor(int(r), int(g), int(b)));
-        }
-    return image;
+    return PatternLook::pixelImage(width, height, [&](int x, int y) {
+        const double f = contour.lookup(quint32(x), quint32(y), 0.0f);
+        const qint64 shifted = qint64(std::trunc((1 - f) * 255));
+        const qint64 hue = backwards ? -256 * shifted - qint64(hsi.hue) : 256 * shifted + qint64(hsi.hue);
+        unsigned r = 0;
+        unsigned g = 0;
+        unsigned b = 0;
+        hsiToRgb(unsigned(hue & 0xFFFF), hsi.saturation, hsi.intensity, r, g, b);
+        return r < 256 && g < 256 && b < 256 ? QColor(int(r), int(g), int(b)) : QColor();
+    });
 }
 
 QPixmap icon(const Rainbow2DParameters& p, int width, int height)

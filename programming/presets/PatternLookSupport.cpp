@@ -90,4 +90,34 @@ void addPerChannel(Lkel lkel, const LookEmit& element, LookAccumulator& accumula
         add(PresetChannel::ColourTemperature);
 }
 
+void forEachChannel(const FixtureModelElement& element, const std::function<void(int, bool)>& channel)
+{
+    channel(PresetChannel::Intensity, false);
+    if (mixesColour(element)) {
+        const bool inverted = colourChannelsInverted(element);
+        channel(PresetChannel::Cyan, inverted);
+        channel(PresetChannel::Magenta, inverted);
+        channel(PresetChannel::Yellow, inverted);
+    }
+    if (takesTemperature(element))
+        channel(PresetChannel::ColourTemperature, false);
+}
+
+QImage pixelImage(int width, int height, const std::function<QColor(int, int)>& colourAt)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QColor colour = colourAt(x, y);
+            if (colour.isValid())
+                image.setPixelColor(x, y, colour);
+        }
+    return image;
+}
+
 } // namespace PatternLook

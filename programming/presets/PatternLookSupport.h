@@ -9,6 +9,10 @@
 #include "programming/Lkel.h"
 
 #include <QtCore/QtGlobal>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <functional>
 
 class LookAccumulator;
 class TimelineFragment;
@@ -44,5 +48,12 @@ void setInvert(Lkel& lkel, bool on);
 // Adds the entry once per channel the element takes: 0 always, 1 to 3 when it mixes colour, 4
 // when it takes a temperature; only the channel selector changes.
 void addPerChannel(Lkel lkel, const LookEmit& element, LookAccumulator& accumulator, bool withIntensity = true);
+
+// Calls `channel` for 0, then 1 to 3 when the element mixes colour (with whether its colour range
+// runs inverted), then 4 when it takes a temperature.
+void forEachChannel(const FixtureModelElement& element, const std::function<void(int channel, bool inverted)>& channel);
+
+// A picture drawn pixel by pixel: invalid colours stay transparent. Null for an empty size.
+QImage pixelImage(int width, int height, const std::function<QColor(int x, int y)>& colourAt);
 
 } // namespace PatternLook

@@ -148,20 +148,11 @@ public:
                        int(std::min<quint64>(length, 0x7FFFFFFF)));
 
         const FixtureModelElement& model = *e.modelElement;
-        const auto add = [&](int channel, bool inverted) {
+        PatternLook::forEachChannel(model, [&](int channel, bool inverted) {
             const ChannelPair& pair = m_pair[std::size_t(channel)];
             setLkelColourChannel(lkel, channel, pair.start, pair.difference, pair.falling, model, inverted);
             accumulator.addLkel(lkel, e.duration);
-        };
-        add(PresetChannel::Intensity, false);
-        if (PatternLook::mixesColour(model)) {
-            const bool inverted = colourChannelsInverted(model);
-            add(PresetChannel::Cyan, inverted);
-            add(PresetChannel::Magenta, inverted);
-            add(PresetChannel::Yellow, inverted);
-        }
-        if (PatternLook::takesTemperature(model))
-            add(PresetChannel::ColourTemperature, false);
+        });
     }
 
 private:

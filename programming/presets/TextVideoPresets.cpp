@@ -58,7 +58,7 @@ public:
         lkel.setValues(m_cycle, 0, m_cycle);
         PatternLook::setDirection(lkel, m_backgroundOnly);
 
-        const auto add = [&](int channel, bool inverted) {
+        PatternLook::forEachChannel(model, [&](int channel, bool inverted) {
             const ChannelPair& pair = m_pair[std::size_t(channel)];
             lkel.setParameterIndex(quint8(channel));
             lkel.setTarget(PatternLook::value(model, channel, pair.start));
@@ -67,16 +67,7 @@ public:
                 PatternLook::setDirection(lkel, pair.falling != inverted);
             }
             accumulator.addLkel(lkel, e.duration);
-        };
-        add(PresetChannel::Intensity, false);
-        if (PatternLook::mixesColour(model)) {
-            const bool inverted = colourChannelsInverted(model);
-            add(PresetChannel::Cyan, inverted);
-            add(PresetChannel::Magenta, inverted);
-            add(PresetChannel::Yellow, inverted);
-        }
-        if (PatternLook::takesTemperature(model))
-            add(PresetChannel::ColourTemperature, false);
+        });
     }
 
 private:

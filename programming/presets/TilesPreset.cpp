@@ -225,29 +225,16 @@ std::unique_ptr<LookPresetModule> create()
 
 QImage preview(const TilesParameters& parameters, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return {};
-    QImage image(width, height, QImage::Format_ARGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::transparent);
     const std::optional<Layout> l = layout(parameters, 0, width, height);
-    if (!l || l->sequenceCount == 0)
-        return image;
-    const qint64 cycle = l->cycle;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::optional<quint32> i = tileIndex(*l, x, y);
-            if (!i)
-                continue;
-            const quint32 v = l->table[*i];
-            const qint64 step = ((v * cycle / 65535) % cycle) * l->steps / cycle;
-            const QColor colour = previewColour(l->colours[v % l->sequenceCount][std::size_t(step)]);
-            if (colour.isValid())
-                image.setPixelColor(x, y, colour);
-        }
-    }
-    return image;
+    const qint64 cycle = l ? l->cycle : 1;
+    return PatternLook::pixelImage(width, height, [&](int x, int y) {
+        const std::optional<quint32> i = l && l->sequenceCount != 0 ? tileIndex(*l, x, y) : std::nullopt;
+        if (!i)
+            return QColor();
+        const quint32 v = l->table[*i];
+        const qint64 step = ((v * cycle / 65535) % cycle) * l->steps / cycle;
+        return previewColour(l->colours[v % l->sequenceCount][std::size_t(step)]);
+    });
 }
 
 QPixmap icon(const TilesParameters& parameters, int width, int height)
