@@ -7,6 +7,7 @@
 #include "programming/presets/Gradient2DPreset.h"
 #include "programming/presets/HuePresets.h"
 #include "programming/presets/LookAccumulator.h"
+#include "programming/presets/LookTargets.h"
 #include "programming/presets/LookPresetsPatterns.h"
 #include "programming/presets/SparkleStrobePresets.h"
 #include "programming/presets/TextVideoPresets.h"
@@ -365,6 +366,15 @@ TEST_F(PatternPresets, RegisteringInstallsTheTilesLayoutInTheEngine)
     EXPECT_EQ(record->sequences, layout.sequences);
     EXPECT_EQ(record->period, 200u);
     EXPECT_EQ(record->sequenceCount, 3);
+
+    // A tile size of 0 plays as one pixel, as it compiles.
+    *e.parameters.record<TilesParameters>() = tiles(0, 0);
+    const auto zero = buildMediaInitParams(MediaTarget{214, 4000, &e.parameters}, 100, 50, -1);
+    const auto* one = dynamic_cast<const TilesMediaPlayerInitParams*>(zero.get());
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->tileWidth, 1);
+    EXPECT_EQ(one->tileHeight, 1);
+    EXPECT_EQ(one->xTiles, TilesPreset::PlayerGrid);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -814,6 +824,80 @@ TEST_F(PatternPresets, LiveVideoOffsetsAndFixturesWithoutColour)
         EXPECT_EQ(l.getParameterIndex(), 0);
         EXPECT_EQ(l.getTarget(), 255);
     }
+}
+
+TEST_F(PatternPresets, LiveVideoEntriesByteForByte)
+{
+    const quint32 m = matrix(12, 1);
+    const TimelineEl e = matrixElement<LiveVideoParameters>(205, m, [](LiveVideoParameters& p) {
+        p.xOffset = 5;
+        p.yOffset = 2;
+        p.blackLevel = 0x1A3;
+    });
+    TimelineEl moded = e;
+    moded.path = 0x13; // only the low four bits travel
+    const Look look = build(moded);
+    const quint64 element = elementOf(m_matrixFixtures[10]);
+    const quint64 rank = quint64(LookTargets::pixelMatrixNumber(m)) & 0xFFF;
+    const quint64 head = element | rank << 16 | quint64(3) << 28;
+    std::vector<std::array<quint32, 5>> got;
+    for (const Lkel& l : look.entries) {
+        if (l.getElementIndex() != element)
+            continue;
+        std::array<quint32, 5> raw{};
+        std::memcpy(raw.data(), &l, sizeof(Lkel));
+        got.push_back(raw);
+    }
+    // Channel 0: full intensity (255 on a 0-255 range). Channels 1 to 3: live video type 4 with
+    // bits 5 to 7 of the black level (5) beside the type, bits 0 to 4 (3) in the table field,
+    // the direction flag (colour not inverted) and the sampled position (15, 2).
+    const auto words = [](quint64 w0, quint32 w1, quint32 w2) {
+        return std::array<quint32, 5>{quint32(w0), quint32(w0 >> 32), w1, w2, 0};
+    };
+    const std::vector<std::array<quint32, 5>> expected{
+        words(head | quint64(255) << 48, 0, 0),
+        words(head | quint64(1) << 32 | quint64(4) << 40 | quint64(5) << 44, 0x01 | 0x03 << 8, 15 | 2 << 16),
+        words(head | quint64(2) << 32 | quint64(4) << 40 | quint64(5) << 44, 0x01 | 0x03 << 8, 15 | 2 << 16),
+        words(head | quint64(3) << 32 | quint64(4) << 40 | quint64(5) << 44, 0x01 | 0x03 << 8, 15 | 2 << 16),
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(PatternPresets, InvertedColourRangesTurnTheDirection)
+{
+    const std::vector<quint32> list = fixtures(1, {true, true, false});
+    // Hue tables run with the direction of the colour range.
+    const TimelineEl hue = element<HueFadeParameters>(10, list, [](HueFadeParameters& p) {
+        p.startColour = rgb(255, 0, 0);
+        p.endColour = rgb(0, 0, 255);
+    });
+    for (const Lkel& l : onChannel(build(hue), 1)) {
+        EXPECT_EQ(l.getFlags() & 1, 1);
+        EXPECT_EQ(l.getTarget(), 255); // 0 on an inverted range
+    }
+    // A blue sparkle over white: cyan rises from 0 by the whole range, and the inverted range
+    // turns its direction; yellow does not move but still carries the turned direction.
+    const TimelineEl sparkle = element<SparkleParameters>(5, list, [](SparkleParameters& p) {
+        p.sparkColour = rgb(0, 0, 255);
+        p.baseColour = rgb(255, 255, 255);
+        p.period = 1000;
+        p.density = 65536;
+    });
+    const Look look = build(sparkle);
+    const Lkel cyan = onChannel(look, 1).front();
+    EXPECT_EQ(cyan.getFlags() & 1, 1);
+    EXPECT_EQ(cyan.getTarget(), 255); // white: cyan 0, at the top of the inverted range
+    EXPECT_EQ(cyan.word2() & 0xFF, 255u);
+    const Lkel yellow = onChannel(look, 3).front();
+    EXPECT_EQ(yellow.word2() & 0xFF, 0u);
+    EXPECT_EQ(yellow.getFlags() & 1, 1);
+    const Lkel intensity = onChannel(look, 0).front();
+    EXPECT_EQ(intensity.getFlags() & 1, 0); // equal intensities: not falling, never inverted
+    // Live video samples inverted colour without the direction flag.
+    const quint32 m = matrix(1, 1, {true, true, false});
+    const TimelineEl video = matrixElement<LiveVideoParameters>(205, m, [](LiveVideoParameters&) {});
+    for (const Lkel& l : onChannel(build(video), 2))
+        EXPECT_EQ(l.getFlags() & 1, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
