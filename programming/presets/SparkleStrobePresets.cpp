@@ -100,15 +100,26 @@ private:
     quint32 m_sequence = 0;
 };
 
+// The record stores the background first and the spark second (the engine's sparkle player
+// reads them so too), whatever the record's field names say.
+const RGBData& background(const SparkleParameters& p)
+{
+    return p.sparkColour;
+}
+const RGBData& spark(const SparkleParameters& p)
+{
+    return p.baseColour;
+}
+
 class Sparkle final : public LookPresetModule {
 public:
     bool prepare(const LookPresetContext& context) override
     {
         const SparkleParameters* p = context.fragment.getTimelineEl().parameters.record<SparkleParameters>();
-        if (p == nullptr || (p->sparkColour.alpha == 0 && p->baseColour.alpha == 0))
+        if (p == nullptr || (background(*p).alpha == 0 && spark(*p).alpha == 0))
             return false;
         m_mode = PatternLook::modeOf(context.fragment);
-        m_pair = colourPairChannels(p->sparkColour, p->baseColour);
+        m_pair = colourPairChannels(spark(*p), background(*p));
         m_cycleBase = quint32(std::max(p->period, 0) / 10);
         m_density = p->density <= 1024 ? 1024 : p->density;
         quint32 targets = 0;
@@ -277,8 +288,8 @@ QPixmap icon(const SparkleParameters& p, int width, int height)
     const auto brushOf = [](const RGBData& c) {
         return c.alpha == 0 ? QBrush(CheckerBrush(4)) : QBrush(QColor(c.red, c.green, c.blue));
     };
-    painter.fillRect(QRect(0, 0, width, height), brushOf(p.baseColour));
-    painter.setBrush(brushOf(p.sparkColour));
+    painter.fillRect(QRect(0, 0, width, height), brushOf(background(p)));
+    painter.setBrush(brushOf(spark(p)));
     painter.setRenderHint(QPainter::Antialiasing, true);
     const quint32 count = 5 + ((quint32(p.density * 25) & 0x7FFFFFFF) >> 15);
     const double r = std::max(1, std::min(width, height) / 10) * 0.5;

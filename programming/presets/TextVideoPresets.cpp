@@ -28,12 +28,23 @@ quint32 positionWord(quint32 x, quint32 y)
     return (x & 0xFFFF) | (y & 0xFFFF) << 16;
 }
 
+// The record stores the text colour first and the background second, as the engine's text
+// player reads them, whatever the record's field names say.
+const RGBData& textColour(const DynamicTextParameters& p)
+{
+    return p.baseColour;
+}
+const RGBData& backgroundColour(const DynamicTextParameters& p)
+{
+    return p.textColour;
+}
+
 class Text final : public LookPresetModule {
 public:
     bool prepare(const LookPresetContext& context) override
     {
         const DynamicTextParameters* p = context.fragment.getTimelineEl().parameters.record<DynamicTextParameters>();
-        if (p == nullptr || (p->textColour.alpha == 0 && p->baseColour.alpha == 0))
+        if (p == nullptr || (textColour(*p).alpha == 0 && backgroundColour(*p).alpha == 0))
             return false;
         m_mode = PatternLook::modeOf(context.fragment);
         m_cycle = cycleTicks(p->loop.byPeriod, qint32(p->loop.periodOrCount),
@@ -41,9 +52,9 @@ public:
         m_textRef = quint8(p->textSlot & 0xFF);
         // Start at the background, move by the difference to the text colour; a black text keeps
         // the background's hue. With one colour only, that colour alone.
-        m_pair = colourPairChannels(p->textColour, p->baseColour);
+        m_pair = colourPairChannels(textColour(*p), backgroundColour(*p));
         m_twoColour = m_pair[0].difference != -1;
-        m_backgroundOnly = !m_twoColour && p->baseColour.alpha != 0;
+        m_backgroundOnly = !m_twoColour && backgroundColour(*p).alpha != 0;
         return true;
     }
 
@@ -149,7 +160,7 @@ QString summary(const DynamicTextParameters& p)
 {
     const TextProperties& t = p.properties;
     QString text = tr("Background Colour (%1), Text Colour (%2)")
-                       .arg(PresetSummary::colour(p.baseColour), PresetSummary::colour(p.textColour));
+                       .arg(PresetSummary::colour(backgroundColour(p)), PresetSummary::colour(textColour(p)));
     // One multi-argument substitution, so a text holding "%2" stays as written.
     text += tr(", Text \"%1\", %2").arg(p.text.text(), fontDisplayName(t.font));
     if (p.loop.byPeriod)

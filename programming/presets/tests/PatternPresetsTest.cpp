@@ -638,8 +638,9 @@ TEST_F(PatternPresets, SparkleSeedsDensityAndTransparency)
     const std::vector<quint32> list = fixtures(3);
     const auto sparkle = [&](quint32 density, RGBData spark, RGBData base) {
         return element<SparkleParameters>(5, list, [=](SparkleParameters& p) {
-            p.sparkColour = spark;
-            p.baseColour = base;
+            // Stored order: the background first, then the spark.
+            p.sparkColour = base;
+            p.baseColour = spark;
             p.period = 2000;
             p.density = density;
         });
@@ -762,8 +763,9 @@ TEST_F(PatternPresets, TextModesAndColours)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TimelineEl e = matrixElement<DynamicTextParameters>(208, m, [&](DynamicTextParameters& p) {
-            p.textColour = c.text;
-            p.baseColour = c.background;
+            // Stored order: the text colour first, then the background.
+            p.baseColour = c.text;
+            p.textColour = c.background;
             p.loop = {true, 5000};
             p.textSlot = 0xA5;
         });
@@ -878,8 +880,8 @@ TEST_F(PatternPresets, InvertedColourRangesTurnTheDirection)
     // A blue sparkle over white: cyan rises from 0 by the whole range, and the inverted range
     // turns its direction; yellow does not move but still carries the turned direction.
     const TimelineEl sparkle = element<SparkleParameters>(5, list, [](SparkleParameters& p) {
-        p.sparkColour = rgb(0, 0, 255);
-        p.baseColour = rgb(255, 255, 255);
+        p.sparkColour = rgb(255, 255, 255); // the background, stored first
+        p.baseColour = rgb(0, 0, 255);      // the spark
         p.period = 1000;
         p.density = 65536;
     });
@@ -906,8 +908,8 @@ TEST_F(PatternPresets, InvertedColourRangesTurnTheDirection)
 TEST(PatternSummaries, Texts)
 {
     DynamicTextParameters text;
-    text.baseColour = rgb(1, 2, 3);
-    text.textColour = transparent();
+    text.baseColour = transparent(); // the text colour, stored first
+    text.textColour = rgb(1, 2, 3);  // the background
     text.loop = {true, 1500};
     text.text.setText(QStringLiteral("Sale %2 %1"));
     text.properties.scroll = 4;
@@ -979,10 +981,17 @@ TEST(PatternPictures, IconsAndPreviews)
     EXPECT_EQ(ri.pixelColor(17, 2), QColor(0, 0, 255));
 
     SparkleParameters sparkle;
-    sparkle.sparkColour = rgb(255, 255, 255);
-    sparkle.baseColour = rgb(0, 0, 0);
+    sparkle.sparkColour = rgb(0, 0, 0);       // background
+    sparkle.baseColour = rgb(255, 255, 255); // spark
     sparkle.density = 65536;
-    EXPECT_EQ(SparklePreset::icon(sparkle, 64, 64).toImage(), SparklePreset::icon(sparkle, 64, 64).toImage());
+    const QImage si = SparklePreset::icon(sparkle, 64, 64).toImage();
+    EXPECT_EQ(si, SparklePreset::icon(sparkle, 64, 64).toImage());
+    int lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            lit += si.pixelColor(x, y) == QColor(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(lit, 0);
+    EXPECT_LT(lit, 64 * 64 / 2); // mostly background
 
     Rainbow2DParameters r;
     r.startColour = rgb(255, 0, 0);
