@@ -421,8 +421,9 @@ std::unique_ptr<MediaPlayerInitParams> build(const MediaTarget& target, quint16 
         const auto* e = recordOf<TilesParameters>(target);
         if (e) {
             r->sequenceCount = e->option;
-            r->tileWidth = e->tileWidth;
-            r->tileHeight = e->tileHeight;
+            // A tile of no width or height counts as one pixel, as the compiled looks take it.
+            r->tileWidth = std::max<quint8>(e->tileWidth, 1);
+            r->tileHeight = std::max<quint8>(e->tileHeight, 1);
             r->splitCount = e->tileSplits;
         }
         std::lock_guard<std::mutex> lock(hookMutex());
