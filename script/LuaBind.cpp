@@ -327,6 +327,13 @@ void* testObject(lua_State* state, int index, const ClassTag& tag)
     return same ? block : nullptr;
 }
 
+const char* typeName(lua_State* state, int index)
+{
+    if (luaL_getmetafield(state, index, "__name") == LUA_TSTRING)
+        return lua_tostring(state, -1);
+    return luaL_typename(state, index);
+}
+
 void* newObject(lua_State* state, std::size_t size, const ClassTag& tag, int version)
 {
     void* block = lua_newuserdata(state, size);

@@ -153,6 +153,10 @@ void push(lua_State* state, int version, T value)
     new (block) T(std::move(value));
 }
 
+// The class name of a bound object (its metatable's __name), else Lua's type name. May leave a
+// value on the stack.
+const char* typeName(lua_State* state, int index);
+
 // The object of the class at the index, or null.
 template <class T>
 T* test(lua_State* state, int index)
@@ -167,7 +171,7 @@ T& self(lua_State* state)
 {
     T* object = test<T>(state, 1);
     if (!object)
-        luaL_error(state, "bad argument #1 (%s expected, got %s)", Bound<T>::tag.name, luaL_typename(state, 1));
+        luaL_error(state, "bad argument #1 (%s expected, got %s)", Bound<T>::tag.name, typeName(state, 1));
     return *object;
 }
 

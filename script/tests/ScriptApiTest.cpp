@@ -11,6 +11,9 @@
 
 #include "playback/tests/EngineProjectSupport.h"
 #include "programming/Trigger.h"
+#include "programming/TriggerActionData.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <lua.hpp>
 
@@ -659,6 +662,96 @@ TEST_F(ScriptApiEngineTest, TimelineAndSceneListsByPlaybackGroup)
     EXPECT_EQ(lua.eval("table.concat(get_timelines('Group 3'), ',')"), "4");
     EXPECT_EQ(lua.eval("table.concat(get_timelines(''), ',')"), "");
     EXPECT_EQ(lua.eval("table.concat(get_scenes(3), ',')"), "8");
+}
+
+// Catches the push requests posted to the application object.
+class PushCatcher : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == LuaController::LuaPushRequestEvent::type()) {
+            const auto* push = static_cast<LuaController::LuaPushRequestEvent*>(event);
+            pushes.emplace_back(push->key, push->value);
+        }
+        return false;
+    }
+    std::vector<std::pair<QString, QString>> pushes;
+};
+
+TEST_F(ScriptApiEngineTest, PushesReachTheApplicationAsEvents)
+{
+    PushCatcher catcher;
+    QCoreApplication::instance()->installEventFilter(&catcher);
+    Script lua(12);
+    EXPECT_EQ(lua.run("push_to_web('level', 5) push_to_web('ratio', 0.5)"), "");
+    EXPECT_TRUE(contains(lua.run("push_to_web({}, 1)"), "Script API: Can't convert unknown type to string"));
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), LuaController::LuaPushRequestEvent::type());
+    QCoreApplication::instance()->removeEventFilter(&catcher);
+    ASSERT_EQ(catcher.pushes.size(), 2u);
+    EXPECT_EQ(catcher.pushes[0], std::make_pair(QStringLiteral("level"), QStringLiteral("5")));
+    EXPECT_EQ(catcher.pushes[1], std::make_pair(QStringLiteral("ratio"), QStringLiteral("0.5")));
+}
+
+TEST_F(ScriptApiEngineTest, StartReleasingOthers)
+{
+    const quint32 foyer = addPlaybackGroup(2, QStringLiteral("Foyer"));
+    const quint32 scene = addScene(3, foyer);
+    engine.activate(QStringLiteral("/p"));
+    Script v9(9);
+    Script v8(8);
+    v9.global("s", ScriptApi::StaticScene(scene, v9.state()));
+    v8.global("s", ScriptApi::StaticScene(scene, v8.state()));
+
+    EXPECT_EQ(v9.run("s:start_release_others('!Foyer', 2)"), "");
+    EXPECT_TRUE(log.has("Script API: Release all scenes not in group Foyer in 2.00s")) << log.all();
+    EXPECT_TRUE(log.has("Script API: Start scene Scene 3")) << log.all();
+    log.clear();
+    EXPECT_EQ(v9.run("s:start_release_others(nil, 2, true)"), "");
+    EXPECT_TRUE(log.has("Script API: Release all scenes in group Foyer in 2.00s")) << log.all();
+    log.clear();
+    EXPECT_EQ(v9.run("s:start_release_others(2)"), "");
+    EXPECT_TRUE(log.has("Script API: Release all scenes in group Foyer in default time")) << log.all();
+    log.clear();
+    // Before version 8 a number is read as a group name.
+    EXPECT_EQ(v8.eval("s.start_release_others"), "nil");
+    EXPECT_EQ(ScriptApi::resolvePlaybackGroup(Variant::integer(2, 255), 7).has_value(), false);
+    EXPECT_TRUE(log.has("Script API: Invalid group name specified [2]")) << log.all();
+    log.clear();
+    // An unknown group: every other scene is released, then this one starts.
+    EXPECT_EQ(v9.run("s:start_release_others('Nowhere')"), "");
+    EXPECT_TRUE(log.has("Script API: Invalid group name specified [Nowhere]")) << log.all();
+    EXPECT_TRUE(log.has("Script API: Release all scenes in default time")) << log.all();
+    EXPECT_TRUE(log.has("Script API: Start scene Scene 3")) << log.all();
+
+    // A method called without its object.
+    EXPECT_TRUE(contains(v9.run("s.start()"), "bad argument #1 (Scene expected, got no value)"));
+    EXPECT_TRUE(contains(v9.run("s.start(Variant(1))"), "(Scene expected, got Variant)"));
+}
+
+TEST_F(ScriptApiEngineTest, ScriptsOfTheLuaControllerReachTheApi)
+{
+    const auto addQuickAction = [this](const char* source) {
+        TriggerAction a;
+        TriggerActionData d;
+        d.setType(TriggerActionData::RunScript);
+        d.text = QString::fromUtf8(source);
+        a.setActionData(d);
+        return add(TriggerAction::ArrayId, a);
+    };
+    const quint32 reads = addQuickAction(
+        "return get_trigger_variable(1).integer == 7 and get_trigger_number() == 3 and RELEASED == 3");
+    const quint32 fails = addQuickAction("return digital_input_to_string('high')");
+    engine.activate(QStringLiteral("/p"));
+    LuaController& controller = LuaController::instance();
+    controller.initialise();
+
+    TriggerEventPtr event = TriggerManager::newEvent(TriggerEvent::NoType);
+    event->capturedVariables.push_back(Variant::integer(7, 255));
+    EXPECT_TRUE(controller.runScript(LuaController::ActionArray, reads, event.get(), 3, "ACTION Run Script"));
+    EXPECT_FALSE(controller.runScript(LuaController::ActionArray, fails, event.get(), 3, "ACTION Run Script"));
+    EXPECT_TRUE(log.has("ACTION Run Script: Failed to run script")) << log.all();
+    EXPECT_TRUE(log.has("Script API: Can't convert string to integer")) << log.all();
+    controller.reset();
 }
 
 } // namespace
