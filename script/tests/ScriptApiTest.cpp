@@ -295,6 +295,20 @@ TEST(ScriptApiVersions, NamespacesHoldReadOnlyConstantsAndNoTriggerVariables)
 
 // ---- Engine
 
+// The priority and text (with its line end) of every log line while it lives.
+class LevelCapture {
+public:
+    LevelCapture() { Logging::installLogCallback(&LevelCapture::collect, this); }
+    ~LevelCapture() { Logging::removeLogCallback(&LevelCapture::collect, this); }
+    std::vector<std::pair<unsigned, std::string>> lines;
+
+private:
+    static void collect(unsigned int priority, long, const char* text, void* self)
+    {
+        static_cast<LevelCapture*>(self)->lines.emplace_back(priority, text);
+    }
+};
+
 class RecordingTriggerRuns {
 public:
     struct Run {
@@ -604,9 +618,15 @@ TEST_F(ScriptApiEngineTest, LogsTextsReleasesAndVolume)
     EXPECT_EQ(lua.run("log('x', 'y')"), "");
     EXPECT_TRUE(log.has("Script API: Invalid log level [x].")) << log.all();
     EXPECT_FALSE(log.has("y")) << log.all();
-    EXPECT_EQ(lua.run("log(true) log(3, '') log(99, 'loud') log(Variant(1, 2))"), "");
-    EXPECT_TRUE(log.has("true")) << log.all();
-    EXPECT_TRUE(log.has("loud")) << log.all();
+    {
+        // Levels: 130 + 8 x category 6 + level, the level limited to the log's 0..7.
+        LevelCapture levels;
+        EXPECT_EQ(lua.run("log(true) log(3, '') log(99, 'loud') log(-3, 'quiet') log(2.5, 'half') log('4', 'text')"),
+                  "");
+        const std::vector<std::pair<unsigned, std::string>> expected = {
+            {180, "true\n"}, {181, "\n"}, {185, "loud\n"}, {178, "quiet\n"}, {178, "half\n"}, {182, "text\n"}};
+        EXPECT_EQ(levels.lines, expected);
+    }
 
     EXPECT_EQ(lua.eval("format_raw_data('')"), "");
     EXPECT_EQ(lua.eval("format_raw_data('\\0\\255', ':')"), "00:ff");
