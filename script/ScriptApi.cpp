@@ -121,29 +121,17 @@ constexpr Constant constants[] = {
 // The version groups of the global functions, newest first.
 constexpr int functionGroups[] = {12, 10, 9, 7, 5, 4, 3, 2, 1, 0};
 
-void rawSetTop(lua_State* state, int target, const char* name)
-{
-    lua_pushstring(state, name);
-    lua_pushvalue(state, -2);
-    lua_rawset(state, target);
-}
-
 } // namespace
 
 namespace Registration {
-
-void pushClassTable(lua_State* state, int target, const char* name)
-{
-    target = lua_absindex(state, target);
-    LuaBind::pushPropertyTable(state);
-    rawSetTop(state, target, name);
-}
 
 void pushNamedTable(lua_State* state, int target, const char* name)
 {
     target = lua_absindex(state, target);
     LuaBind::pushPropertyTable(state);
-    rawSetTop(state, target, name);
+    lua_pushstring(state, name);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, target);
 }
 
 } // namespace Registration

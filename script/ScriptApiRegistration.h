@@ -35,10 +35,8 @@ struct Bound<ScriptApi::Universe> {
 
 namespace ScriptApi::Registration {
 
-// Pushes a new class table (read-only constants, maybe callable) and stores it in the target
-// under the name; it stays on the stack.
-void pushClassTable(lua_State* state, int target, const char* name);
-// Pushes a new property table stored in the target under the name.
+// Pushes a new property table and stores it in the target under the name: a class table (its
+// read-only constants, maybe callable) or a table of properties. It stays on the stack.
 void pushNamedTable(lua_State* state, int target, const char* name);
 
 void registerVariant(lua_State* state, int version, int target);

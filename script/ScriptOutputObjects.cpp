@@ -199,7 +199,7 @@ void registerGroup(lua_State* state, int version, int target)
     if (version >= 1)
         c.property("name", guarded<groupName>);
     c.end();
-    pushClassTable(state, target, "Group");
+    pushNamedTable(state, target, "Group");
     lua_pop(state, 1);
 }
 
@@ -215,7 +215,7 @@ void registerOverride(lua_State* state, int version, int target)
     if (version >= 1)
         c.method("set_temperature", guarded<overrideSetTemperature>);
     c.end();
-    pushClassTable(state, target, "Override");
+    pushNamedTable(state, target, "Override");
     lua_pop(state, 1);
 }
 
@@ -226,7 +226,7 @@ void registerUniverse(lua_State* state, int version, int target)
         .method("unpark", guarded<universeUnpark>)
         .method("get_channel_value", guarded<universeChannelValue>)
         .end();
-    pushClassTable(state, target, "Universe");
+    pushNamedTable(state, target, "Universe");
     lua_pop(state, 1);
 }
 

@@ -528,7 +528,7 @@ void registerScene(lua_State* state, int version, int target)
         c.property("group_num", guarded<sceneGroupNumber>);
     c.end();
 
-    pushClassTable(state, target, "Scene");
+    pushNamedTable(state, target, "Scene");
     if (version >= 1) {
         LuaBind::setConstant(state, -1, "NONE", StaticScene::NONE);
         LuaBind::setConstant(state, -1, "STARTED", StaticScene::STARTED);
@@ -579,7 +579,7 @@ void registerTimeline(lua_State* state, int version, int target)
         c.property("group_num", guarded<timelineGroupNumber>);
     c.end();
 
-    pushClassTable(state, target, "Timeline");
+    pushNamedTable(state, target, "Timeline");
     if (version >= 1) {
         LuaBind::setConstant(state, -1, "NONE", Timeline::NONE);
         LuaBind::setConstant(state, -1, "RUNNING", Timeline::RUNNING);

@@ -551,7 +551,7 @@ void registerVariant(lua_State* state, int version, int target)
         .metamethod("__concat", guarded<concat>)
         .metamethod("__tostring", toText)
         .end();
-    pushClassTable(state, target, "Variant");
+    pushNamedTable(state, target, "Variant");
     LuaBind::setCallHandler(state, -1, guarded<create>, version);
     lua_pop(state, 1);
 }
