@@ -28,8 +28,9 @@ const char* keyText(lua_State* state, int index)
     return lua_type(state, index) == LUA_TSTRING ? lua_tostring(state, index) : luaL_typename(state, index);
 }
 
-// ---- Objects: upvalues methods, getters
-int objectIndex(lua_State* state)
+// __index of objects and property tables. Upvalues: the table of plain values (methods or
+// constants), the getters, and whether a getter takes the object (objects) or nothing (tables).
+int memberIndex(lua_State* state)
 {
     lua_pushvalue(state, 2);
     if (lua_rawget(state, lua_upvalueindex(1)) != LUA_TNIL)
@@ -37,12 +38,32 @@ int objectIndex(lua_State* state)
     lua_pop(state, 1);
     lua_pushvalue(state, 2);
     if (lua_rawget(state, lua_upvalueindex(2)) == LUA_TFUNCTION) {
-        lua_pushvalue(state, 1);
-        lua_call(state, 1, 1);
+        const bool withSelf = lua_toboolean(state, lua_upvalueindex(3));
+        if (withSelf)
+            lua_pushvalue(state, 1);
+        lua_call(state, withSelf ? 1 : 0, 1);
         return 1;
     }
     lua_pushnil(state);
     return 1;
+}
+
+void pushMemberIndex(lua_State* state, int values, int getters, bool withSelf)
+{
+    lua_pushvalue(state, values);
+    lua_pushvalue(state, getters);
+    lua_pushboolean(state, withSelf);
+    lua_pushcclosure(state, memberIndex, 3);
+}
+
+// Creates an empty table stored in the metatable under the key and leaves it on the stack;
+// answers its index.
+int addHiddenTable(lua_State* state, int metatable, const char* key)
+{
+    lua_newtable(state);
+    lua_pushvalue(state, -1);
+    lua_rawsetp(state, metatable, key);
+    return lua_gettop(state);
 }
 
 // Upvalues getters, setters.
@@ -69,22 +90,6 @@ int objectCollect(lua_State* state)
     if (void* block = lua_touserdata(state, 1); block && destroy)
         destroy(block);
     return 0;
-}
-
-// ---- Property tables: upvalues constants, getters
-int tableIndex(lua_State* state)
-{
-    lua_pushvalue(state, 2);
-    if (lua_rawget(state, lua_upvalueindex(1)) != LUA_TNIL)
-        return 1;
-    lua_pop(state, 1);
-    lua_pushvalue(state, 2);
-    if (lua_rawget(state, lua_upvalueindex(2)) == LUA_TFUNCTION) {
-        lua_call(state, 0, 1);
-        return 1;
-    }
-    lua_pushnil(state);
-    return 1;
 }
 
 // Upvalues constants, getters, setters.
@@ -157,23 +162,11 @@ void makePropertyTable(lua_State* state, int table)
     }
     lua_newtable(state); // metatable
     const int meta = lua_gettop(state);
-    lua_newtable(state);
-    const int constants = lua_gettop(state);
-    lua_newtable(state);
-    const int getters = lua_gettop(state);
-    lua_newtable(state);
-    const int setters = lua_gettop(state);
+    const int constants = addHiddenTable(state, meta, &constantsKey);
+    const int getters = addHiddenTable(state, meta, &gettersKey);
+    const int setters = addHiddenTable(state, meta, &settersKey);
 
-    lua_pushvalue(state, constants);
-    lua_rawsetp(state, meta, &constantsKey);
-    lua_pushvalue(state, getters);
-    lua_rawsetp(state, meta, &gettersKey);
-    lua_pushvalue(state, setters);
-    lua_rawsetp(state, meta, &settersKey);
-
-    lua_pushvalue(state, constants);
-    lua_pushvalue(state, getters);
-    lua_pushcclosure(state, tableIndex, 2);
+    pushMemberIndex(state, constants, getters, false);
     lua_setfield(state, meta, "__index");
     lua_pushvalue(state, constants);
     lua_pushvalue(state, getters);
@@ -242,25 +235,13 @@ bool pushClassMetatable(lua_State* state, const ClassTag& tag, int version, void
 
     lua_newtable(state);
     const int meta = lua_gettop(state);
-    lua_newtable(state);
-    const int methods = lua_gettop(state);
-    lua_newtable(state);
-    const int getters = lua_gettop(state);
-    lua_newtable(state);
-    const int setters = lua_gettop(state);
-
-    lua_pushvalue(state, methods);
-    lua_rawsetp(state, meta, &methodsKey);
-    lua_pushvalue(state, getters);
-    lua_rawsetp(state, meta, &gettersKey);
-    lua_pushvalue(state, setters);
-    lua_rawsetp(state, meta, &settersKey);
+    const int methods = addHiddenTable(state, meta, &methodsKey);
+    const int getters = addHiddenTable(state, meta, &gettersKey);
+    const int setters = addHiddenTable(state, meta, &settersKey);
     lua_pushlightuserdata(state, const_cast<ClassTag*>(&tag));
     lua_rawsetp(state, meta, &tagKey);
 
-    lua_pushvalue(state, methods);
-    lua_pushvalue(state, getters);
-    lua_pushcclosure(state, objectIndex, 2);
+    pushMemberIndex(state, methods, getters, true);
     lua_setfield(state, meta, "__index");
     lua_pushvalue(state, getters);
     lua_pushvalue(state, setters);
