@@ -49,6 +49,10 @@ int guarded(lua_State* state)
         message[sizeof message - 1] = 0;
     } catch (const std::bad_alloc&) {
         std::strcpy(message, "not enough memory");
+    } catch (const std::exception& e) {
+        // Nothing of C++ may unwind through the interpreter's frames.
+        std::strncpy(message, e.what(), sizeof message - 1);
+        message[sizeof message - 1] = 0;
     }
     return luaL_error(state, "%s", message);
 }

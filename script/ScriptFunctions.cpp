@@ -22,6 +22,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace ScriptApi {
 
@@ -47,7 +48,10 @@ int enqueueTrigger(lua_State* state)
         return 0;
     }
     const double value = std::trunc(lua_tonumber(state, 1));
-    const qint32 number = value >= double(INT_MAX) ? INT_MAX : value <= double(INT_MIN) ? INT_MIN : qint32(value);
+    const qint32 number = std::isnan(value)          ? 0
+                          : value >= double(INT_MAX) ? INT_MAX
+                          : value <= double(INT_MIN) ? INT_MIN
+                                                     : qint32(value);
     TriggerManager& triggers = TriggerManager::instance();
     const qint32 id = triggers.triggerIdForNumber(number);
     if (id == -1)
@@ -244,19 +248,17 @@ int setVolume(lua_State* state)
 
 // ---- Lists
 
-// get_timelines(group) and get_scenes(group): user numbers, in array order, of the objects of
-// the playback group given by number or display name (every object without an argument).
+// The user numbers, in array order, of the timelines or scenes of the playback group given by
+// number or display name (every object without a filter).
 template <class T>
-int numbersInPlaybackGroup(lua_State* state)
+std::vector<qint32> numbersInGroup(const ::Variant& filter)
 {
-    const ::Variant filter = argument(state, 1);
+    std::vector<qint32> numbers;
+    if (!Archive::databaseExists() || !Archive::findArray(T::ArrayId))
+        return numbers;
     const bool byName = filter.kind() == ::Variant::String;
     const QByteArray name = byName ? Variant::toTextOr(filter) : QByteArray();
     const qint32 number = byName ? 0 : Variant::toIntegerOr(filter, 0);
-    lua_newtable(state);
-    if (!Archive::databaseExists() || !Archive::findArray(T::ArrayId))
-        return 1;
-    lua_Integer index = 0;
     Archive::ObjectIterator<T> it(Archive::getArray(T::ArrayId));
     while (it.next()) {
         const Archive::ConstObjectPtr<T> object = it.current();
@@ -277,10 +279,22 @@ int numbersInPlaybackGroup(lua_State* state)
             else if (group)
                 keep = group->userObjectId.getUserNumber() == number;
         }
-        if (keep) {
-            lua_pushinteger(state, userNumber);
-            lua_rawseti(state, -2, ++index);
-        }
+        if (keep)
+            numbers.push_back(userNumber);
+    }
+    return numbers;
+}
+
+// get_timelines(group), get_scenes(group). The project is read completely before the table is
+// made, so that no archive reference is held while Lua may raise a memory error.
+template <class T>
+int numbersInPlaybackGroup(lua_State* state)
+{
+    const std::vector<qint32> numbers = numbersInGroup<T>(argument(state, 1));
+    lua_createtable(state, int(numbers.size()), 0);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        lua_pushinteger(state, numbers[i]);
+        lua_rawseti(state, -2, lua_Integer(i + 1));
     }
     return 1;
 }

@@ -774,4 +774,70 @@ TEST_F(ScriptApiEngineTest, ScriptsOfTheLuaControllerReachTheApi)
     controller.reset();
 }
 
+TEST_F(ScriptApiEngineTest, HostileArgumentsGiveErrorsOrLogLinesOnly)
+{
+    const quint32 timeline = addTimelineWithCues(1);
+    const quint32 scene = addScene(2);
+    const quint32 group = addGroupOf(3, {});
+    const quint32 controller = addController(1);
+    const quint32 universe = addUniverse(qint32(controller));
+    const quint32 trigger = addTrigger(4);
+    engine.activate(QStringLiteral("/p"));
+    TriggerManager::instance().activate(engine);
+    Script lua(12);
+    lua.global("t", ScriptApi::Timeline(timeline, lua.state()));
+    lua.global("s", ScriptApi::StaticScene(scene, lua.state()));
+    lua.global("g", ScriptApi::Group(group));
+    lua.global("o", ScriptApi::Override(group, 3, UserApi::OverrideKind::Group));
+    lua.global("u", ScriptApi::Universe(qint32(universe)));
+    // Every member and function with values of every kind and at every limit: each call answers,
+    // raises a Lua error or logs, and nothing reaches undefined behaviour (the sanitizers watch).
+    const std::string script = R"(
+local values = table.pack(nil, true, 0, -1, 255, 512, 2147483647, -2147483648, 1 << 40, -(1 << 40), 0/0, 1/0,
+                -1/0, 1e300, 0.5, -0.5, "x", "12", "", {}, print, Variant(), Variant(-2147483648, 0),
+                Variant(7, 0), Variant("!x"))
+local members = {
+  [t] = {"start", "pause", "resume", "release", "toggle", "set_rate", "set_position", "set_default_source",
+         "set_timecode_source", "set_audio_source", "start_release_others"},
+  [s] = {"start", "release", "toggle", "start_release_others"},
+  [g] = {"set_master_intensity"},
+  [o] = {"set_irgb", "set_intensity", "set_red", "set_green", "set_blue", "set_temperature", "clear"},
+  [u] = {"park", "unpark", "get_channel_value"},
+}
+local functions = {enqueue_trigger, force_trigger, enqueue_local_trigger, force_local_trigger,
+                   get_trigger_variable, log, format_raw_data, push_to_web, release_all, release_all_scenes,
+                   clear_all_overrides, get_text_slot, set_text_slot, set_volume, digital_input_to_string,
+                   button_state_to_string, get_input, is_controller_online, get_timelines, get_scenes, Variant}
+local calls = 0
+for i = 1, values.n + 1 do
+  local a = values[i]
+  for object, names in pairs(members) do
+    for _, name in ipairs(names) do
+      pcall(object[name], object, a, a, a, a, a)
+      pcall(object[name], object, a)
+      calls = calls + 2
+    end
+  end
+  for _, f in ipairs(functions) do
+    pcall(f, a, a, a)
+    pcall(f, a)
+    calls = calls + 2
+  end
+  for j = 1, values.n do
+    local b = values[j]
+    pcall(function() return Variant(7, 100) / b end)
+    pcall(function() return a + Variant(1.5) end)
+    pcall(function() return Variant(a, b) end)
+    pcall(function() local v = Variant(1, 2) v.ip_address = a v.range = b v.integer = b v.real = a end)
+  end
+  local readers = {t.state, t.position, t.length, t.group, t.group_num, s.state, s.group,
+                   g.master_intensity_level, g.name}
+end
+return calls
+)";
+    ASSERT_EQ(lua.run(script), "");
+    EXPECT_EQ(lua_tointeger(lua.state(), 1), 26 * (2 * 26 + 2 * 21));
+    Q_UNUSED(trigger);
+}
+
 } // namespace
