@@ -10,6 +10,7 @@
 #include "io/tests/LogCapture.h"
 
 #include "playback/tests/EngineProjectSupport.h"
+#include "model/CustomProperties.h"
 #include "programming/Trigger.h"
 #include "programming/TriggerActionData.h"
 
@@ -442,7 +443,18 @@ TEST_F(ScriptApiEngineTest, TimelineRatesAndPositions)
     EXPECT_EQ(v9.run("t:set_audio_source(0, 1, 1)"), "");
     EXPECT_TRUE(log.has("Script API: Invalid audio bus passed to set_audio_bus [0]")) << log.all();
     EXPECT_TRUE(contains(v9.run("t:set_audio_source(200, 'x', 1)"), "Script API: Can't convert string to integer"));
+    EXPECT_EQ(v9.run("t:set_timecode_source(100, 1005)"), "");
+    EXPECT_TRUE(log.has("Script API: Set timeline Show to timecode source 1")) << log.all();
+    EXPECT_EQ(v9.eval("t.time_offset"), "1000"); // 100 ticks
+    EXPECT_EQ(v9.eval("t.source_bus"), "100");
     EXPECT_EQ(v9.eval("t.timecode_format"), "Unknown");
+
+    // Fades: nothing or anything but a number is the default time.
+    log.clear();
+    EXPECT_EQ(v9.run("t:start() t:release() t:start() t:release(nil) t:start() t:release('x') t:start() t:release(1)"),
+              "");
+    EXPECT_EQ(log.count("Script API: Release timeline Show in default time"), 3) << log.all();
+    EXPECT_TRUE(log.has("Script API: Release timeline Show in 1.00s")) << log.all();
     EXPECT_EQ(v9.eval("t.length"), "5000");
 }
 
@@ -477,7 +489,15 @@ TEST_F(ScriptApiEngineTest, PlaybackStateNamesAndGroups)
     EXPECT_EQ(lua.eval("t.group_num"), "2");
     EXPECT_EQ(lua.eval("s.group_num"), "2");
     EXPECT_EQ(lua.eval("t.priority"), "-3");
-    EXPECT_EQ(lua.eval("type(t.custom_properties)"), "table");
+    EXPECT_EQ(lua.eval("next(t.custom_properties)"), "nil");
+    {
+        CustomProperties properties;
+        properties.addPropertyName(::Timeline::ArrayId, QStringLiteral("Zone"));
+        properties.setValue(::Timeline::ArrayId, id, QStringLiteral("Zone"), QStringLiteral("North"));
+        add(10, properties, 0);
+    }
+    EXPECT_EQ(lua.eval("t.custom_properties.Zone"), "North");
+    EXPECT_EQ(lua.eval("next(s.custom_properties)"), "nil");
 
     // The name is the one the object was made with.
     edit<::Timeline>(::Timeline::ArrayId, id, [](::Timeline& t) { t.setUserObjectId(UserObjectId(1, "Renamed")); });
@@ -523,6 +543,11 @@ TEST_F(ScriptApiEngineTest, GroupsOverridesAndUniverses)
     engine.tickGroupFaders(PlaybackAPI::currentTime());
     EXPECT_EQ(lua.eval("g.master_intensity_level.integer"), "50");
     EXPECT_TRUE(contains(lua.run("g:set_master_intensity('full')"), "Script API: Can't convert string to fraction"));
+    EXPECT_EQ(lua.run("g:set_master_intensity(255) g:set_master_intensity(0.5, 2) g:set_master_intensity(300, 0, 1)"),
+              "");
+    EXPECT_TRUE(log.has("Script API: Set group Group 4 to 100%")) << log.all();
+    EXPECT_TRUE(log.has("Script API: Set group Group 4 to 50% in 2.00s")) << log.all();
+    EXPECT_TRUE(log.has("Script API: Set group Group 4 to 100% after 1.00s delay")) << log.all();
 
     log.clear();
     EXPECT_EQ(lua.run("o:set_intensity(0.5)"), "");
