@@ -403,12 +403,15 @@ TEST_F(ScriptApiEngineTest, TimelineRatesAndPositions)
     v8.global("t", ScriptApi::Timeline(id, v8.state()));
     v9.global("t", ScriptApi::Timeline(id, v9.state()));
 
-    EXPECT_EQ(v9.run("t:set_rate(2)"), "");
-    EXPECT_TRUE(log.has("Script API: Set timeline Show rate to 0%")) << log.all(); // 2/255 of normal
+    EXPECT_EQ(v9.run("t:start() t:set_rate(2)"), "");
+    ASSERT_NE(engine.timelinePlayback(id), nullptr);
+    EXPECT_EQ(engine.timelinePlayback(id)->rate, 2 * 65536 / 255); // a Lua integer counts 255ths
+    EXPECT_TRUE(log.has("Script API: Set timeline Show rate to 0%")) << log.all();
     EXPECT_EQ(v9.run("t:set_rate(2.0)"), "");
+    EXPECT_EQ(engine.timelinePlayback(id)->rate, 2 * 65536);
     EXPECT_TRUE(log.has("Script API: Set timeline Show rate to 200%")) << log.all();
     EXPECT_EQ(v9.run("t:set_rate(-1.5)"), "");
-    EXPECT_TRUE(log.has("Script API: Set timeline Show rate to 0%")) << log.all();
+    EXPECT_EQ(engine.timelinePlayback(id)->rate, 0);
     EXPECT_TRUE(contains(v9.run("t:set_rate('fast')"), "Script API: Can't convert string to fraction"));
 
     log.clear();
