@@ -578,6 +578,15 @@ TEST_F(ScriptApiEngineTest, GroupsOverridesAndUniverses)
     EXPECT_TRUE(log.has("Script API: Out of range channel number for get_channel [513].")) << log.all();
     EXPECT_EQ(lua.run("u:unpark(512)"), "");
     EXPECT_FALSE(drivers->sources[511].isParked());
+    // A channel fed by a play element's level byte, and channels the universe has no record for.
+    const quint8 level = 77;
+    drivers->sources[2].setPointer(&level);
+    EXPECT_EQ(lua.eval("u:get_channel_value(3)"), "77");
+    drivers->sources.resize(10);
+    EXPECT_EQ(lua.eval("u:get_channel_value(11)"), "0");
+    lua.global("gone", ScriptApi::Universe(-1));
+    EXPECT_EQ(lua.eval("gone:get_channel_value(1)"), "0");
+    EXPECT_EQ(lua.run("gone:park(1, 1) gone:unpark(1)"), "");
 }
 
 TEST_F(ScriptApiEngineTest, TriggersAndTheirVariables)
