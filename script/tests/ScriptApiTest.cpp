@@ -245,7 +245,7 @@ TEST(ScriptApiVersions, EachVersionSeesTheNamesItWasWrittenFor)
         {3, "set_volume", true},      {2, "set_volume", false},     {4, "force_trigger", true},
         {5, "get_trigger_number", true}, {4, "get_trigger_number", false}, {10, "get_timelines", true},
         {9, "get_timelines", false},  {12, "Variant", true},        {12, "Timeline", true},
-        {12, "get_trigger_variable", true},
+        {12, "get_trigger_variable", true}, {13, "get_timelines", true}, {13, "stop_all", false},
     };
     for (const auto& c : cases) {
         Script lua(c.version);
