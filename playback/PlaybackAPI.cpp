@@ -866,6 +866,17 @@ bool channelSources(quint32 universeId, std::vector<ChannelSource>& copy)
     return e.universeChannelSources(universeId, copy);
 }
 
+quint8 channelValue(quint32 universeId, qint32 channel)
+{
+    PlaybackEngine& e = engine();
+    std::vector<ChannelSource> sources;
+    std::lock_guard<std::mutex> lock(e.engineMutex());
+    // The record may point at a play element's level: it is read before the lock lets go.
+    if (channel < 0 || !e.universeChannelSources(universeId, sources) || std::size_t(channel) >= sources.size())
+        return 0;
+    return sources[std::size_t(channel)].value();
+}
+
 void setProtocolOutputDisabled(quint16, bool)
 {
     std::lock_guard<std::mutex> lock(engine().engineMutex());

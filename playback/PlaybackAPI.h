@@ -194,6 +194,9 @@ void unparkChannel(quint32 universeId, qint32 channel);
 // A copy of the universe's channel sources as the output driver holds them; false when the
 // universe has no output.
 bool channelSources(quint32 universeId, std::vector<ChannelSource>& copy);
+// The value one channel (0-based) of the universe outputs now, read under the engine mutex; 0
+// when the universe has no output or no record for the channel.
+quint8 channelValue(quint32 universeId, qint32 channel);
 void setProtocolOutputDisabled(quint16 protocol, bool disabled);
 bool isProtocolOutputDisabled(quint16 protocol);
 

@@ -1,0 +1,57 @@
+#pragma once
+// The registration routines of the script API's parts, called by ScriptApi::registerFunctions in
+// its version cascade. Each takes the version and the stack index of the table its names go into
+// (the global table or the namespace table).
+
+#include "script/LuaBind.h"
+#include "script/ScriptApi.h"
+
+namespace LuaBind {
+template <>
+struct Bound<ScriptApi::Variant> {
+    static const ClassTag tag;
+};
+template <>
+struct Bound<ScriptApi::StaticScene> {
+    static const ClassTag tag;
+};
+template <>
+struct Bound<ScriptApi::Timeline> {
+    static const ClassTag tag;
+};
+template <>
+struct Bound<ScriptApi::Group> {
+    static const ClassTag tag;
+};
+template <>
+struct Bound<ScriptApi::Override> {
+    static const ClassTag tag;
+};
+template <>
+struct Bound<ScriptApi::Universe> {
+    static const ClassTag tag;
+};
+} // namespace LuaBind
+
+namespace ScriptApi::Registration {
+
+// Pushes a new property table and stores it in the target under the name: a class table (its
+// read-only constants, maybe callable) or a table of properties. It stays on the stack.
+void pushNamedTable(lua_State* state, int target, const char* name);
+
+void registerVariant(lua_State* state, int version, int target);
+void registerScene(lua_State* state, int version, int target);
+void registerTimeline(lua_State* state, int version, int target);
+void registerGroup(lua_State* state, int version, int target);
+void registerOverride(lua_State* state, int version, int target);
+void registerUniverse(lua_State* state, int version, int target);
+// The "output" table of every version.
+void registerOutputTable(lua_State* state, int version, int target);
+// The global functions of one version group (the names that version added), and the functions of
+// every version; global selects global mode.
+void registerFunctionsAdded(lua_State* state, int group, int version, int target, bool global);
+
+// Logs "Script API: <text>" at facility 6, level 2.
+void logApi(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace ScriptApi::Registration
