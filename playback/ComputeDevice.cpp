@@ -1,7 +1,5 @@
 #include "playback/ComputeDevice.h"
 
-#include <QtCore/QCoreApplication>
-
 QDataStream& operator<<(QDataStream& out, const ComputeDeviceInfo& info)
 {
     return out << info.platformName << info.platformIndex << info.deviceName << info.deviceIndex;
@@ -16,6 +14,3 @@ QDataStream& operator>>(QDataStream& in, ComputeDeviceInfo& info)
     return in;
 }
 
-QString ComputeDevice::getTypeString() const { return QCoreApplication::translate("ComputeDevice", "Unknown"); }
-
-QString ComputeDevice::getLocalMemTypeString() const { return QCoreApplication::translate("ComputeDevice", "Unknown"); }
