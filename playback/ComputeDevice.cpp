@@ -1,4 +1,4 @@
-#include "playback/ComputeDevice.h"
+#include "playback/ComputeDeviceInfo.h"
 
 QDataStream& operator<<(QDataStream& out, const ComputeDeviceInfo& info)
 {

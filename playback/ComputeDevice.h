@@ -3,27 +3,14 @@
 // program names a device to the engine (platform and device index). The base bodies are
 // harmless defaults: a base device is an unavailable device of no use (score 0).
 
+#include "playback/ComputeDeviceInfo.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
 
 #include <utility>
-
-struct ComputeDeviceInfo {
-    QString platformName;
-    qint32 platformIndex = -1; // -1: none
-    QString deviceName;
-    qint32 deviceIndex = -1;
-
-    bool isValid() const { return platformIndex != -1 && deviceIndex != -1; }
-    friend bool operator==(const ComputeDeviceInfo&, const ComputeDeviceInfo&) = default;
-};
-Q_DECLARE_METATYPE(ComputeDeviceInfo)
-
-// Streamed as text, int32, text, int32 (it is also kept as a preference value).
-QDataStream& operator<<(QDataStream& out, const ComputeDeviceInfo& info);
-QDataStream& operator>>(QDataStream& in, ComputeDeviceInfo& info);
 
 class ComputeDevice {
 public:

@@ -452,3 +452,51 @@ TEST_F(OpenClCompositorTest, AFailedStepHoldsUntilTheNextFrame)
     EXPECT_EQ(compositor->getOutput(number).first, nullptr);
     compositor->releaseOutput(number);
 }
+
+TEST_F(OpenClCompositorTest, WrappedTargetsContinueAcrossTheCanvasEdge)
+{
+    setUpRow(100);
+    ContentTarget wrapped = target(10, 1);
+    wrapped.setWrapOnX(true);
+    ContentTargetInstance nearEnd;
+    nearEnd.position = QPointF(95, 0);
+    unsigned int red[4] = {255, 0, 0, 65536};
+    const Frame f = frame([&] { compositor->doOverride(0x000, wrapped, nearEnd, red, 65536, nullptr); });
+    ASSERT_TRUE(f.output);
+    for (int i = 0; i < 100; ++i) {
+        const bool inside = i >= 95 || i < 5;
+        EXPECT_EQ(f.colour[i][0], inside ? 65535 : 0) << i;
+    }
+    // Without wrapping the part past the edge is lost.
+    wrapped.setWrapOnX(false);
+    const Frame g = frame([&] { compositor->doOverride(0x001, wrapped, nearEnd, red, 65536, nullptr); });
+    EXPECT_EQ(g.colour[2][0], 0);
+    EXPECT_EQ(g.colour[97][0], 65535);
+}
+
+TEST_F(OpenClCompositorTest, BlurAndResamplingReadTheImage)
+{
+    setUpRow(12);
+    DeviceImage red(std::vector<Colour>(10, Colour{65535, 0, 0, 65535}), 10, 1);
+    DeviceImage small(std::vector<Colour>(5, Colour{0, 65535, 0, 65535}), 5, 1);
+    TestElement redElement(playback, 65536, &red);
+    TestElement smallElement(playback, 65536, &small);
+    ContentTargetInstance second;
+    second.position = QPointF(1, 0);
+    ContentTargetProperties blurred;
+    blurred.blur.current = 65536;
+    // A one-pixel-high target blurred by one pixel keeps a third of its samples in the middle
+    // (the colour is restored, the alpha is not) and fewer at its ends.
+    Frame f = frame([&] { compositor->doComposition(&redElement, 0, 0x000, target(10, 1), second, 65536, &blurred); });
+    ASSERT_TRUE(f.output);
+    EXPECT_NEAR(f.colour[5][0], 21845, 1);
+    EXPECT_LT(f.colour[0][0], f.colour[5][0]);
+    EXPECT_EQ(f.colour[5][1], 0);
+
+    // An image of another size than its target is sampled across the whole target.
+    f = frame([&] { compositor->doComposition(&smallElement, 0, 0x010, target(10, 1), second, 65536, nullptr); });
+    EXPECT_EQ(f.colour[0], (Colour{0, 0, 0, 65535}));
+    for (int i = 1; i < 11; ++i)
+        EXPECT_EQ(f.colour[i], (Colour{0, 65535, 0, 65535})) << i;
+    EXPECT_EQ(f.colour[11], (Colour{0, 0, 0, 65535}));
+}
