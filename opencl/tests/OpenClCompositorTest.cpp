@@ -500,3 +500,47 @@ TEST_F(OpenClCompositorTest, BlurAndResamplingReadTheImage)
         EXPECT_EQ(f.colour[i], (Colour{0, 65535, 0, 65535})) << i;
     EXPECT_EQ(f.colour[11], (Colour{0, 0, 0, 65535}));
 }
+
+// The composition kernel counts onstage pixels in four group counters; every counter is cleared
+// whatever the work-group size, so small groups count exactly too.
+TEST_F(OpenClCompositorTest, OnstageCountsHoldForAnyWorkGroupSize)
+{
+    OpenClManager* engine = OpenClManager::get();
+    cl::Kernel* kernel = engine->getKernel(OpenClManager::CompositionKernel);
+    ASSERT_NE(kernel, nullptr);
+    const cl::Context& context = engine->context();
+    const cl::CommandQueue& queue = engine->queue();
+    constexpr size_t count = 64;
+    std::vector<cl_float4> lookup(count, cl_float4{{0.5f, 0.5f, 1.0f, 0.0f}});
+    DeviceImage image(std::vector<Colour>(1, Colour{1000, 2000, 3000, 65535}), 1, 1);
+    for (size_t local : {size_t(1), size_t(2), size_t(3), size_t(64)}) {
+        if (count % local != 0)
+            continue;
+        cl_int status = CL_SUCCESS;
+        cl::Buffer lookupBuffer(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, count * sizeof(cl_float4),
+                                lookup.data(), &status);
+        std::vector<Colour> zeros(count, Colour{0, 0, 0, 0});
+        cl::Buffer pixels(context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, count * 8, zeros.data(), &status);
+        std::vector<cl_uint> counters(256, 0);
+        // Garbage in the group memory of an earlier run must not leak into the counts.
+        cl::Buffer onstage(context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, size_t(1024), counters.data(), &status);
+        ASSERT_EQ(status, CL_SUCCESS);
+        const cl_int index = 7;
+        const cl_float2 fArgs = {{1.0f, 1.0f}};
+        const cl_int4 iArgs = {{1, 1, 0, 0}};
+        ASSERT_EQ(kernel->setArg(0, lookupBuffer), CL_SUCCESS);
+        ASSERT_EQ(kernel->setArg(1, image.image), CL_SUCCESS);
+        ASSERT_EQ(kernel->setArg(2, pixels), CL_SUCCESS);
+        ASSERT_EQ(kernel->setArg(3, onstage), CL_SUCCESS);
+        ASSERT_EQ(kernel->setArg(4, index), CL_SUCCESS);
+        ASSERT_EQ(kernel->setArg(5, fArgs), CL_SUCCESS);
+        ASSERT_EQ(kernel->setArg(6, iArgs), CL_SUCCESS);
+        ASSERT_EQ(queue.enqueueNDRangeKernel(*kernel, cl::NullRange, cl::NDRange(count), cl::NDRange(local)), CL_SUCCESS);
+        ASSERT_EQ(queue.enqueueReadBuffer(onstage, CL_TRUE, 0, 1024, counters.data()), CL_SUCCESS);
+        EXPECT_EQ(counters[7], cl_uint(count)) << "local size " << local;
+        EXPECT_EQ(counters[6], 0u);
+        std::vector<Colour> out(count);
+        ASSERT_EQ(queue.enqueueReadBuffer(pixels, CL_TRUE, 0, count * 8, out.data()), CL_SUCCESS);
+        EXPECT_EQ(out[63], (Colour{1000, 2000, 3000, 65535}));
+    }
+}
