@@ -544,3 +544,113 @@ TEST_F(OpenClCompositorTest, OnstageCountsHoldForAnyWorkGroupSize)
         EXPECT_EQ(out[63], (Colour{1000, 2000, 3000, 65535}));
     }
 }
+
+namespace {
+
+// Runs a generator kernel whose first argument is a parameter record over a float image of the
+// size, with the extra arguments after the record and before the image; answers the image.
+std::vector<cl_float4> runGenerator(int kernelId, const void* record, size_t recordSize, int width, int height,
+                                    const std::function<void(cl::Kernel&)>& extra = {}, cl_uint imageArg = 1)
+{
+    OpenClManager* engine = OpenClManager::get();
+    cl::Kernel* kernel = engine->getKernel(kernelId);
+    EXPECT_NE(kernel, nullptr);
+    cl_int status = CL_SUCCESS;
+    cl::Buffer params(engine->context(), CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, recordSize, const_cast<void*>(record),
+                      &status);
+    cl::Image2D image(engine->context(), CL_MEM_READ_WRITE, cl::ImageFormat(CL_RGBA, CL_FLOAT), size_t(width),
+                      size_t(height), 0, nullptr, &status);
+    EXPECT_EQ(status, CL_SUCCESS);
+    kernel->setArg(0, params);
+    if (extra)
+        extra(*kernel);
+    kernel->setArg(imageArg, image);
+    const size_t range[2] = {size_t((width + 63) / 64 * 64), size_t((height + 63) / 64 * 64)};
+    EXPECT_EQ(engine->queue().enqueueNDRangeKernel(*kernel, cl::NullRange, cl::NDRange(range[0], range[1])), CL_SUCCESS);
+    std::vector<cl_float4> out(size_t(width * height));
+    cl::array<cl::size_type, 3> origin{0, 0, 0};
+    cl::array<cl::size_type, 3> region{size_t(width), size_t(height), 1};
+    EXPECT_EQ(engine->queue().enqueueReadImage(image, CL_TRUE, origin, region, 0, 0, out.data()), CL_SUCCESS);
+    return out;
+}
+
+} // namespace
+
+TEST_F(OpenClCompositorTest, GeneratorKernelsOfTheSharedSource)
+{
+    // A linear gradient at angle 0 on 10 x 4: uniform rows of 0.125, 0.375, 0.625, 0.875.
+    struct {
+        cl_int type = 0, angle = 0, curve = 0;
+        cl_float qx = 0, qy = 0, scale = 0, diagonalWidth = 0;
+        cl_int repeatStyle = 0;
+        cl_float repeatCount = 1, offset = 0;
+        cl_int reverse = 0, looping = 0, padding[4] = {};
+    } gradient;
+    static_assert(sizeof(gradient) == 64);
+    const double d = std::sqrt(5.0 * 5.0 + 2.0 * 2.0);
+    gradient.qx = float(d);
+    gradient.scale = float(2 * d);
+    gradient.diagonalWidth = 2.0f;
+    std::vector<cl_float4> out = runGenerator(OpenClManager::GradientKernel, &gradient, sizeof gradient, 10, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_NEAR(out[size_t(y * 10 + x)].s[0], 0.125f + 0.25f * float(y), 1e-5f) << x << "," << y;
+    // Repeated twice as a triangle: 0..1..0.
+    gradient.repeatStyle = 2;
+    gradient.repeatCount = 2;
+    out = runGenerator(OpenClManager::GradientKernel, &gradient, sizeof gradient, 10, 4);
+    EXPECT_NEAR(out[0].s[0], 0.25f, 1e-5f);
+    EXPECT_NEAR(out[10].s[0], 0.75f, 1e-5f);
+    EXPECT_NEAR(out[20].s[0], 0.75f, 1e-5f);
+    EXPECT_NEAR(out[30].s[0], 0.25f, 1e-5f);
+
+    // Chaser offsets in gangs of two on 6 pixels: 1, 2/3, 1/3 after the default reversal.
+    struct {
+        cl_int offsetStyle = 2;
+        cl_float scale = 1;
+        cl_int reverseDirection = 0;
+        cl_ushort buddying = 2, repeat = 1;
+        cl_uchar padding[48] = {};
+    } offsets;
+    static_assert(sizeof(offsets) == 64);
+    out = runGenerator(OpenClManager::OffsetStyleKernel, &offsets, sizeof offsets, 6, 1);
+    const float expected[6] = {1.0f, 1.0f, 2.0f / 3, 2.0f / 3, 1.0f / 3, 1.0f / 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(out[size_t(i)].s[0], expected[i], 1e-5f) << i;
+
+    // A solid fill.
+    const cl_float4 colour = {{0.25f, 0.5f, 0.75f, 1.0f}};
+    cl_float4 record[4] = {colour};
+    out = runGenerator(OpenClManager::FillImageKernel, record, sizeof record, 3, 2);
+    for (const cl_float4& pixel : out)
+        EXPECT_EQ(std::vector<float>(pixel.s, pixel.s + 4), std::vector<float>(colour.s, colour.s + 4));
+
+    // A colour chase of two steps without fade: the offsets pick the step, a full turn is step 0.
+    OpenClManager* engine = OpenClManager::get();
+    cl_int status = CL_SUCCESS;
+    const std::vector<cl_float4> phases = {{{0.0f}}, {{0.25f}}, {{0.5f}}, {{0.75f}}};
+    cl::Image2D phaseImage(engine->context(), CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR,
+                           cl::ImageFormat(CL_RGBA, CL_FLOAT), 4, 1, 0, const_cast<cl_float4*>(phases.data()), &status);
+    const std::vector<cl_float4> steps = {{{1, 0, 0, 1}}, {{0, 0, 1, 1}}};
+    cl::Buffer stepBuffer(engine->context(), CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, size_t(32), const_cast<cl_float4*>(steps.data()),
+                          &status);
+    ASSERT_EQ(status, CL_SUCCESS);
+    struct {
+        cl_float t = 0;
+        cl_int stepCount = 2;
+        cl_float fade = 0;
+        cl_int reverseEffect = 1;
+        cl_uchar padding[48] = {};
+    } chase;
+    static_assert(sizeof(chase) == 64);
+    out = runGenerator(OpenClManager::ColourChaseKernel, &chase, sizeof chase, 4, 1,
+                       [&](cl::Kernel& k) {
+                           k.setArg(1, stepBuffer);
+                           k.setArg(2, phaseImage);
+                       },
+                       3);
+    // Reversed: phase 0 becomes a full turn (step 0), 0.25 -> 0.75 (step 1), 0.5 -> step 1, 0.75 -> step 0.
+    const float reds[4] = {1, 0, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out[size_t(i)].s[0], reds[i]) << i;
+}
