@@ -1,6 +1,4 @@
-#include "playback/ComputeDevice.h"
-
-#include <QtCore/QCoreApplication>
+#include "playback/ComputeDeviceInfo.h"
 
 QDataStream& operator<<(QDataStream& out, const ComputeDeviceInfo& info)
 {
@@ -16,6 +14,3 @@ QDataStream& operator>>(QDataStream& in, ComputeDeviceInfo& info)
     return in;
 }
 
-QString ComputeDevice::getTypeString() const { return QCoreApplication::translate("ComputeDevice", "Unknown"); }
-
-QString ComputeDevice::getLocalMemTypeString() const { return QCoreApplication::translate("ComputeDevice", "Unknown"); }

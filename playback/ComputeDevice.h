@@ -3,32 +3,23 @@
 // program names a device to the engine (platform and device index). The base bodies are
 // harmless defaults: a base device is an unavailable device of no use (score 0).
 
+#include "playback/ComputeDeviceInfo.h"
+
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
 
-struct ComputeDeviceInfo {
-    QString platformName;
-    qint32 platformIndex = -1; // -1: none
-    QString deviceName;
-    qint32 deviceIndex = -1;
-
-    bool isValid() const { return platformIndex != -1 && deviceIndex != -1; }
-    friend bool operator==(const ComputeDeviceInfo&, const ComputeDeviceInfo&) = default;
-};
-Q_DECLARE_METATYPE(ComputeDeviceInfo)
-
-// Streamed as text, int32, text, int32 (it is also kept as a preference value).
-QDataStream& operator<<(QDataStream& out, const ComputeDeviceInfo& info);
-QDataStream& operator>>(QDataStream& in, ComputeDeviceInfo& info);
+#include <utility>
 
 class ComputeDevice {
 public:
     virtual ~ComputeDevice() = default;
     virtual void getInfo(ComputeDeviceInfo& info) const { info = ComputeDeviceInfo(); }
-    virtual QString getDeviceVersion() const { return {}; }
+    // (major, minor); (0, 0) when unknown.
+    virtual std::pair<int, int> getDeviceVersion() const { return {0, 0}; }
     // "CPU", "GPU", "Accelerator", "Custom" or "Unknown", translated.
-    virtual QString getTypeString() const;
+    virtual QString getTypeString() const { return QCoreApplication::translate("ComputeDevice", "Unknown"); }
     virtual QString getDeviceName() const { return {}; }
     virtual QString getVendorName() const { return {}; }
     virtual QString getPlatformName() const { return {}; }
@@ -38,9 +29,18 @@ public:
     virtual bool hasImageSupport() const { return false; }
     virtual quint64 getGlobalMemSize() const { return 0; }
     // "Global", "Local" or "Unknown", translated.
-    virtual QString getLocalMemTypeString() const;
+    virtual QString getLocalMemTypeString() const
+    {
+        return QCoreApplication::translate("ComputeDevice", "Unknown");
+    }
     virtual quint64 getLocalMemSize() const { return 0; }
     virtual quint64 getMaxConstantBufferSize() const { return 0; }
     // The engine's suitability score; 0 = unsuitable.
     virtual int calculateScore() { return 0; }
+
+    // Read by the program directly. The bodies above are inline so that the compute library,
+    // which implements this interface, needs nothing of the program's code.
+    int deviceIndex = -1;
+    int platformIndex = -1;
+    int score = 0;
 };

@@ -7,6 +7,8 @@
 #include <QtCore/QLibrary>
 #include <QtCore/QStandardPaths>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -17,7 +19,21 @@ std::unique_ptr<KernelManager>& engine()
     return instance;
 }
 
-using CreateOpenClManager = KernelManager* (*)(KernelLogCallback log);
+// The program's log callback, reached from the library's trace callback.
+KernelLogCallback gComputeLog = nullptr;
+
+void forwardComputeTrace(int /*level*/, const char* format, va_list args)
+{
+    if (!gComputeLog || !format)
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    // The program's log ends each entry itself.
+    const std::size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\n')
+        text[length - 1] = '\0';
+    gComputeLog(text);
+}
 
 } // namespace
 
@@ -57,8 +73,10 @@ bool loadOpenClEngine(KernelLogCallback log)
     const QString path = openClLibraryPath();
     if (QFile::exists(path)) {
         QLibrary library(path);
-        if (auto create = reinterpret_cast<CreateOpenClManager>(library.resolve("createOpenClManager")))
-            engine().reset(create(log));
+        if (auto create = reinterpret_cast<CreateOpenClManagerFunction>(library.resolve("createOpenClManager"))) {
+            gComputeLog = log;
+            engine().reset(create(&forwardComputeTrace));
+        }
         else if (log)
             log(qPrintable(QStringLiteral("OpenCL: %1").arg(library.errorString())));
     } else if (log) {

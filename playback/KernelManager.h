@@ -9,6 +9,7 @@
 
 #include <QtCore/QString>
 
+#include <cstdarg>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,14 @@ private:
 };
 
 using KernelLogCallback = void (*)(const char* text);
+
+// The compute library's one exported entry point, "createOpenClManager": it keeps the trace
+// callback for the whole process (each call replaces it) and answers the process-wide engine.
+// The library writes its diagnostics through the callback as printf formats with their arguments.
+using ComputeTraceCallback = void (*)(int level, const char* format, va_list args);
+extern "C" {
+using CreateOpenClManagerFunction = KernelManager* (*)(ComputeTraceCallback trace);
+}
 
 // The engine in use; null before one was installed.
 KernelManager* getKernelManager();

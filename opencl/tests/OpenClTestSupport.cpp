@@ -1,0 +1,87 @@
+#include "opencl/tests/OpenClTestSupport.h"
+
+#include <QtCore/QResource>
+#include <QtCore/QStandardPaths>
+
+#include <mutex>
+
+namespace OpenClTest {
+
+namespace {
+
+std::mutex gMutex;
+std::vector<std::string> gLines;
+int gRegistered = -1; // 1 complete, 0 partial
+
+void collect(const char* text)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLines.emplace_back(text ? text : "");
+}
+
+} // namespace
+
+void useKernels(bool complete)
+{
+    if (gRegistered == int(complete))
+        return;
+    if (gRegistered >= 0)
+        QResource::unregisterResource(gRegistered ? QStringLiteral(OPENCL_TEST_KERNELS)
+                                                  : QStringLiteral(OPENCL_TEST_KERNELS_PARTIAL));
+    const bool ok = QResource::registerResource(complete ? QStringLiteral(OPENCL_TEST_KERNELS)
+                                                         : QStringLiteral(OPENCL_TEST_KERNELS_PARTIAL));
+    gRegistered = ok ? int(complete) : -1;
+}
+
+OpenClManager* engine()
+{
+    useKernels(true);
+    if (!getKernelManager()) {
+        // The canary goes to the test folders, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        loadOpenClEngine(&collect);
+    }
+    return OpenClManager::get();
+}
+
+void release() { destroyKernelManager(); }
+
+std::vector<std::string> log()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gLines;
+}
+
+void clearLog()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLines.clear();
+}
+
+int loggedAt(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (size_t i = 0; i < gLines.size(); ++i)
+        if (gLines[i].find(text) != std::string::npos)
+            return int(i);
+    return -1;
+}
+
+bool logged(const std::string& text) { return loggedAt(text) >= 0; }
+
+std::pair<int, int> poclDevice()
+{
+    std::vector<cl::Platform> platforms;
+    cl::Platform::get(&platforms);
+    for (size_t p = 0; p < platforms.size(); ++p) {
+        std::string name;
+        platforms[p].getInfo(CL_PLATFORM_NAME, &name);
+        std::vector<cl::Device> devices;
+        if (name.find("Portable Computing Language") != std::string::npos
+            && platforms[p].getDevices(CL_DEVICE_TYPE_ALL, &devices) == CL_SUCCESS && !devices.empty())
+            return {int(p), 0};
+    }
+    return {-1, -1};
+}
+
+} // namespace OpenClTest
