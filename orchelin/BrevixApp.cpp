@@ -341,6 +341,13 @@ bool BrevixApp::event(QEvent* e)
     }
     if (e->type() == FileOpenedEvent::type())
         log(QStringLiteral("File opened: %1").arg(static_cast<FileOpenedEvent*>(e)->path()));
+    if (e->type() == TimelineBuilder::QueueEvent::type()) {
+        const bool busy = static_cast<TimelineBuilder::QueueEvent*>(e)->isBusy();
+        logStep(busy ? QStringLiteral("Build queue busy") : QStringLiteral("Build queue idle"));
+        if (!busy && m_waitingForBuilds)
+            startHeadlessPlay();
+        return true;
+    }
     return NimbetApp::event(e);
 }
 
@@ -578,6 +585,9 @@ int BrevixApp::fixUpLoadedProject(ArchiveProject& project, quint16 storedFormatV
         return 1;
     }
     editorProject->setRepairLog(ProjectOpenHooks::fixUpLoadedProject(*editorProject, version, LoadFixupLibraries(), critical));
+    // The repair leaves every timeline to be compiled again: the activation queues these.
+    editorProject->setPendingBuilds(
+        ProjectOpenHooks::collectTimelineBuilds(editorProject->databaseId(), TimelineBuilder::TimelineLimit));
     return 0;
 }
 
@@ -688,14 +698,32 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     progress.setTitle(tr("Initialising Views"));
     progress.setDetail(QString());
     progress.advance(1);
-    // Builds the load left pending are queued from the event loop, after the activation returned.
     TimelineBuilder::resume();
+    queuePendingBuilds(databaseId);
     log(QStringLiteral("Project active: %1 (database %2)")
             .arg(projectFilePath().isEmpty() ? QStringLiteral("new project") : projectFilePath())
             .arg(databaseId));
     if (m_options.dumpToFile && m_options.dumpLength != 0)
         QTimer::singleShot(0, this, [this] { startHeadlessPlay(); });
     return changed;
+}
+
+void BrevixApp::queuePendingBuilds(int databaseId)
+{
+    auto* editorProject = dynamic_cast<BrevixOrchelinProject*>(project());
+    if (!editorProject)
+        return;
+    // The project holds them no longer: a second activation of the same project builds nothing twice.
+    auto builds = std::make_shared<TimelineBuilder::OperationsMap>(editorProject->takePendingBuilds());
+    if (builds->empty())
+        return;
+    logStep(QStringLiteral("Activation: %1 timelines to build").arg(builds->size()));
+    // From the event loop, once the activation has returned; not when the project closed meanwhile.
+    QTimer::singleShot(0, this, [this, databaseId, builds] {
+        if (!isProjectOpen() || project()->databaseId() != databaseId)
+            return;
+        TimelineBuilder::queueOperations(*builds);
+    });
 }
 
 void BrevixApp::closeProject(int, ProgressHandler& progress)
@@ -711,6 +739,7 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
         m_playTimer = 0;
     }
     m_playing = false;
+    m_waitingForBuilds = false;
     // Queued builds are dropped, running ones cancelled and waited for.
     TimelineBuilder::suspend(false);
 
@@ -860,6 +889,14 @@ void BrevixApp::startHeadlessPlay()
 {
     if (m_playing || !isProjectOpen())
         return;
+    // The timelines play what the build queue compiled: the test waits until the queue is idle.
+    if (const qint32 pending = TimelineBuilder::pendingCount(); pending != 0) {
+        if (!m_waitingForBuilds)
+            log(QStringLiteral("Playback test: waiting for %1 builds").arg(pending));
+        m_waitingForBuilds = true;
+        return;
+    }
+    m_waitingForBuilds = false;
     m_playing = true;
     log(QStringLiteral("Playback test: simulating until tick %1").arg(m_options.dumpLength));
     // The activation leaves the engine halted; the simulation runs it.

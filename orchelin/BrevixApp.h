@@ -145,6 +145,8 @@ protected:
 
 private:
     bool checkChangedResources(int databaseId);
+    // Takes over the builds the load left pending and queues them from the event loop.
+    void queuePendingBuilds(int databaseId);
     void setCloseDetail(ProgressHandler& progress, const QString& detail);
     static void logStep(const QString& text);
     void onClockTick(const QDateTime& now);
@@ -175,6 +177,8 @@ private:
     std::optional<QNetworkProxy> m_networkProxy;
     QDateTime m_lastClockTick;
     bool m_playing = false;
+    // Headless play waits for the build queue to turn idle.
+    bool m_waitingForBuilds = false;
     bool m_quitting = false;
     int m_quitStatus = 0;
     // Set by the new-project step of the open in progress: its fix-ups run as for version 0.

@@ -12,7 +12,9 @@
 #include "archive/project/ProjectFileHeader.h"
 #include "output/ProjectReplication.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <sys/stat.h>
 
@@ -97,6 +99,51 @@ TEST(ProjectLifecycle, ActivationThenCloseRunTheirStepsInOrder)
                       QStringLiteral("Closing Project: Cleaning undo stack"),
                       QStringLiteral("Closing Project: Shutting down playback engine"),
                       QStringLiteral("Project closed"), QStringLiteral("Command close: ok")});
+}
+
+// The load repair empties every compiled cue list; the activation queues the builds of every
+// timeline, so a loaded project's scene element is compiled and plays: the dump of the played
+// DMX fades the fixtures' red up to full and never touches green or blue.
+TEST(ProjectLifecycle, ALoadedProjectsTimelinesAreBuiltAndPlay)
+{
+    Home home;
+    const QString show = home.filePath(QStringLiteral("Built.vq2"));
+    // Controller 38: dump file names no other test writes.
+    writeProjectWithUniverses(show, 2, 1, 38);
+    const QDir dump(QFileInfo(QStringLiteral(ORCHELIN_PROGRAM)).absolutePath() + QStringLiteral("/dump"));
+    const QString name = dump.filePath(QStringLiteral("dmx_dump_38_0000.csv"));
+    QFile::remove(name);
+    QStringList arguments = Developer;
+    arguments << show << QStringLiteral("--pbtest_dump2file") << QStringLiteral("--pbtest_dumpLen")
+              << QStringLiteral("400") << QStringLiteral("--pbtest_no_waits");
+    const Result r = run(home, arguments, {});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    expectInOrder(r, {QStringLiteral("Activation: 1 timelines to build"), QStringLiteral("Project active: ") + show,
+                      QStringLiteral("Playback test: simulating until tick 400")});
+
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(r.log);
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    file.close();
+    QFile::remove(name);
+    ASSERT_FALSE(lines.isEmpty());
+    int previous = 0;
+    bool faded = false;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> values = line.split(',');
+        ASSERT_EQ(values.size(), 512);
+        const int red = values[0].toInt();
+        // Both fixtures fade together; the level never falls back while the scene fades in.
+        EXPECT_EQ(values[3].toInt(), red) << line.constData();
+        EXPECT_GE(red, previous) << line.constData();
+        for (int channel : {1, 2, 4, 5})
+            EXPECT_EQ(values[channel].toInt(), 0) << line.constData();
+        faded = faded || (red > 0 && red < 255);
+        previous = red;
+    }
+    EXPECT_EQ(previous, 255) << qPrintable(r.log);
+    EXPECT_TRUE(faded);
 }
 
 TEST(ProjectLifecycle, AProjectCanBeReopenedAfterItsClose)
