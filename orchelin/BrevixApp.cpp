@@ -417,6 +417,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     connect(BrevixPreferences::instance(), &Preferences::valueChanged, this, &BrevixApp::handlePreferenceValueChange);
     applyNetworkProxy();
     m_engineLink = std::make_unique<EngineProjectLink>(m_appEngine->kinetPowerSupplyModel());
+    initialiseTransponders();
     progress.advance(1);
     progress.advance(1);
     progress.advance(1);
@@ -424,6 +425,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     PlaybackEngine& engine = PlaybackEngine::get();
     if (!engine.isRunning())
         installOutputDrivers(engine);
+    startServices();
     // The DMX driver writes its dump files into "dump" under the current folder (the program's).
     if (m_options.dumpToFile && !QDir().mkpath(QStringLiteral("dump")))
         log(QStringLiteral("Playback test: cannot create the dump folder %1").arg(QDir::current().filePath(QStringLiteral("dump"))));
@@ -540,11 +542,6 @@ int BrevixApp::createArchiveDatabase(const QString& workingFolder, const QUuid& 
     }
 }
 
-std::vector<TransponderRegistration> BrevixApp::transponderRegistrations() const
-{
-    // The engine link keeps its own listeners until the application's change listeners exist.
-    return {};
-}
 
 void BrevixApp::prepareDatabase(int databaseId)
 {
@@ -678,18 +675,23 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
 
     // The build queue and the engine's look-ups come before the engine loads the project.
     logStep(QStringLiteral("Activation: build queue and playback engine"));
+    activateServicesBeforeEngine(databaseId);
+    TriggerManager::instance().activate(PlaybackEngine::get());
     TimelineBuilder::initialise(folder);
     BuildWork::install();
     EngineLookups::install();
     if (m_engineLink)
         m_engineLink->activateProject(folder);
-    TriggerManager::instance().activate(PlaybackEngine::get());
+    logStep(QStringLiteral("Activation: scripting and patch cache"));
+    activateScripting(databaseId);
     progress.advance(1);
 
     logStep(QStringLiteral("Activation: application engine"));
     if (m_appEngine->isInitialised())
         m_appEngine->activateProject(folder, progress);
     progress.advance(1);
+    logStep(QStringLiteral("Activation: issues, output live mask and direct-connect addresses"));
+    activateServicesAfterEngine(databaseId);
 
     if (m_clockTimerId == 0)
         m_clockTimerId = startTimer(1000, Qt::CoarseTimer);
@@ -749,12 +751,14 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
         killTimer(m_clockTimerId);
         m_clockTimerId = 0;
     }
+    deactivateServicesOnDisconnect();
 
     setCloseDetail(progress, tr("Resetting models"));
     progress.advance(1);
 
     setCloseDetail(progress, tr("Resetting application environment"));
     progress.advance(1);
+    deactivateServicesOfEnvironment();
     if (m_appEngine && m_appEngine->isInitialised())
         m_appEngine->deactivateProject(progress);
 
@@ -764,9 +768,11 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
 
     setCloseDetail(progress, tr("Shutting down playback engine"));
     progress.advance(1);
+    deactivateScripting();
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->deactivateProject();
     TriggerManager::instance().deactivate();
+    deactivateServicesAfterEngine();
     EngineLookups::uninstall();
     DynamicTextRegistry::clear();
 
@@ -879,6 +885,8 @@ bool BrevixApp::commitProject(CommitType type, const QString&, ArchiveProject& p
 
 void BrevixApp::onArchiveEdit()
 {
+    // What the listeners marked is sent once per edit, the engine's changes last.
+    flushServices();
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->onArchiveEdit();
 }
