@@ -29,6 +29,7 @@
 #include "nimbet_widgets/RememberedFileDialog.h"
 #include "nimbet_widgets/SplashScreen.h"
 #include "orchelin/HeadlessConsole.h"
+#include "orchelin/NewProjectContent.h"
 #include "output/drivers/OutputDriverGroup.h"
 #include "playback/KernelManager.h"
 #include "playback/PlaybackAPI.h"
@@ -551,6 +552,8 @@ void BrevixApp::prepareDatabase(int databaseId)
 
 std::unique_ptr<ArchiveProjectInitialiser> BrevixApp::createProjectInitialiser()
 {
+    // There is no new-project wizard yet: every new project starts as one made without it.
+    m_newProjectControllers = NewProjectContent::defaultControllers();
     return ProjectInitialiser::make();
 }
 
@@ -558,6 +561,7 @@ void BrevixApp::initialiseNewProject(int databaseId, ArchiveProjectInitialiser& 
 {
     m_openingNewProject = true;
     ProjectOpenHooks::initialiseNewProject(databaseId, initialiser);
+    NewProjectContent::apply(databaseId, std::exchange(m_newProjectControllers, {}));
 }
 
 int BrevixApp::fixUpLoadedProject(ArchiveProject& project, quint16 storedFormatVersion, ProgressHandler&,

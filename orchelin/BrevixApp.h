@@ -9,6 +9,7 @@
 
 #include "appengine/NimbetApp.h"
 #include "orchelin/EventRouter.h"
+#include "orchelin/NewProjectContent.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDateTime>
@@ -194,6 +195,8 @@ private:
     QDateTime m_lastClockTick;
     bool m_playing = false;
     std::shared_ptr<ChangeListeners::Receivers> m_listenerReceivers;
+    // The controllers the next new project starts with (from its initialiser's making).
+    std::vector<NewControllerSpec> m_newProjectControllers;
     std::vector<TransponderRegistration> m_transponderRegistrations;
     // Headless play waits for the build queue to turn idle.
     bool m_waitingForBuilds = false;
