@@ -7,6 +7,7 @@
 #include "appengine/KinetPowerSupplyModel.h"
 #include "appengine/NimbetApp.h"
 #include "appengine/ProjectListModels.h"
+#include "appengine/SimulationController.h"
 #include "astronomy/GeoLists.h"
 #include "io_modules/IoModuleLibrary.h"
 #include "model/fixtures/FixtureResourceLibrary.h"
@@ -93,6 +94,7 @@ void BrevixAppEngine::initialise(const Environment& environment, const QString& 
     // 4. The GUI feature manager; simulation controller, node controller, DALI controller and
     //    editor and the scene editor are empty slots.
     m_guiFeaturesManager.reset(new GuiFeaturesManager());
+    m_simulationController.reset(new SimulationController(*m_guiFeaturesManager.get()));
     // 5.
     m_ioModuleLibrary.reset(new IoModuleLibrary(environment.systemIoModuleFolder,
                                                 userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/IO Modules"),
@@ -193,7 +195,10 @@ void BrevixAppEngine::activateProject(const QString& projectFolder, ProgressHand
                 m_guiFeaturesManager->connectToProject();
         },
         /* 33 browser row height */ emptySlot,
-        /* 34 simulation controller */ emptySlot,
+        /* 34 */ [this] {
+            if (m_simulationController)
+                m_simulationController->activate();
+        },
         /* 35 */ [this] {
             if (m_colourTagModel)
                 m_colourTagModel->activateProject();
@@ -214,7 +219,10 @@ void BrevixAppEngine::deactivateProject(ProgressHandler& progress)
             if (m_colourTagModel)
                 m_colourTagModel->deactivateProject();
         },
-        /* 2 simulation controller */ emptySlot,
+        /* 2 */ [this] {
+            if (m_simulationController)
+                m_simulationController->deactivate();
+        },
         /* 3 browser row height */ emptySlot,
         /* 4 */ [this] {
             if (m_guiFeaturesManager)

@@ -181,6 +181,14 @@ public:
         return m_universeProtocolControllerModel.get();
     }
 
+    // Members whose classes live in libraries built on this one: their owners fill the slots at
+    // start-up (and activate them in the project activation).
+    EngineSlot<IssueTracker>& issueTrackerSlot() { return m_issueTracker; }
+    EngineSlot<NodeController>& nodeControllerSlot() { return m_nodeController; }
+    IssueTracker* issueTracker() const { return m_issueTracker.get(); }
+    NodeController* nodeController() const { return m_nodeController.get(); }
+    SimulationController* simulationController() const { return m_simulationController.get(); }
+
     // The node controller's question whether a project is open (set at initialise).
     const std::function<bool()>& projectOpenQuestion() const { return m_isProjectOpen; }
 

@@ -8,7 +8,10 @@
 
 #include <QtCore/QStringList>
 
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 struct LoadRepairLog;
 
@@ -44,6 +47,14 @@ public:
     void setRepairLog(std::shared_ptr<LoadRepairLog> log) { m_repairLog = std::move(log); }
     const std::shared_ptr<LoadRepairLog>& repairLog() const { return m_repairLog; }
 
+    // Timeline number -> the build keys the load found needed (the shape of the build queue's
+    // operations map). The activation takes them over; afterwards the project holds none.
+    using PendingBuilds = std::map<quint32, std::set<quint32>>;
+    void setPendingBuilds(PendingBuilds builds) { m_pendingBuilds = std::move(builds); }
+    const PendingBuilds& pendingBuilds() const { return m_pendingBuilds; }
+    PendingBuilds takePendingBuilds() { return std::exchange(m_pendingBuilds, {}); }
+
 private:
     std::shared_ptr<LoadRepairLog> m_repairLog;
+    PendingBuilds m_pendingBuilds;
 };

@@ -41,7 +41,7 @@ void EngineProjectLink::activateProject(const QString& projectFolder, bool start
         m_kinetList->activateProject();
 
     for (unsigned array : engineArrays()) {
-        if (!Archive::findArray(array))
+        if (!Archive::findArray(array) || m_arraysElsewhere.count(array))
             continue;
         auto listener = std::make_unique<Archive::ArrayTransponder>(array);
         KinetPowerSupplyModel* list = array == UniverseArray ? m_kinetList : nullptr;
@@ -52,7 +52,7 @@ void EngineProjectLink::activateProject(const QString& projectFolder, bool start
         };
         m_arrays.push_back(std::move(listener));
     }
-    if (m_kinetList && Archive::findArray(KinetSupplyArray)) {
+    if (m_kinetList && Archive::findArray(KinetSupplyArray) && !m_arraysElsewhere.count(KinetSupplyArray)) {
         auto listener = std::make_unique<Archive::ArrayTransponder>(KinetSupplyArray);
         KinetPowerSupplyModel* list = m_kinetList;
         listener->callback = [list](const Archive::ArrayChangeSignal& signal) { list->onKinetPowerSupplyArrayChanged(signal); };
@@ -60,7 +60,7 @@ void EngineProjectLink::activateProject(const QString& projectFolder, bool start
     }
     // The controller usage record, the project properties and the text slot values.
     for (auto [array, object] : {std::pair<unsigned, unsigned>{37, 1}, {0, 0}, {0, 11}}) {
-        if (!Archive::findArray(array))
+        if (!Archive::findArray(array) || m_objectsElsewhere.count({array, object}))
             continue;
         auto listener = std::make_unique<Archive::ObjectTransponder>(array, object);
         listener->callback = [](const Archive::ObjectChangeSignal& signal) { PlaybackAPI::onObjectChanged(signal); };
@@ -69,6 +69,12 @@ void EngineProjectLink::activateProject(const QString& projectFolder, bool start
     m_active = true;
     if (start)
         PlaybackAPI::start();
+}
+
+void EngineProjectLink::setListenedElsewhere(std::set<unsigned> arrays, std::set<std::pair<unsigned, unsigned>> objects)
+{
+    m_arraysElsewhere = std::move(arrays);
+    m_objectsElsewhere = std::move(objects);
 }
 
 void EngineProjectLink::deactivateProject()

@@ -8,6 +8,8 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 class KinetPowerSupplyModel;
@@ -37,9 +39,16 @@ public:
     // The arrays whose changes the engine is told of.
     static const std::vector<unsigned>& engineArrays();
 
+    // Arrays and (array, object) pairs whose changes the application's change listeners hand
+    // to the engine and the KiNET list: the link does not listen to them itself. Takes effect
+    // at the next activation.
+    void setListenedElsewhere(std::set<unsigned> arrays, std::set<std::pair<unsigned, unsigned>> objects);
+
 private:
     KinetPowerSupplyModel* m_kinetList;
     std::vector<std::unique_ptr<Archive::ArrayTransponder>> m_arrays;
     std::vector<std::unique_ptr<Archive::ObjectTransponder>> m_objects;
     bool m_active = false;
+    std::set<unsigned> m_arraysElsewhere;
+    std::set<std::pair<unsigned, unsigned>> m_objectsElsewhere;
 };

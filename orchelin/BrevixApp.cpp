@@ -29,6 +29,7 @@
 #include "nimbet_widgets/RememberedFileDialog.h"
 #include "nimbet_widgets/SplashScreen.h"
 #include "orchelin/HeadlessConsole.h"
+#include "orchelin/NewProjectContent.h"
 #include "output/drivers/OutputDriverGroup.h"
 #include "playback/KernelManager.h"
 #include "playback/PlaybackAPI.h"
@@ -341,6 +342,13 @@ bool BrevixApp::event(QEvent* e)
     }
     if (e->type() == FileOpenedEvent::type())
         log(QStringLiteral("File opened: %1").arg(static_cast<FileOpenedEvent*>(e)->path()));
+    if (e->type() == TimelineBuilder::QueueEvent::type()) {
+        const bool busy = static_cast<TimelineBuilder::QueueEvent*>(e)->isBusy();
+        logStep(busy ? QStringLiteral("Build queue busy") : QStringLiteral("Build queue idle"));
+        if (!busy && m_waitingForBuilds)
+            startHeadlessPlay();
+        return true;
+    }
     return NimbetApp::event(e);
 }
 
@@ -410,6 +418,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     connect(BrevixPreferences::instance(), &Preferences::valueChanged, this, &BrevixApp::handlePreferenceValueChange);
     applyNetworkProxy();
     m_engineLink = std::make_unique<EngineProjectLink>(m_appEngine->kinetPowerSupplyModel());
+    initialiseTransponders();
     progress.advance(1);
     progress.advance(1);
     progress.advance(1);
@@ -417,6 +426,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     PlaybackEngine& engine = PlaybackEngine::get();
     if (!engine.isRunning())
         installOutputDrivers(engine);
+    startServices();
     // The DMX driver writes its dump files into "dump" under the current folder (the program's).
     if (m_options.dumpToFile && !QDir().mkpath(QStringLiteral("dump")))
         log(QStringLiteral("Playback test: cannot create the dump folder %1").arg(QDir::current().filePath(QStringLiteral("dump"))));
@@ -533,11 +543,6 @@ int BrevixApp::createArchiveDatabase(const QString& workingFolder, const QUuid& 
     }
 }
 
-std::vector<TransponderRegistration> BrevixApp::transponderRegistrations() const
-{
-    // The engine link keeps its own listeners until the application's change listeners exist.
-    return {};
-}
 
 void BrevixApp::prepareDatabase(int databaseId)
 {
@@ -547,6 +552,8 @@ void BrevixApp::prepareDatabase(int databaseId)
 
 std::unique_ptr<ArchiveProjectInitialiser> BrevixApp::createProjectInitialiser()
 {
+    // There is no new-project wizard yet: every new project starts as one made without it.
+    m_newProjectControllers = NewProjectContent::defaultControllers();
     return ProjectInitialiser::make();
 }
 
@@ -554,6 +561,7 @@ void BrevixApp::initialiseNewProject(int databaseId, ArchiveProjectInitialiser& 
 {
     m_openingNewProject = true;
     ProjectOpenHooks::initialiseNewProject(databaseId, initialiser);
+    NewProjectContent::apply(databaseId, std::exchange(m_newProjectControllers, {}));
 }
 
 int BrevixApp::fixUpLoadedProject(ArchiveProject& project, quint16 storedFormatVersion, ProgressHandler&,
@@ -578,6 +586,9 @@ int BrevixApp::fixUpLoadedProject(ArchiveProject& project, quint16 storedFormatV
         return 1;
     }
     editorProject->setRepairLog(ProjectOpenHooks::fixUpLoadedProject(*editorProject, version, LoadFixupLibraries(), critical));
+    // The repair leaves every timeline to be compiled again: the activation queues these.
+    editorProject->setPendingBuilds(
+        ProjectOpenHooks::collectTimelineBuilds(editorProject->databaseId(), TimelineBuilder::TimelineLimit));
     return 0;
 }
 
@@ -668,18 +679,23 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
 
     // The build queue and the engine's look-ups come before the engine loads the project.
     logStep(QStringLiteral("Activation: build queue and playback engine"));
+    activateServicesBeforeEngine(databaseId);
+    TriggerManager::instance().activate(PlaybackEngine::get());
     TimelineBuilder::initialise(folder);
     BuildWork::install();
     EngineLookups::install();
     if (m_engineLink)
         m_engineLink->activateProject(folder);
-    TriggerManager::instance().activate(PlaybackEngine::get());
+    logStep(QStringLiteral("Activation: scripting and patch cache"));
+    activateScripting(databaseId);
     progress.advance(1);
 
     logStep(QStringLiteral("Activation: application engine"));
     if (m_appEngine->isInitialised())
         m_appEngine->activateProject(folder, progress);
     progress.advance(1);
+    logStep(QStringLiteral("Activation: issues, output live mask and direct-connect addresses"));
+    activateServicesAfterEngine(databaseId);
 
     if (m_clockTimerId == 0)
         m_clockTimerId = startTimer(1000, Qt::CoarseTimer);
@@ -688,14 +704,32 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     progress.setTitle(tr("Initialising Views"));
     progress.setDetail(QString());
     progress.advance(1);
-    // Builds the load left pending are queued from the event loop, after the activation returned.
     TimelineBuilder::resume();
+    queuePendingBuilds(databaseId);
     log(QStringLiteral("Project active: %1 (database %2)")
             .arg(projectFilePath().isEmpty() ? QStringLiteral("new project") : projectFilePath())
             .arg(databaseId));
     if (m_options.dumpToFile && m_options.dumpLength != 0)
         QTimer::singleShot(0, this, [this] { startHeadlessPlay(); });
     return changed;
+}
+
+void BrevixApp::queuePendingBuilds(int databaseId)
+{
+    auto* editorProject = dynamic_cast<BrevixOrchelinProject*>(project());
+    if (!editorProject)
+        return;
+    // The project holds them no longer: a second activation of the same project builds nothing twice.
+    auto builds = std::make_shared<TimelineBuilder::OperationsMap>(editorProject->takePendingBuilds());
+    if (builds->empty())
+        return;
+    logStep(QStringLiteral("Activation: %1 timelines to build").arg(builds->size()));
+    // From the event loop, once the activation has returned; not when the project closed meanwhile.
+    QTimer::singleShot(0, this, [this, databaseId, builds] {
+        if (!isProjectOpen() || project()->databaseId() != databaseId)
+            return;
+        TimelineBuilder::queueOperations(*builds);
+    });
 }
 
 void BrevixApp::closeProject(int, ProgressHandler& progress)
@@ -711,6 +745,7 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
         m_playTimer = 0;
     }
     m_playing = false;
+    m_waitingForBuilds = false;
     // Queued builds are dropped, running ones cancelled and waited for.
     TimelineBuilder::suspend(false);
 
@@ -720,12 +755,14 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
         killTimer(m_clockTimerId);
         m_clockTimerId = 0;
     }
+    deactivateServicesOnDisconnect();
 
     setCloseDetail(progress, tr("Resetting models"));
     progress.advance(1);
 
     setCloseDetail(progress, tr("Resetting application environment"));
     progress.advance(1);
+    deactivateServicesOfEnvironment();
     if (m_appEngine && m_appEngine->isInitialised())
         m_appEngine->deactivateProject(progress);
 
@@ -735,9 +772,11 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
 
     setCloseDetail(progress, tr("Shutting down playback engine"));
     progress.advance(1);
+    deactivateScripting();
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->deactivateProject();
     TriggerManager::instance().deactivate();
+    deactivateServicesAfterEngine();
     EngineLookups::uninstall();
     DynamicTextRegistry::clear();
 
@@ -850,6 +889,8 @@ bool BrevixApp::commitProject(CommitType type, const QString&, ArchiveProject& p
 
 void BrevixApp::onArchiveEdit()
 {
+    // What the listeners marked is sent once per edit, the engine's changes last.
+    flushServices();
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->onArchiveEdit();
 }
@@ -860,6 +901,14 @@ void BrevixApp::startHeadlessPlay()
 {
     if (m_playing || !isProjectOpen())
         return;
+    // The timelines play what the build queue compiled: the test waits until the queue is idle.
+    if (const qint32 pending = TimelineBuilder::pendingCount(); pending != 0) {
+        if (!m_waitingForBuilds)
+            log(QStringLiteral("Playback test: waiting for %1 builds").arg(pending));
+        m_waitingForBuilds = true;
+        return;
+    }
+    m_waitingForBuilds = false;
     m_playing = true;
     log(QStringLiteral("Playback test: simulating until tick %1").arg(m_options.dumpLength));
     // The activation leaves the engine halted; the simulation runs it.

@@ -9,6 +9,7 @@
 
 #include "appengine/NimbetApp.h"
 #include "orchelin/EventRouter.h"
+#include "orchelin/NewProjectContent.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDateTime>
@@ -20,6 +21,9 @@
 #include <memory>
 
 class BrevixAppEngine;
+namespace ChangeListeners {
+struct Receivers;
+}
 class EngineProjectLink;
 class HeadlessConsole;
 class QSocketNotifier;
@@ -145,6 +149,21 @@ protected:
 
 private:
     bool checkChangedResources(int databaseId);
+    // The 73 change listeners and what their receivers do (once, at start-up).
+    void initialiseTransponders();
+    // The services of other libraries the application starts once and steps in the activation
+    // and close (BrevixAppServices.cpp).
+    void startServices();
+    void activateServicesBeforeEngine(int databaseId);
+    void activateScripting(int databaseId);
+    void activateServicesAfterEngine(int databaseId);
+    void deactivateServicesOnDisconnect();
+    void deactivateServicesOfEnvironment();
+    void deactivateScripting();
+    void deactivateServicesAfterEngine();
+    void flushServices();
+    // Takes over the builds the load left pending and queues them from the event loop.
+    void queuePendingBuilds(int databaseId);
     void setCloseDetail(ProgressHandler& progress, const QString& detail);
     static void logStep(const QString& text);
     void onClockTick(const QDateTime& now);
@@ -175,6 +194,12 @@ private:
     std::optional<QNetworkProxy> m_networkProxy;
     QDateTime m_lastClockTick;
     bool m_playing = false;
+    std::shared_ptr<ChangeListeners::Receivers> m_listenerReceivers;
+    // The controllers the next new project starts with (from its initialiser's making).
+    std::vector<NewControllerSpec> m_newProjectControllers;
+    std::vector<TransponderRegistration> m_transponderRegistrations;
+    // Headless play waits for the build queue to turn idle.
+    bool m_waitingForBuilds = false;
     bool m_quitting = false;
     int m_quitStatus = 0;
     // Set by the new-project step of the open in progress: its fix-ups run as for version 0.

@@ -10,15 +10,26 @@
 #include "output/Controller.h"
 #include "output/Universe.h"
 #include "programming/Cuelist.h"
+#include "programming/ChangeKeys.h"
+#include "programming/ContentRecords.h"
 #include "programming/Curves.h"
 #include "programming/Lkel.h"
 #include "programming/Look.h"
+#include "programming/StaticScene.h"
 #include "programming/Timeline.h"
 #include "programming/Trigger.h"
 
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+
+namespace {
+
+// A timeline element that plays a static scene, and the row kind of a scene's own target.
+constexpr qint32 SceneElementType = 100;
+constexpr quint8 SceneTargetKind = 5;
+
+} // namespace
 
 bool writeSampleProject(const QString& path, const SampleProjectOptions& options, QString* error)
 {
@@ -120,6 +131,8 @@ bool writeSampleProject(const QString& path, const SampleProjectOptions& options
                 Archive::addObject(Universe::ArrayId, universeId, object, id);
             }
             if (!timelines.empty() && !elements.empty()) {
+                // A static scene with every red at full, faded in over 2 s by a scene element of
+                // the first timeline: the build queue compiles it into the timeline's cues.
                 Look look;
                 for (quint32 e : elements) {
                     Lkel red;
@@ -127,17 +140,21 @@ bool writeSampleProject(const QString& path, const SampleProjectOptions& options
                     red.setParameterIndex(quint8(FixtureFunction::Red));
                     red.setType(LKEL_VALUE);
                     red.setTarget(255);
-                    red.setFadeTime(Cue::DefaultFadeTime);
                     look.addEntry(red);
                 }
-                look.setFadeTime(Cue::DefaultFadeTime);
-                Cue first(0);
-                first.look = look;
-                Archive::ObjectPtr edited = Archive::editObject(Cuelist::ArrayId, timelines.front(), id);
-                if (auto* cues = edited.as<Cuelist>()) {
-                    cues->cues().push_back(first);
-                    cues->cues().push_back(Cue(1000));
-                }
+                Archive::ObjectPtr scene(new StaticScene);
+                scene.as<StaticScene>()->userObjectId = UserObjectId(1, QStringLiteral("Red"));
+                scene.as<StaticScene>()->look = look;
+                Archive::ObjectId sceneId = Archive::INVALID_OBJECT;
+                Archive::addObject(StaticScene::ArrayId, sceneId, scene, id);
+                TimelineEl element;
+                element.setType(SceneElementType);
+                element.parameters.record<SceneParameters>()->scene = sceneId;
+                // The scene's own target: every element its look holds.
+                element.linkedRows = {FixOrGroupKey(quint64(SceneTargetKind) | quint64(1) << 16)};
+                ChangeKeys keys;
+                Archive::ObjectPtr timeline = Archive::editObject(Timeline::ArrayId, timelines.front(), id);
+                timeline.as<Timeline>()->addElement(element, 0, 10000, 2000, 0, Timeline::NoId, 0xFFFFFFFFu, keys);
                 // Started when the simulation starts: a start-up trigger with a start action.
                 Archive::ObjectPtr trigger(new Trigger);
                 trigger.as<Trigger>()->setUserObjectId(UserObjectId(1, QStringLiteral("Start")));

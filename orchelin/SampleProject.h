@@ -9,8 +9,9 @@ struct SampleProjectOptions {
     int timelines = 1;
     int fixtures = 0; // of one three-channel (red, green, blue) model
     // A controller of that id with this many DMX universes (ports 0 to n - 1); the fixtures are
-    // patched over them in turn, three channels each, and the first timeline's first cue fades
-    // their red to full in 2 s; a start-up trigger starts that timeline.
+    // patched over them in turn, three channels each, and a scene element of the first timeline
+    // fades a static scene with their red at full in over 2 s; a start-up trigger starts that
+    // timeline. The timeline's cues are left for the build queue to compile.
     int dmxUniverses = 0;
     quint32 controllerId = 0;
 };

@@ -109,18 +109,22 @@ void repairTimelinesAfterLoad(int databaseId, LoadRepairLog& log)
     Archive::ObjectIterator<Timeline> timelines(Archive::getArrayInContext(Timeline::ArrayId, databaseId));
     while (timelines.next()) {
         const quint32 id = timelines.currentId();
-        // A trial on a copy first: a sound timeline stays out of the edit.
+        // A trial on a copy first: a sound timeline whose time index is already built stays out
+        // of the edit. The index is not stored, so a timeline just read holds none: without the
+        // repair's rebuild its elements would compile into no cues and edits of it would find
+        // no time points.
         std::unique_ptr<Timeline> trial(timelines.current()->clone());
         ChangeKeys keys;
         TimelineIssueMap issues;
         repairTimeline(*trial, databaseId, keys, issues);
-        if (!issues.empty()) {
+        if (!issues.empty() || trial->sequence().size() != timelines.current()->sequence().size()) {
             Archive::ObjectPtr object = Archive::editObject(Timeline::ArrayId, id, databaseId);
             if (Timeline* timeline = object.as<Timeline>()) {
                 ChangeKeys editedKeys;
                 TimelineIssueMap found;
                 repairTimeline(*timeline, databaseId, editedKeys, found);
-                log.timelineRepairs[id] = std::move(found);
+                if (!found.empty())
+                    log.timelineRepairs[id] = std::move(found);
             }
         }
         const Archive::ConstObjectPtr<Cuelist> cues(Archive::getObjectInContext(Cuelist::ArrayId, id, databaseId));

@@ -1,7 +1,10 @@
 #include "appengine/fixups/ProjectOpenHooks.h"
 
 #include "appengine/fixups/ProjectObjects.h"
+#include "archive/ArchiveAccess.h"
 #include "archive/project/ArchiveProject.h"
+#include "programming/ChangeKeys.h"
+#include "programming/Timeline.h"
 
 namespace ProjectOpenHooks {
 
@@ -24,6 +27,22 @@ std::shared_ptr<LoadRepairLog> fixUpLoadedProject(BrevixEditorProject& project, 
     }
     repairTimelinesAfterLoad(project.databaseId(), *log);
     return log;
+}
+
+std::map<quint32, std::set<quint32>> collectTimelineBuilds(int databaseId, quint32 timelineLimit)
+{
+    std::map<quint32, std::set<quint32>> builds;
+    Archive::ObjectIterator<Timeline> timelines(Archive::getArrayInContext(Timeline::ArrayId, databaseId));
+    while (timelines.next()) {
+        const quint32 id = timelines.currentId();
+        if (id >= timelineLimit)
+            continue;
+        ChangeKeys keys;
+        collectAllKeys(*timelines.current(), keys);
+        if (!keys.empty())
+            builds[id] = std::move(keys);
+    }
+    return builds;
 }
 
 } // namespace ProjectOpenHooks

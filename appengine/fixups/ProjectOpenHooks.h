@@ -7,7 +7,9 @@
 #include "appengine/fixups/LoadFixups.h"
 #include "appengine/fixups/LoadRepairLog.h"
 
+#include <map>
 #include <memory>
+#include <set>
 
 class BrevixEditorProject;
 struct ArchiveProjectInitialiser;
@@ -23,5 +25,10 @@ void initialiseNewProject(int databaseId, const ArchiveProjectInitialiser& initi
 std::shared_ptr<LoadRepairLog> fixUpLoadedProject(BrevixEditorProject& project, quint16 version,
                                                   const LoadFixupLibraries& libraries,
                                                   MessageHandler& criticalMessages);
+
+// Timeline number -> the build keys that compile it completely, for every timeline the build
+// queue takes (numbers below its limit). The load repair empties every compiled cue list, so
+// every timeline is built again once the project is active.
+std::map<quint32, std::set<quint32>> collectTimelineBuilds(int databaseId, quint32 timelineLimit);
 
 } // namespace ProjectOpenHooks

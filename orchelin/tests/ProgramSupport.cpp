@@ -16,6 +16,11 @@ Home::Home()
         QDir().mkpath(m_dir.filePath(QLatin1String(folder)));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                          QFileDevice::ExeOwner);
+    // The program's node controller discovers and talks on the loopback network only.
+    setSetting(QStringLiteral("Network/Nodes/DiscoveryGroup"), QStringLiteral("127.0.0.2"));
+    setSetting(QStringLiteral("Network/Nodes/DiscoveryPort"), 38907);
+    setSetting(QStringLiteral("Network/Nodes/NodeGroup"), QStringLiteral("127.0.0.1"));
+    setSetting(QStringLiteral("Network/Nodes/BroadcastAddress"), QStringLiteral("127.0.0.1"));
 }
 
 QString Home::settingsFile() const { return m_dir.filePath(QStringLiteral("config/Velmar Controls/Orchelin 2.conf")); }

@@ -10,11 +10,21 @@
 #include "archive/ArrayTable.h"
 #include "archive/Stream.h"
 #include "archive/project/ProjectFileHeader.h"
+#include "model/Layout.h"
+#include "model/PanelStates.h"
+#include "model/ProjectSettings.h"
+#include "model/ViewStates.h"
+#include "output/Controller.h"
 #include "output/ProjectReplication.h"
+#include "programming/Timeline.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +55,31 @@ ProjectFileHeader headerOf(const QString& path)
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
     EXPECT_GT(header.read(&file, error), 0) << qPrintable(error);
     return header;
+}
+
+// Runs the body on the database stored in a project file.
+void withStoredDatabase(const QString& path, const std::function<void(int db)>& body)
+{
+    TestSupport::TempDir data;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    {
+        BrevixOrchelinProject project(true);
+        EXPECT_EQ(project.expand(path, nullptr), 0) << qPrintable(project.errorString());
+        const int db = Archive::createDatabase(makeBrevixDatabaseConfig(2147483647, 2147483647),
+                                               Archive::projectArrayTable(), -1);
+        Archive::DatabaseLoadRequest request;
+        request.path = project.folderPath() + QStringLiteral("/archive.molt");
+        request.expectedVersion = CurrentStreamVersion;
+        request.openExisting = true;
+        Archive::loadDatabase(request, db);
+        body(db);
+        Archive::deleteDatabase(db);
+    }
+    if (previous.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previous);
 }
 
 // The identity of the default replication stored in a project file (null when it has none).
@@ -97,6 +132,104 @@ TEST(ProjectLifecycle, ActivationThenCloseRunTheirStepsInOrder)
                       QStringLiteral("Closing Project: Cleaning undo stack"),
                       QStringLiteral("Closing Project: Shutting down playback engine"),
                       QStringLiteral("Project closed"), QStringLiteral("Command close: ok")});
+}
+
+// The load repair empties every compiled cue list; the activation queues the builds of every
+// timeline, so a loaded project's scene element is compiled and plays: the dump of the played
+// DMX fades the fixtures' red up to full and never touches green or blue.
+TEST(ProjectLifecycle, ALoadedProjectsTimelinesAreBuiltAndPlay)
+{
+    Home home;
+    const QString show = home.filePath(QStringLiteral("Built.vq2"));
+    // Controller 38: dump file names no other test writes.
+    writeProjectWithUniverses(show, 2, 1, 38);
+    const QDir dump(QFileInfo(QStringLiteral(ORCHELIN_PROGRAM)).absolutePath() + QStringLiteral("/dump"));
+    const QString name = dump.filePath(QStringLiteral("dmx_dump_38_0000.csv"));
+    QFile::remove(name);
+    QStringList arguments = Developer;
+    arguments << show << QStringLiteral("--pbtest_dump2file") << QStringLiteral("--pbtest_dumpLen")
+              << QStringLiteral("400") << QStringLiteral("--pbtest_no_waits");
+    const Result r = run(home, arguments, {});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    expectInOrder(r, {QStringLiteral("Activation: 1 timelines to build"), QStringLiteral("Project active: ") + show,
+                      QStringLiteral("Playback test: simulating until tick 400")});
+
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(r.log);
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    file.close();
+    QFile::remove(name);
+    ASSERT_FALSE(lines.isEmpty());
+    int previous = 0;
+    bool faded = false;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> values = line.split(',');
+        ASSERT_EQ(values.size(), 512);
+        const int red = values[0].toInt();
+        // Both fixtures fade together; the level never falls back while the scene fades in.
+        EXPECT_EQ(values[3].toInt(), red) << line.constData();
+        EXPECT_GE(red, previous) << line.constData();
+        for (int channel : {1, 2, 4, 5})
+            EXPECT_EQ(values[channel].toInt(), 0) << line.constData();
+        faded = faded || (red > 0 && red < 255);
+        previous = red;
+    }
+    EXPECT_EQ(previous, 255) << qPrintable(r.log);
+    EXPECT_TRUE(faded);
+}
+
+// New without the wizard: one controller of type 1, the first timeline open in the timeline view, the fixture presets in the preset library and one plain
+// layout with a space covering it, open and current.
+TEST(ProjectLifecycle, ANewProjectStartsWithItsControllerTimelineAndPlainLayout)
+{
+    Home home;
+    const QString path = home.filePath(QStringLiteral("Fresh.vq2"));
+    const Result r = run(home, Developer, {QStringLiteral("new"), QStringLiteral("save ") + path, QStringLiteral("quit")});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    withStoredDatabase(path, [](int db) {
+        std::vector<quint32> controllers;
+        for (Archive::ObjectIterator<Controller> it(Archive::getArray(Controller::ArrayId, db)); it.next();) {
+            controllers.push_back(it.currentId());
+            EXPECT_EQ(it.current()->getType(), 1);
+            EXPECT_EQ(it.current()->getPatchCapacity(), controllerTypeCapacity(1));
+        }
+        EXPECT_EQ(controllers.size(), 1u);
+
+        std::vector<quint32> timelines;
+        for (Archive::ObjectIterator<Timeline> it(Archive::getArray(Timeline::ArrayId, db)); it.next();) {
+            timelines.push_back(it.currentId());
+            EXPECT_EQ(it.current()->userObjectId().getUserNumber(), 1);
+        }
+        ASSERT_EQ(timelines.size(), 1u);
+        // (Cue lists are compiled, never saved: every open makes one beside each timeline.)
+        const Archive::ConstObjectPtr<TimelineViewState> view(Archive::getObject(35, 8, db));
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->tabKeys, std::vector<quint32>{timelines.front()});
+        EXPECT_EQ(view->currentTab, timelines.front());
+        EXPECT_EQ(view->presetLibraryFilter(), (std::vector<TimelineViewState::TimelineRowType>{0, 1}));
+
+        std::vector<quint32> layouts;
+        for (Archive::ObjectIterator<Layout> it(Archive::getArray(23, db)); it.next();) {
+            layouts.push_back(it.currentId());
+            const Archive::ConstObjectPtr<Space> space(Archive::getObject(45, it.current()->getSpaceNumber(), db));
+            ASSERT_TRUE(space);
+            const QSize size = it.current()->properties().size;
+            EXPECT_EQ(space->outline(), (std::vector<QPointF>{QPointF(0, 0), QPointF(size.width(), 0),
+                                                              QPointF(size.width(), size.height()),
+                                                              QPointF(0, size.height())}));
+        }
+        ASSERT_EQ(layouts.size(), 1u);
+        const Archive::ConstObjectPtr<LayoutManagerState> layoutState(Archive::getObject(35, 2, db));
+        ASSERT_TRUE(layoutState);
+        EXPECT_EQ(layoutState->tabKeys, layouts);
+        EXPECT_EQ(layoutState->currentTab, layouts.front());
+        const Archive::ConstObjectPtr<ColourDataState> colours(Archive::getObject(35, 0, db));
+        ASSERT_TRUE(colours);
+        EXPECT_EQ(colours->swatchColours, (std::vector<quint32>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}));
+        EXPECT_EQ(colours->paletteColours.size(), 8u);
+    });
 }
 
 TEST(ProjectLifecycle, AProjectCanBeReopenedAfterItsClose)

@@ -111,6 +111,12 @@ TEST_F(BinaryStream, ValueEncodings)
              bits.set(0).set(3).set(8);
              o << bits;
          }, "00 18 00 00 00 09 09 01"},
+        {"ten bits", [](OutStream& o) {
+             boost::dynamic_bitset<unsigned long> bits(10);
+             bits.set(0).set(9);
+             o << bits;
+         }, "00 18 00 00 00 0A 01 02"},
+        {"user tag with flag", [](OutStream& o) { o.openTag(0x8000, true); o.closeTag(0x8000); }, "80 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,6 +456,26 @@ TEST_F(BinaryStream, WriteFailuresAreReported)
     full.open(QStringLiteral("/dev/full"));
     full << QByteArray(100000, 'x');
     EXPECT_EQ(failureText([&] { full.close(); }), "Error writing to file");
+}
+
+// A writer on a device is the device owner's: closing it neither detaches the device nor throws,
+// also after a write the device refused.
+TEST_F(BinaryStream, ClosingADeviceWriterLeavesTheDeviceAlone)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly); // every write fails
+    BinaryOutStream out;
+    out.setDevice(&buffer);
+    out << quint32(7);
+    EXPECT_NO_THROW(out.close());
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_TRUE(buffer.isOpen());
+    buffer.close();
+    buffer.open(QIODevice::WriteOnly);
+    out << quint16(0x0102); // still the writer's device
+    EXPECT_NO_THROW(out.close());
+    EXPECT_EQ(data.size(), 0); // the stream keeps its first failure: nothing more is written
 }
 
 TEST_F(BinaryStream, ContextValues)

@@ -1,0 +1,288 @@
+// The application's side of the project-wide services that other libraries build: the change
+// listeners' receivers, the services started once at launch (issue checker, node controller,
+// engine hooks) and their steps in the project activation and close.
+
+#include "orchelin/BrevixApp.h"
+#include "orchelin/ChangeListeners.h"
+
+#include "appengine/BrevixAppEngine.h"
+#include "appengine/ControllerUniverseData.h"
+#include "appengine/DiscoveredKinetPowerSupplies.h"
+#include "appengine/KinetPowerSupplyLibrary.h"
+#include "appengine/KinetPowerSupplyModel.h"
+#include "appengine/OutputLiveMaskLink.h"
+#include "appengine/ProjectListModels.h"
+#include "appengine/SimulationController.h"
+#include "appengine/EngineProjectLink.h"
+#include "appengine/issues/IssueTracker.h"
+#include "appengine/usage_tracker/NodeUsage.h"
+#include "appengine/usage_tracker/UsageTracker.h"
+#include "archive/ArchiveAccess.h"
+#include "common/comms/NodeController.h"
+#include "common/comms/NodeNetworkSettings.h"
+#include "editor/OutputLiveMask.h"
+#include "io/LogMessage.h"
+#include "io/TextGenerator.h"
+#include "io/TriggerManager.h"
+#include "model/ProjectInputs.h"
+#include "model/ProjectProperties.h"
+#include "model/fixtures/PatchCache.h"
+#include "output/Controller.h"
+#include "output/KinetPowerSupply.h"
+#include "output/drivers/OutputDriver.h"
+#include "playback/PlaybackAPI.h"
+#include "playback/PlaybackEngine.h"
+#include "script/LuaController.h"
+
+#include <QtCore/QSettings>
+
+namespace {
+
+// The script API level when no project is open.
+constexpr quint16 LatestScriptApiLevel = 12;
+constexpr quint32 ProjectPropertiesArray = 0;
+constexpr quint32 DirectConnectAddressesObject = 13;
+
+// The controller that carries a controller's DMX output: the proxy the usage index records.
+qint32 dmxRedirectOf(qint32 controllerId) { return UsageTracker::controllerIndexLookup(controllerId, false); }
+
+std::set<QString> directConnectAddresses(int databaseId)
+{
+    if (!Archive::findArray(ProjectPropertiesArray, databaseId))
+        return {};
+    const Archive::ConstObjectPtr<DirectConnectAddresses> addresses(
+        Archive::getObject(ProjectPropertiesArray, DirectConnectAddressesObject, databaseId));
+    return addresses ? addresses->addresses() : std::set<QString>();
+}
+
+} // namespace
+
+void BrevixApp::initialiseTransponders()
+{
+    auto receivers = std::make_shared<ChangeListeners::Receivers>();
+    auto& actions = receivers->actions;
+    BrevixAppEngine* engine = m_appEngine.get();
+    const auto engineActive = [this] { return m_engineLink && m_engineLink->isActive(); };
+    actions["PlaybackEngine"] = {[engineActive](const Archive::ArrayChangeSignal& s) {
+                                     if (engineActive())
+                                         PlaybackAPI::onArrayChanged(s);
+                                 },
+                                 [engineActive](const Archive::ObjectChangeSignal& s) {
+                                     if (engineActive())
+                                         PlaybackAPI::onObjectChanged(s);
+                                 }};
+    actions["PatchCache"].onArray = [](const Archive::ArrayChangeSignal& s) {
+        PatchCache& cache = PatchCache::instance();
+        if (s.arrayId == Controller::ArrayId)
+            cache.onControllersChanged(s);
+        else if (s.arrayId == 8)
+            cache.onPixelMatricesChanged(s);
+        else if (s.arrayId == 30)
+            cache.onUniversesChanged(s);
+    };
+    actions["LuaController"].onArray = [](const Archive::ArrayChangeSignal& s) {
+        LuaController& scripting = LuaController::instance();
+        if (s.arrayId == LuaController::ConditionArray)
+            scripting.onConditionsChanged(s);
+        else if (s.arrayId == LuaController::ActionArray)
+            scripting.onActionsChanged(s);
+        else if (s.arrayId == LuaController::ScriptArray)
+            scripting.onScriptsChanged(s);
+    };
+    actions["TriggerManager"].onArray = [](const Archive::ArrayChangeSignal& s) {
+        TriggerManager::instance().onTriggersChanged(s);
+    };
+    actions["OutputLiveMask"].onArray = [](const Archive::ArrayChangeSignal& s) {
+        if (s.arrayId == Controller::ArrayId)
+            OutputLiveMask::instance().onControllersChanged(s);
+        else if (s.arrayId == 12)
+            OutputLiveMask::instance().onDaliInterfacesChanged(s);
+    };
+    actions["SimulationController"] = {[engine](const Archive::ArrayChangeSignal&) {
+                                           if (SimulationController* simulation = engine->simulationController())
+                                               simulation->onTimelinesChanged();
+                                       },
+                                       [engine](const Archive::ObjectChangeSignal& s) {
+                                           SimulationController* simulation = engine->simulationController();
+                                           if (!simulation)
+                                               return;
+                                           if (s.arrayId == ProjectPropertiesArray)
+                                               simulation->onProjectPropertiesChanged();
+                                           else if (s.arrayId == 37)
+                                               simulation->onTimelineUsageChanged();
+                                       }};
+    actions["BrevixKinetPowerSupplyModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        KinetPowerSupplyModel* model = engine->kinetPowerSupplyModel();
+        if (!model)
+            return;
+        if (s.arrayId == KinetPowerSupply::ArrayId)
+            model->onKinetPowerSupplyArrayChanged(s);
+        else
+            model->onUniverseArrayChanged(s);
+    };
+    actions["UniverseModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (UniverseModel* model = engine->universeModel())
+            model->onArrayChanged(s);
+    };
+    actions["ControllerUniverseData(hold)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
+        if (ControllerUniverseData* data = engine->controllerUniverseData())
+            data->hold();
+    };
+    actions["ControllerUniverseData(release)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
+        if (ControllerUniverseData* data = engine->controllerUniverseData())
+            data->release();
+    };
+    actions["ControllerUniverseData"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (ControllerUniverseData* data = engine->controllerUniverseData(); data && s.arrayId == Controller::ArrayId)
+            data->onControllerArrayChanged(s);
+    };
+    actions["DaliPortModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (DaliPortModel* model = engine->daliPortModel())
+            model->onArrayChanged(s);
+    };
+    actions["OutputDriverTypeModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (OutputDriverTypeModel* model = engine->outputDriverTypeModel())
+            model->onArrayChanged(s);
+    };
+    actions["UniverseProtocolControllerModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (UniverseProtocolControllerModel* model = engine->universeProtocolControllerModel())
+            model->onArrayChanged(s);
+    };
+    actions["ColourTagModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (ColourTagModel* model = engine->colourTagModel())
+            model->onArrayChanged(s);
+    };
+    actions["NonLocalControllerAddressModel"].onObject = [engine](const Archive::ObjectChangeSignal& s) {
+        if (NonLocalControllerAddressModel* model = engine->nonLocalControllerAddressModel())
+            model->onObjectChanged(s);
+    };
+    actions["NodeController"].onObject = [engine](const Archive::ObjectChangeSignal& s) {
+        NodeController* nodes = engine->nodeController();
+        if (nodes && s.arrayId == ProjectPropertiesArray && s.objectId == DirectConnectAddressesObject)
+            nodes->setDirectNodes(directConnectAddresses(s.databaseId));
+    };
+    actions["SelectedPixtures(clear)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
+        if (std::set<quint32>* selected = engine->selectedPixtures())
+            selected->clear();
+    };
+    receivers->reportsWindowOpen = [engine] { return engine->reportsWindow() != nullptr; };
+    m_listenerReceivers = receivers;
+    m_transponderRegistrations = ChangeListeners::registrations(receivers);
+
+    // The engine link gives the engine only the changes of the arrays and objects the listeners
+    // do not give it.
+    std::set<unsigned> arrays;
+    std::set<std::pair<unsigned, unsigned>> objects;
+    for (const ChangeListeners::Listener& listener : ChangeListeners::table()) {
+        for (const ChangeListeners::Receiver& receiver : listener.receivers) {
+            if (std::string_view(receiver.name) != "PlaybackEngine" && std::string_view(receiver.name) != "BrevixKinetPowerSupplyModel")
+                continue;
+            if (listener.objectId < 0)
+                arrays.insert(listener.arrayId);
+            else
+                objects.insert({listener.arrayId, unsigned(listener.objectId)});
+        }
+    }
+    if (m_engineLink)
+        m_engineLink->setListenedElsewhere(arrays, objects);
+}
+
+std::vector<TransponderRegistration> BrevixApp::transponderRegistrations() const { return m_transponderRegistrations; }
+
+void BrevixApp::startServices()
+{
+    // The engine asks the text generator for the project's slots when it loads a project.
+    PlaybackEngine& playback = PlaybackEngine::get();
+    EngineHooks hooks = playback.hooks();
+    hooks.reloadTextSlots = [] { TextGenerator::instance().loadProjectSlots(); };
+    playback.setHooks(std::move(hooks));
+
+    BrevixAppEngine& engine = *m_appEngine;
+    if (!engine.issueTrackerSlot()) {
+        IssueTrackerServices services;
+        services.features = engine.guiFeaturesManager();
+        services.patchCache = &PatchCache::instance();
+        engine.issueTrackerSlot().reset(new IssueTracker(services));
+    }
+    if (!engine.nodeControllerSlot()) {
+        // Where discovery and node messages go: the settings of the running version may move them
+        // (to the loopback network, for example).
+        QSettings settings;
+        settings.beginGroup(SoftwareVersion::currentVersion().toString(true));
+        NodeNetworkSettings::setCurrent(NodeNetworkSettings::fromSettings(settings));
+        auto* nodes = new NodeController();
+        nodes->setProjectLookups(std::make_shared<ProjectNodeLookups>());
+        engine.nodeControllerSlot().reset(nodes);
+        nodes->start();
+    }
+}
+
+void BrevixApp::activateServicesBeforeEngine(int databaseId)
+{
+    // The project's KiNET power-supply types the library does not know yet.
+    if (KinetPowerSupplyLibrary* library = m_appEngine->kinetPowerSupplyLibrary();
+        library && Archive::findArray(KinetPowerSupply::ArrayId, databaseId)) {
+        for (Archive::ObjectIterator<KinetPowerSupply> it(Archive::getArray(KinetPowerSupply::ArrayId, databaseId)); it.next();) {
+            const KinetPowerSupply::SupplyType& type = it.current()->getSupplyType();
+            if (!type.name.isEmpty())
+                library->addProjectType({type.name, type.portCount, type.typeByte, type.flag});
+        }
+    }
+    setControllerRedirectLookup(&dmxRedirectOf);
+}
+
+void BrevixApp::activateScripting(int databaseId)
+{
+    // The script API level of the project, then the Lua state that offers it.
+    const Archive::ConstObjectPtr<ProjectProperties> properties(
+        Archive::findArray(ProjectPropertiesArray, databaseId) ? Archive::getObject(ProjectPropertiesArray, 0, databaseId)
+                                                              : Archive::ConstObjectPtr<>());
+    setApiVersion(properties ? properties->getUserApiVersion() : LatestScriptApiLevel);
+    LuaController::instance().initialise();
+    PatchCache::instance().rebuild(databaseId);
+}
+
+void BrevixApp::activateServicesAfterEngine(int databaseId)
+{
+    if (IssueTracker* issues = m_appEngine->issueTracker())
+        issues->activateProject();
+    OutputLiveMaskLink::install();
+    OutputLiveMask::instance().activate(databaseId);
+    if (NodeController* nodes = m_appEngine->nodeController())
+        nodes->setDirectNodes(directConnectAddresses(databaseId));
+}
+
+void BrevixApp::deactivateServicesOnDisconnect()
+{
+    if (NodeController* nodes = m_appEngine ? m_appEngine->nodeController() : nullptr)
+        nodes->setDirectNodes({});
+    OutputLiveMask::instance().deactivate();
+    OutputLiveMaskLink::uninstall();
+}
+
+void BrevixApp::deactivateServicesOfEnvironment()
+{
+    PatchCache::instance().clear();
+    if (IssueTracker* issues = m_appEngine ? m_appEngine->issueTracker() : nullptr)
+        issues->deactivateProject();
+}
+
+void BrevixApp::deactivateScripting()
+{
+    LuaController::instance().reset();
+    setApiVersion(LatestScriptApiLevel);
+}
+
+void BrevixApp::deactivateServicesAfterEngine()
+{
+    setControllerRedirectLookup(nullptr);
+    if (KinetPowerSupplyLibrary* library = m_appEngine ? m_appEngine->kinetPowerSupplyLibrary() : nullptr)
+        library->removeProjectTypes();
+}
+
+void BrevixApp::flushServices()
+{
+    PatchCache::instance().flushChanges();
+    if (ControllerUniverseData* data = m_appEngine ? m_appEngine->controllerUniverseData() : nullptr)
+        data->ensureSelection();
+}
