@@ -394,7 +394,8 @@ bool DmxRecordingFileSet::open(bool forWriting)
     for (auto& [u, entry] : m_files) {
         // A file being written starts empty: left-over records after the new ones would read
         // as frames that were never recorded.
-        const auto mode = forWriting ? QIODevice::ReadWrite | QIODevice::Truncate : QIODevice::ReadOnly;
+        const auto mode = forWriting ? QIODevice::ReadWrite | QIODevice::Truncate
+                                     : QIODevice::ReadOnly | QIODevice::Unbuffered;
         if (!entry->file.open(mode)) {
             for (auto& [v, e] : m_files) {
                 e->index.clear();
