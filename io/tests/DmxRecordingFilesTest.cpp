@@ -3,6 +3,7 @@
 // recordings folder of a temporary working folder.
 
 #include "io/DmxRecordingFiles.h"
+#include "io/tests/DmxRecordingTestSupport.h"
 
 #include "nimbet_core/io/FileArchive.h"
 #include "testsupport/TempDir.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace DmxRecordingFormat;
+using namespace DmxRecordingTest;
 
 QByteArray headerBytes(qint32 magic, qint16 version, const QUuid& uuid)
 {
@@ -42,49 +44,6 @@ int readHeader(const QByteArray& bytes, QString* error, DmxRecordProjectHeader* 
     const int r = h.read(&buffer, error);
     if (header)
         *header = h;
-    return r;
-}
-
-DmxUniverseSet universeSet(std::initializer_list<int> numbers)
-{
-    DmxUniverseSet set(UniverseBits);
-    for (int n : numbers)
-        set.set(size_t(n));
-    return set;
-}
-
-std::array<quint8, 512> frameOf(quint8 value)
-{
-    std::array<quint8, 512> f;
-    f.fill(value);
-    return f;
-}
-
-// Writes a recording folder ("metadata" and "recording/<n>") with the writer and packs it.
-struct Recording {
-    QString folder;
-    QUuid uuid = QUuid::createUuid();
-};
-
-Recording writeRecordingFolder(const TestSupport::TempDir& dir, const QString& name)
-{
-    Recording r;
-    r.folder = dir.mkdir(name);
-    QDir().mkpath(r.folder + QLatin1String("/recording"));
-    DmxRecordingFileSet set(r.folder + QLatin1String("/recording"), universeSet({0, 2}), 0);
-    EXPECT_TRUE(set.open(true));
-    for (int i = 0; i < 10; ++i) {
-        const auto f0 = frameOf(quint8(i));
-        const auto f2 = frameOf(quint8(100 + i / 2));
-        set.writeFrame(0, f0.data(), 512, qint64(i) * 25000000 + 40000000);
-        set.writeFrame(2, f2.data(), 512, qint64(i) * 25000000 + 40000000);
-    }
-    EXPECT_TRUE(set.flush());
-    const DmxRecordingMetadata m = dmxRecordingMetadataFor(set, ProtocolSacn, QStringLiteral("Show"),
-                                                           QDateTime::fromSecsSinceEpoch(1700000000));
-    QFile meta(r.folder + QLatin1String("/metadata"));
-    EXPECT_TRUE(meta.open(QIODevice::WriteOnly));
-    meta.write(m.toJson());
     return r;
 }
 
