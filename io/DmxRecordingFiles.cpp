@@ -131,16 +131,27 @@ FileArchive::Limits archiveLimits()
     return limits;
 }
 
-// Reads the header and unpacks the archive after it into folder (which must exist and be
-// empty). The header's UUID, null on any failure.
-QUuid unpackInto(const QString& filePath, const QString& folder)
+// Opens the file and reads its header: the recording's UUID, null when the file cannot be read or
+// is no recording. The file is left just after the header.
+QUuid openRecordingFile(QFile& file, const QString& filePath)
 {
-    QFile file(filePath);
+    file.setFileName(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     DmxRecordProjectHeader header;
     QString error;
-    if (header.read(&file, &error) < 0 || header.uuid.isNull())
+    if (header.read(&file, &error) < 0)
+        return {};
+    return header.uuid;
+}
+
+// Reads the header and unpacks the archive after it into folder (which must exist and be
+// empty). The header's UUID, null on any failure.
+QUuid unpackInto(const QString& filePath, const QString& folder)
+{
+    QFile file;
+    const QUuid uuid = openRecordingFile(file, filePath);
+    if (uuid.isNull())
         return {};
     FileArchive archive;
     archive.setLimits(archiveLimits());
@@ -148,7 +159,7 @@ QUuid unpackInto(const QString& filePath, const QString& folder)
         return {};
     const bool ok = archive.extractAll(QDir(folder).absolutePath());
     archive.close();
-    return ok ? header.uuid : QUuid();
+    return ok ? uuid : QUuid();
 }
 
 DmxRecordingFileSet loadFromFolder(const QString& folder)
@@ -577,15 +588,12 @@ QString dmxRecordingFolder(const QUuid& uuid)
 
 QUuid extractDmxRecordingFile(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    DmxRecordProjectHeader header;
-    QString error;
-    if (header.read(&file, &error) < 0 || header.uuid.isNull())
-        return {};
-    file.close();
-    const QString folder = dmxRecordingFolder(header.uuid);
+    QUuid uuid;
+    {
+        QFile file;
+        uuid = openRecordingFile(file, filePath);
+    }
+    const QString folder = dmxRecordingFolder(uuid);
     if (folder.isEmpty())
         return {};
     const QString parent = QFileInfo(folder).absolutePath();
@@ -595,7 +603,7 @@ QUuid extractDmxRecordingFile(const QString& filePath)
     QTemporaryDir staging(parent + QLatin1String("/.unpack-XXXXXX"));
     if (!staging.isValid())
         return {};
-    if (unpackInto(filePath, staging.path()) != header.uuid)
+    if (unpackInto(filePath, staging.path()) != uuid)
         return {};
     QDir old(folder);
     if (old.exists() && !old.removeRecursively())
@@ -603,7 +611,7 @@ QUuid extractDmxRecordingFile(const QString& filePath)
     if (!QDir().rename(staging.path(), folder))
         return {};
     staging.setAutoRemove(false);
-    return header.uuid;
+    return uuid;
 }
 
 QUuid probeDmxRecordingFile(const QString& filePath)
