@@ -131,33 +131,52 @@ FileArchive::Limits archiveLimits()
     return limits;
 }
 
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString recordingText(const char* text)
+{
+    return QCoreApplication::translate("DmxRecordingFiles", text);
+}
+
 // Opens the file and reads its header: the recording's UUID, null when the file cannot be read or
 // is no recording. The file is left just after the header.
-QUuid openRecordingFile(QFile& file, const QString& filePath)
+QUuid openRecordingFile(QFile& file, const QString& filePath, QString* error)
 {
     file.setFileName(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, recordingText("The file cannot be opened: %1").arg(file.errorString()));
         return {};
+    }
     DmxRecordProjectHeader header;
-    QString error;
-    if (header.read(&file, &error) < 0)
+    QString text;
+    const int result = header.read(&file, &text);
+    if (result == -2)
+        text = recordingText("The file ends inside its header");
+    if (result < 0 || header.uuid.isNull()) {
+        setError(error, result < 0 ? text : recordingText("The recording has no identifier"));
         return {};
+    }
     return header.uuid;
 }
 
 // Reads the header and unpacks the archive after it into folder (which must exist and be
 // empty). The header's UUID, null on any failure.
-QUuid unpackInto(const QString& filePath, const QString& folder)
+QUuid unpackInto(const QString& filePath, const QString& folder, QString* error)
 {
     QFile file;
-    const QUuid uuid = openRecordingFile(file, filePath);
+    const QUuid uuid = openRecordingFile(file, filePath, error);
     if (uuid.isNull())
         return {};
     FileArchive archive;
     archive.setLimits(archiveLimits());
-    if (!archive.open(FileArchive::Read, &file, FileArchive::TarGzip))
-        return {};
-    const bool ok = archive.extractAll(QDir(folder).absolutePath());
+    bool ok = archive.open(FileArchive::Read, &file, FileArchive::TarGzip)
+              && archive.extractAll(QDir(folder).absolutePath());
+    if (!ok)
+        setError(error, recordingText("The recording's data is damaged or unsafe to unpack: %1").arg(archive.errorString()));
     archive.close();
     return ok ? uuid : QUuid();
 }
@@ -586,44 +605,58 @@ QString dmxRecordingFolder(const QUuid& uuid)
     return base + QLatin1String("/dmx_recordings/") + uuid.toString(QUuid::WithBraces).toLower();
 }
 
-QUuid extractDmxRecordingFile(const QString& filePath)
+QUuid extractDmxRecordingFile(const QString& filePath, QString* error)
 {
     QUuid uuid;
     {
         QFile file;
-        uuid = openRecordingFile(file, filePath);
+        uuid = openRecordingFile(file, filePath, error);
     }
+    if (uuid.isNull())
+        return {};
     const QString folder = dmxRecordingFolder(uuid);
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        setError(error, recordingText("No project folder to unpack the recording into"));
         return {};
+    }
     const QString parent = QFileInfo(folder).absolutePath();
-    if (!QDir().mkpath(parent))
+    if (!QDir().mkpath(parent)) {
+        setError(error, recordingText("The folder %1 cannot be written").arg(parent));
         return {};
+    }
     // Unpack beside the final folder; only a complete unpacking replaces the earlier copy.
     QTemporaryDir staging(parent + QLatin1String("/.unpack-XXXXXX"));
-    if (!staging.isValid())
+    if (!staging.isValid()) {
+        setError(error, recordingText("The folder %1 cannot be written").arg(parent));
         return {};
-    if (unpackInto(filePath, staging.path()) != uuid)
+    }
+    if (unpackInto(filePath, staging.path(), error) != uuid)
         return {};
     QDir old(folder);
-    if (old.exists() && !old.removeRecursively())
+    if ((old.exists() && !old.removeRecursively()) || !QDir().rename(staging.path(), folder)) {
+        setError(error, recordingText("The folder %1 cannot be replaced").arg(folder));
         return {};
-    if (!QDir().rename(staging.path(), folder))
-        return {};
+    }
     staging.setAutoRemove(false);
     return uuid;
 }
 
-QUuid probeDmxRecordingFile(const QString& filePath)
+QUuid probeDmxRecordingFile(const QString& filePath, QString* error)
 {
     QTemporaryDir folder;
-    if (!folder.isValid())
+    if (!folder.isValid()) {
+        setError(error, recordingText("No temporary folder to check the recording in"));
         return {};
-    const QUuid uuid = unpackInto(filePath, folder.path());
+    }
+    const QUuid uuid = unpackInto(filePath, folder.path(), error);
     if (uuid.isNull())
         return {};
     const DmxRecordingFileSet set = loadFromFolder(folder.path());
-    return set.isEmpty() ? QUuid() : uuid;
+    if (set.isEmpty()) {
+        setError(error, recordingText("The recording holds no readable universe"));
+        return {};
+    }
+    return uuid;
 }
 
 DmxRecordingFileSet loadDmxRecording(const QUuid& uuid)

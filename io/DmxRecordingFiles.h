@@ -149,10 +149,11 @@ void clearDmxRecordingsBaseFolder();
 QString dmxRecordingFolder(const QUuid& uuid);
 
 // Unpacks the file into its recording's folder, replacing an earlier copy only when the new one
-// unpacked completely. The null UUID on failure.
-QUuid extractDmxRecordingFile(const QString& filePath);
-// Unpacks into a temporary folder and opens it: the UUID when it holds at least one universe.
-QUuid probeDmxRecordingFile(const QString& filePath);
+// unpacked completely. The null UUID on failure, with the reason in *error.
+QUuid extractDmxRecordingFile(const QString& filePath, QString* error = nullptr);
+// Unpacks into a temporary folder and opens it: the UUID when it holds at least one universe;
+// the null UUID with the reason in *error otherwise.
+QUuid probeDmxRecordingFile(const QString& filePath, QString* error = nullptr);
 DmxRecordingFileSet loadDmxRecording(const QUuid& uuid);
 DmxRecordingMetadata readDmxRecordingMetadata(const QUuid& uuid);
 // Removes the unpacked folder of a recording UUID.

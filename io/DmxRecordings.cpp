@@ -35,9 +35,9 @@ bool removeDmxRecordingFolder(const DmxRecording& recording)
     return removeDmxRecordingFolder(recording.recordingId);
 }
 
-bool importDmxRecording(DmxRecording& recording)
+bool importDmxRecording(DmxRecording& recording, QString* error)
 {
-    const QUuid uuid = extractDmxRecordingFile(recording.filePath);
+    const QUuid uuid = extractDmxRecordingFile(recording.filePath, error);
     if (uuid.isNull())
         return false;
     const DmxRecordingMetadata metadata = readDmxRecordingMetadata(uuid);

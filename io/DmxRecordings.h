@@ -14,8 +14,8 @@ bool extractDmxRecordingResource(const DmxRecording& recording);
 bool removeDmxRecordingFolder(const DmxRecording& recording);
 // Unpacks the recording's file (its file path) and copies the metadata into it: recording UUID,
 // description, protocol, duration, universes and the largest frame rate. False when the file is
-// not a usable recording (the object is then unchanged).
-bool importDmxRecording(DmxRecording& recording);
+// not a usable recording (the object is then unchanged), with the reason in *error.
+bool importDmxRecording(DmxRecording& recording, QString* error = nullptr);
 
 // Installs the engine's recording lookup (by object id) and runs extractProjectDmxRecordings
 // whenever the engine sets its recording folder at activation.

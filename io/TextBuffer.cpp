@@ -192,8 +192,13 @@ void TextBuffer::setTargetSize(quint16 width, quint16 height)
 
 void TextBuffer::applyRefreshRule()
 {
-    if (m_settings.changeBehaviour == TextSettings::OnRelease)
+    // On Release keeps the text until the element is built again; the pending mark tells the
+    // next build to take the new text (otherwise a rebuild with an unchanged source would never
+    // show it).
+    if (m_settings.changeBehaviour == TextSettings::OnRelease) {
+        m_recachePending = true;
         return;
+    }
     if (m_settings.changeBehaviour == TextSettings::OnLoop && m_settings.scrollType != TextSettings::Static
         && !m_settings.seamless) {
         m_recachePending = true;

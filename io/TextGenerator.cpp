@@ -287,6 +287,9 @@ void TextGenerator::buildBuffer(quint16 timeline, quint16 element, const QString
         else
             buffer.applyRefreshRule();
     }
+    // Building an On Release element again is when its changed text appears.
+    if (buffer.recachePending() && settings.changeBehaviour == TextSettings::OnRelease)
+        buffer.recacheText();
     buffer.setTargetSize(width, height);
     for (const TextSegment& s : segments)
         if (s.kind == TextSegment::SlotReference)

@@ -1,6 +1,7 @@
 #include "output/DmxRecording.h"
 
 #include "output/Universe.h"
+#include "model/fixtures/PatchRecords.h"
 
 #include "archive/ArchiveAccess.h"
 #include "archive/Stream.h"
@@ -64,7 +65,11 @@ void DmxRecording::read(InStream& in)
         } else {
             quint32 value = 0;
             in >> value;
-            mapping[universe] = qint32(value);
+            // Only "no output", "match by key" and a project universe id mean anything; a damaged
+            // value is left out (the universe then matches by key).
+            const qint32 mapped = qint32(value);
+            if (mapped >= NoOutput && mapped < qint32(Patch::UniverseCapacity))
+                mapping[universe] = mapped;
         }
         // A damaged count ends in a failed read here, not in a long loop over nothing.
         in.checkRead();

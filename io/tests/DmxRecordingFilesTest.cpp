@@ -324,10 +324,18 @@ TEST_F(DmxRecordingFolderTest, BadFilesNeverReplaceAnUnpackedRecording)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
 
-    // A truncated payload with the same UUID fails and keeps the good copy.
+    // A truncated payload with the same UUID fails with a reason and keeps the good copy.
     const QString cut = files.write(QStringLiteral("cut.vqrec"), bytes.left(bytes.size() / 2));
-    EXPECT_TRUE(extractDmxRecordingFile(cut).isNull());
-    EXPECT_TRUE(probeDmxRecordingFile(cut).isNull());
+    QString error;
+    EXPECT_TRUE(extractDmxRecordingFile(cut, &error).isNull());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The recording's data is damaged"))) << error.toStdString();
+    error.clear();
+    EXPECT_TRUE(probeDmxRecordingFile(cut, &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(extractDmxRecordingFile(files.write(QStringLiteral("other.vqrec"), "PK\3\4 not ours"), &error).isNull());
+    EXPECT_EQ(error, QStringLiteral("Unrecognised file format"));
+    EXPECT_TRUE(extractDmxRecordingFile(files.write(QStringLiteral("short.vqrec"), "Cage"), &error).isNull());
+    EXPECT_EQ(error, QStringLiteral("The file ends inside its header"));
     EXPECT_EQ(loadDmxRecording(r.uuid).universeCount(), 2);
 
     // The probe of a good copy of the same recording does not touch the imported folder.

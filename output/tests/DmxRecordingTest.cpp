@@ -81,7 +81,7 @@ TEST(DmxRecording, MappingAcrossStreamVersions)
             if (c.version < 684)
                 return;
             out.openTag(8, true);
-            out << quint32(3);
+            out << quint32(c.version >= 702 ? 5 : 3);
             if (c.version < 690) {
                 for (quint16 u : {1, 9, 1}) {
                     out << u;
@@ -104,8 +104,10 @@ TEST(DmxRecording, MappingAcrossStreamVersions)
                 out << quint32(512) << quint32(3);
                 out.closeTag(190);
             } else {
-                // A later entry for the same universe replaces the earlier one.
-                out << quint16(1) << quint32(5) << quint16(9) << quint32(0xFFFFFFFE) << quint16(1) << quint32(7);
+                // A later entry for the same universe replaces the earlier one; values outside
+                // -2 to 10499 are left out.
+                out << quint16(1) << quint32(5) << quint16(9) << quint32(0xFFFFFFFE) << quint16(1) << quint32(7)
+                    << quint16(0) << quint32(10500) << quint16(3) << quint32(0xFFFFFFFD);
             }
             out.closeTag(8);
         });

@@ -244,6 +244,8 @@ TEST_F(TextGeneratorTest, SlotChangesFollowTheChangeBehaviour)
     EXPECT_EQ(display(3), QStringLiteral("iA"));   // on release: not before the next build
     generator.recachePending(7, 1);
     EXPECT_EQ(display(1), QStringLiteral("iAA "));
+    build(segments, onRelease, 10, 4, 3); // built again after its release: the new text
+    EXPECT_EQ(display(3), QStringLiteral("iAA"));
 
     // A slot removed from the project's values becomes empty in every text showing it.
     TextSlotValues before, after;
