@@ -9,6 +9,8 @@
 #include "archive/ArchiveAccess.h"
 #include "archive/project/BrevixProjectResourceManager.h"
 
+#include <exception>
+
 void extractProjectDmxRecordings(const QString& workingFolder)
 {
     setDmxRecordingsBaseFolder(workingFolder);
@@ -54,7 +56,12 @@ void installDmxRecordings()
 {
     setDmxRecordingMetadataReader([](const QString& baseFolder) { extractProjectDmxRecordings(baseFolder); });
     DmxRecordingLookup::install([](quint32 number) -> std::optional<DmxRecordingInfo> {
-        const Archive::ConstObjectPtr<DmxRecording> r(Archive::getObject(DmxRecording::ArrayId, number));
+        Archive::ConstObjectPtr<DmxRecording> r;
+        try {
+            r = Archive::ConstObjectPtr<DmxRecording>(Archive::getObject(DmxRecording::ArrayId, number));
+        } catch (const std::exception&) {
+            return std::nullopt; // no project open
+        }
         if (!r)
             return std::nullopt;
         DmxRecordingInfo info;

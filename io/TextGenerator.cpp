@@ -11,6 +11,7 @@
 #include "model/ProjectProperties.h"
 
 #include <ctime>
+#include <exception>
 
 namespace {
 
@@ -24,7 +25,11 @@ std::shared_ptr<const BitmapFont> projectFont(qint32 id)
         Archive::ConstObjectPtr<FontData> font;
     };
     auto holder = std::make_shared<Holder>();
-    holder->font = Archive::ConstObjectPtr<FontData>(Archive::getObject(FontArrayId, Archive::ObjectId(id)));
+    try {
+        holder->font = Archive::ConstObjectPtr<FontData>(Archive::getObject(FontArrayId, Archive::ObjectId(id)));
+    } catch (const std::exception&) {
+        return {}; // no project open: no font
+    }
     if (!holder->font)
         return {};
     return std::shared_ptr<const BitmapFont>(holder, &holder->font->glyphs);
@@ -34,10 +39,14 @@ std::shared_ptr<const BitmapFont> projectFont(qint32 id)
 QString clockText(bool date)
 {
     QString format = date ? QStringLiteral("%x") : QStringLiteral("%X");
-    const Archive::ConstObjectPtr<ProjectProperties> properties(
-        Archive::getObject(EngineArrays::Misc, EngineArrays::ProjectPropertiesObject));
-    if (properties)
-        format = date ? properties->getTextSlotDateFormat() : properties->getTextSlotTimeFormat();
+    try {
+        const Archive::ConstObjectPtr<ProjectProperties> properties(
+            Archive::getObject(EngineArrays::Misc, EngineArrays::ProjectPropertiesObject));
+        if (properties)
+            format = date ? properties->getTextSlotDateFormat() : properties->getTextSlotTimeFormat();
+    } catch (const std::exception&) {
+        // No project open: the default format.
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (!localtime_r(&now, &local))
@@ -58,10 +67,15 @@ qint32 engineTextLookup(qint32 timeline, quint32 selector, qint32 phase, quint8 
 // The frame-array build's dynamic text areas become buffers under the timeline's user number.
 void buildFromRegistry(quint32 timelineId, quint16 slot, const DynamicTextParameters& text, QSize size)
 {
-    const Archive::ConstObjectPtr<Timeline> timeline(Archive::getObject(Timeline::ArrayId, timelineId));
-    if (!timeline)
+    quint32 number = 0;
+    try {
+        const Archive::ConstObjectPtr<Timeline> timeline(Archive::getObject(Timeline::ArrayId, timelineId));
+        if (!timeline)
+            return;
+        number = timeline->userObjectId().getUserNumber();
+    } catch (const std::exception&) {
         return;
-    const quint32 number = timeline->userObjectId().getUserNumber();
+    }
     if (number > 0xFFFF)
         return;
     std::vector<TextSegment> segments;

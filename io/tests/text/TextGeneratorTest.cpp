@@ -8,6 +8,8 @@
 #include "playback/LevelPlayEl.h"
 #include "programming/DynamicText.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -288,6 +290,33 @@ TEST_F(TextGeneratorTest, SamplesNeverSeeAHalfBuiltBuffer)
     stop = true;
     reader.join();
     EXPECT_EQ(bad.load(), 0);
+}
+
+TEST_F(TextGeneratorTest, ClockSlotsAndListenerIds)
+{
+    // "time" is filled from the clock (the default format "%X" without a project) and is never a
+    // slot of its own.
+    build({{TextSegment::SlotReference, QStringLiteral("time")}}, settings(TextSettings::Static));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(display()).hasMatch())
+        << display().toStdString();
+    EXPECT_FALSE(generator.hasSlot(QStringLiteral("time")));
+    EXPECT_FALSE(generator.setSlotValue(QStringLiteral("time"), QStringLiteral("x")));
+    EXPECT_FALSE(generator.slotValues().count(QStringLiteral("time")));
+    generator.refreshSlot(QStringLiteral("time"));
+    EXPECT_EQ(display().size(), 8);
+
+    struct Listener {
+        static void called(void*) {}
+    };
+    EXPECT_EQ(generator.addListener(7, 2, &Listener::called, nullptr), TextBuffer::NoListener); // no buffer
+    EXPECT_EQ(generator.addListener(7, 1, &Listener::called, nullptr), 0);
+    EXPECT_EQ(generator.addListener(7, 1, &Listener::called, nullptr), 1);
+    EXPECT_EQ(generator.addListener(7, 1, &Listener::called, nullptr), 2);
+    generator.removeListener(7, 1, 1);
+    generator.removeListener(7, 2, 0); // no buffer: nothing
+    EXPECT_EQ(generator.addListener(7, 1, &Listener::called, nullptr), 1);
+    for (int i = 3; i < 40; ++i)
+        EXPECT_EQ(generator.addListener(7, 1, &Listener::called, nullptr), i);
 }
 
 } // namespace
