@@ -430,6 +430,9 @@ void TriggerManager::runActions(const Trigger& trigger, TriggerEvent& event, boo
         case TriggerActionData::SetVolume: doSetVolume(event, a); break;
         case TriggerActionData::LogMessage: doLogMessage(event, a); break;
         case TriggerActionData::EnqueueTrigger: doEnqueueTrigger(trigger, event, a); break;
+        case TriggerActionData::RemoteSiteNotification: doRemoteSiteNotification(event, a); break;
+        case TriggerActionData::RunRemoteSiteTask: doRunRemoteSiteTask(event, a); break;
+        case TriggerActionData::RerunRemoteSiteEvent: doRerunRemoteSiteEvent(event, a); break;
         case TriggerActionData::IoModule: {
             ScriptHosting::setCurrentEvent(&event);
             IoModuleRuntime* runtime = m_ioRuntime.load();

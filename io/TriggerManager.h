@@ -148,6 +148,9 @@ public:
     void doSetVolume(const TriggerEvent& event, const TriggerActionData& action);
     void doLogMessage(const TriggerEvent& event, const TriggerActionData& action);
     void doEnqueueTrigger(const Trigger& trigger, const TriggerEvent& event, const TriggerActionData& action);
+    void doRemoteSiteNotification(const TriggerEvent& event, const TriggerActionData& action);
+    void doRunRemoteSiteTask(const TriggerEvent& event, const TriggerActionData& action);
+    void doRerunRemoteSiteEvent(const TriggerEvent& event, const TriggerActionData& action);
 
     // ---- Time masks of Astronomical and Lunar triggers
     bool timeTriggerMask(quint32 triggerId, const SystemDateTime& dateTime) const;

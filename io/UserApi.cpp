@@ -7,6 +7,9 @@
 #include "programming/StaticScene.h"
 #include "programming/Timeline.h"
 #include "util/EngineDisplayNames.h"
+#include "util/TriggerTypeNames.h"
+#include "model/ProjectSettings.h"
+#include "model/fixtures/PatchRecords.h"
 
 #include "archive/ArchiveAccess.h"
 
@@ -283,8 +286,7 @@ void setGroupFaderLevel(GroupFaderKey key, qint64 time, quint32 level, qint32 fa
     PlaybackAPI::setGroupFader(key, time, qint32(level), fade, delay);
     const quint8 kind = quint8(key.value & 0xFF);
     const char* word = kind == 1 ? "group" : kind == 2 ? "content target" : kind == 3 ? "space" : "unknown";
-    const QByteArray name =
-        kind == 1 ? groupDisplayName(qint32(key.value >> 16), false).toUtf8() : QByteArray("Invalid GroupFaderKey");
+    const QByteArray name = groupFaderKeyDisplayName(key).toUtf8();
     logMessage(Category, 4, "%sSet %s %s to %d%%%s", prefix.constData(), word, name.constData(),
                int((quint64(level) * 100 + 32768) >> 16), formatFadeDelay(fade, delay).constData());
 }
@@ -467,6 +469,69 @@ bool setTextSlot(const QString& name, const QString& value, const Caller& caller
     }
     logMessage(Category, 2, "%sUnable to set invalid text slot %s", prefix.constData(), name.toUtf8().constData());
     return false;
+}
+
+// ---- Outputs, timeline flags and group fader names
+
+QString outputProtocolName(quint16 protocol)
+{
+    switch (protocol) {
+    case Patch::ProtocolDmx: return QStringLiteral("DMX");
+    case Patch::ProtocolTrellnet: return QStringLiteral("Trellnet");
+    case Patch::ProtocolArtNet: return QStringLiteral("Art-Net");
+    case Patch::ProtocolKinet: return QStringLiteral("KiNET");
+    case Patch::ProtocolSacn: return QStringLiteral("sACN");
+    case Patch::ProtocolDvi: return QStringLiteral("DVI");
+    case Patch::ProtocolZekDmx: return QStringLiteral("ZEK DMX");
+    case Patch::ProtocolFovDmx: return QStringLiteral("FOV DMX");
+    case Patch::ProtocolFovSdi: return QStringLiteral("FOV SDI");
+    case Patch::ProtocolDali: return QStringLiteral("DALI");
+    case Patch::ProtocolNlight: return QStringLiteral("nLight");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+void setOutputEnabled(quint16 protocol, bool disable, const Caller& caller)
+{
+    const QByteArray prefix = callerPrefix(caller);
+    logMessage(Category, 2, "%s%s %s", prefix.constData(), disable ? "Disable" : "Enable",
+               outputProtocolName(protocol).toUtf8().constData());
+}
+
+void jumpToTimelineFlag(qint32 timeline, const QString& flag, qint64 time, const Caller& caller)
+{
+    const Archive::ConstObjectPtr<Timeline> t(Archive::getObject(Timeline::ArrayId, Archive::ObjectId(timeline)));
+    if (timeline < 0 || !t)
+        return;
+    qint32 earliest = INT_MAX;
+    for (const auto& [id, name] : t->getFlagNames())
+        if (name == flag)
+            earliest = std::min(earliest, t->getFlagTime(id));
+    const QByteArray prefix = callerPrefix(caller);
+    if (earliest == INT_MAX || earliest < 0) {
+        logMessage(Category, 4, "%sFailed to find flag \"%s\" in timeline %s", prefix.constData(),
+                   flag.toUtf8().constData(), timelineName(timeline).constData());
+        return;
+    }
+    setTimelinePosition(timeline, quint32(earliest / 10), time, caller);
+}
+
+QString groupFaderKeyDisplayName(GroupFaderKey key)
+{
+    switch (key.kind()) {
+    case GroupFaderKey::GroupKind: return groupDisplayName(qint32(key.groupId()), false);
+    case GroupFaderKey::ContentTargetKind:
+        return contentTargetName(key.target() == GroupFaderKey::EveryTarget ? -1 : int(key.target()));
+    case GroupFaderKey::SpaceKind: {
+        // Spaces live in array 45; one without a name reads by its number.
+        constexpr quint32 SpaceArrayId = 45;
+        const Archive::ConstObjectPtr<Space> space(Archive::getObject(SpaceArrayId, key.spaceId()));
+        if (space && !space->getUserName().isEmpty())
+            return space->getUserName();
+        return QStringLiteral("Space %1").arg(space ? space->getUserNumber() : qint32(key.spaceId()));
+    }
+    default: return QStringLiteral("Invalid GroupFaderKey");
+    }
 }
 
 } // namespace UserApi

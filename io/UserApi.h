@@ -109,4 +109,17 @@ void clearAllOverrides(qint32 fade, const Caller& caller);
 std::optional<QString> getTextSlot(const QString& name, QString& error);
 bool setTextSlot(const QString& name, const QString& value, const Caller& caller);
 
+// ---- Outputs, timeline flags and group fader names
+
+// "DMX", "Art-Net", "KiNET", "sACN", ... for a universe protocol bit; "Unknown" otherwise.
+QString outputProtocolName(quint16 protocol);
+// Logs "Disable DMX" and the like. The engine has no per-protocol output switch, so nothing
+// else changes.
+void setOutputEnabled(quint16 protocol, bool disable, const Caller& caller);
+// Moves the timeline to the earliest flag with exactly that name; nothing for a missing
+// timeline, a "Failed to find flag" line for a missing flag.
+void jumpToTimelineFlag(qint32 timeline, const QString& flag, qint64 time, const Caller& caller);
+// The group, content target or space a fader key names; "Invalid GroupFaderKey" for another kind.
+QString groupFaderKeyDisplayName(GroupFaderKey key);
+
 } // namespace UserApi

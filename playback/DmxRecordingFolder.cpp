@@ -22,6 +22,12 @@ void setDmxRecordingFolder(const QString& projectFolder)
         reader(projectFolder);
 }
 
+void storeDmxRecordingFolder(const QString& projectFolder)
+{
+    QMutexLocker lock(&gMutex);
+    gFolder = projectFolder;
+}
+
 void clearDmxRecordingFolder()
 {
     QMutexLocker lock(&gMutex);

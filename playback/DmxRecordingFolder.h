@@ -9,6 +9,8 @@
 
 // Stores the project folder as the recordings' base and runs the metadata reader on it.
 void setDmxRecordingFolder(const QString& projectFolder);
+// Stores the base folder without running the reader (the reader itself sets it this way).
+void storeDmxRecordingFolder(const QString& projectFolder);
 // Forgets the base folder.
 void clearDmxRecordingFolder();
 QString dmxRecordingFolder();

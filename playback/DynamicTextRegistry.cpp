@@ -1,5 +1,6 @@
 #include "playback/DynamicTextRegistry.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -22,8 +23,17 @@ State& state()
 
 } // namespace
 
+static std::atomic<BuildHook> g_buildHook{nullptr};
+
+void setBuildHook(BuildHook hook)
+{
+    g_buildHook.store(hook);
+}
+
 bool registerText(quint32 timeline, quint16 slot, const DynamicTextParameters& text, QSize size)
 {
+    if (const BuildHook hook = g_buildHook.load())
+        hook(timeline, slot, text, size);
     const quint32 k = key(timeline, slot);
     std::vector<Callback> toRun;
     {

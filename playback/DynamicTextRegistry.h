@@ -38,6 +38,11 @@ void markDrawn(quint32 key);
 // Forgets every record (project close).
 void clear();
 
+// The text renderer's receiver of every area the build records (timeline object id, slot),
+// called on the recording thread outside the registry's lock. One at a time; empty removes it.
+using BuildHook = void (*)(quint32 timeline, quint16 slot, const DynamicTextParameters& text, QSize size);
+void setBuildHook(BuildHook hook);
+
 // Change callbacks per key; the id unregisters.
 using Callback = std::function<void(quint32 key)>;
 quint32 addCallback(quint32 key, Callback callback);

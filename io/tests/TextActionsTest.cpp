@@ -1,7 +1,8 @@
-// The Set Text Slot and Set Volume trigger actions on a real project database and the process's
-// playback engine (not running, so requests act at once).
+// The Set Text Slot, Set Volume and remote-site trigger actions on a real project database and
+// the process's playback engine (not running, so requests act at once).
 
 #include "io/MessagePattern.h"
+#include "io/RemoteSiteEvents.h"
 #include "io/TextGenerator.h"
 #include "io/TriggerManager.h"
 #include "io/tests/LogCapture.h"
@@ -11,7 +12,12 @@
 #include "programming/SerialString.h"
 #include "programming/Trigger.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace EngineTest;
 
@@ -264,6 +270,100 @@ TEST_F(EnqueueTest, ATargetedTriggerCannotEnqueueItself)
     sync();
     EXPECT_EQ(log.count("ACTION Enqueue Trigger: 4"), 1) << log.all();
     EXPECT_EQ(log.count("A trigger cannot enqueue itself"), 1) << log.all();
+}
+
+// ---- Remote-site actions: the events they post to the application object
+
+// Keeps a copy of every remote-site event delivered to the application object.
+class EventSink : public QObject {
+public:
+    EventSink() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventSink() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (target != QCoreApplication::instance())
+            return false;
+        if (event->type() == SendKorrinAlertEvent::eventType()) {
+            const auto* e = static_cast<SendKorrinAlertEvent*>(event);
+            alerts.push_back({e->alertType, e->time, e->message});
+            return true;
+        }
+        if (event->type() == RunCloudTaskEvent::eventType()) {
+            tasks.push_back(static_cast<RunCloudTaskEvent*>(event)->task);
+            return true;
+        }
+        if (event->type() == RerunCloudLastEvent::eventType()) {
+            ++reruns;
+            return true;
+        }
+        return false;
+    }
+
+    struct Alert {
+        quint8 type;
+        qint64 time;
+        QString message;
+    };
+    std::vector<Alert> alerts;
+    std::vector<QUuid> tasks;
+    int reruns = 0;
+};
+
+class RemoteSiteActionsTest : public TextActionsTest {
+protected:
+    void runAction(const TriggerActionData& data, VariantList variables = {})
+    {
+        TextActionsTest::runAction(data, std::move(variables));
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance());
+    }
+    EventSink sink;
+};
+
+TEST_F(RemoteSiteActionsTest, NotificationPostsTheComposedMessage)
+{
+    TriggerActionData d;
+    d.setType(TriggerActionData::RemoteSiteNotification);
+    d.matchString = SerialString(QByteArray("Door 100% open"));
+    d.parameters.output.level = 3;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;
+    runAction(d);
+    ASSERT_EQ(sink.alerts.size(), 1u);
+    EXPECT_EQ(sink.alerts[0].type, 3);
+    EXPECT_EQ(sink.alerts[0].message, QStringLiteral("Door 100% open"));
+    EXPECT_GE(sink.alerts[0].time, before);
+    EXPECT_LE(sink.alerts[0].time, QDateTime::currentMSecsSinceEpoch() * 1000);
+    EXPECT_TRUE(log.has("ACTION Remote Site Notification: Door 100% open"));
+
+    // From a variable holding an empty string: the line, and nothing posted.
+    d.parameters.output.nameVariable = 0;
+    runAction(d, {Variant::string("")});
+    EXPECT_EQ(sink.alerts.size(), 1u);
+    EXPECT_TRUE(log.has("ACTION Remote Site Notification: Message resolved to an empty string"));
+    // A missing variable ends the action.
+    d.parameters.output.nameVariable = 4;
+    runAction(d, {Variant::string("x")});
+    EXPECT_EQ(sink.alerts.size(), 1u);
+}
+
+TEST_F(RemoteSiteActionsTest, TaskAndRerun)
+{
+    const QUuid task = QUuid::createUuid();
+    TriggerActionData d;
+    d.setType(TriggerActionData::RunRemoteSiteTask);
+    d.matchString = SerialString(task.toRfc4122());
+    d.text = QStringLiteral("Close %s blinds");
+    runAction(d);
+    ASSERT_EQ(sink.tasks.size(), 1u);
+    EXPECT_EQ(sink.tasks[0], task);
+    EXPECT_TRUE(log.has("ACTION Run Remote Site Task: Close %s blinds"));
+
+    TriggerActionData r;
+    r.setType(TriggerActionData::RerunRemoteSiteEvent);
+    runAction(r);
+    EXPECT_EQ(sink.reruns, 1);
+    EXPECT_TRUE(log.has("ACTION Rerun last event from Remote Site"));
+    EXPECT_NE(SendKorrinAlertEvent::eventType(), RunCloudTaskEvent::eventType());
 }
 
 } // namespace
