@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         ProjectDatabase::SetUp();
+        addUsageRecords();
         supplies = std::make_unique<Archive::ArrayTransponder>(KinetPowerSupply::ArrayId);
         universes = std::make_unique<Archive::ArrayTransponder>(Universe::ArrayId);
         supplies->callback = [this](const Archive::ArrayChangeSignal& s) { model.onKinetPowerSupplyArrayChanged(s); };
@@ -52,20 +53,40 @@ protected:
         s.setUserName(name);
         return add(KinetPowerSupply::ArrayId, s);
     }
+    // The usage index answers which universe is on a supply's port; the universe edits below
+    // keep it current as the universe commands do.
+    static void addUsageRecords()
+    {
+        Archive::EditTransaction t;
+        UsageTracker::addRecords();
+        t.commit();
+    }
     quint32 addKinetUniverse(quint32 supply, quint16 port, qint32 controller)
     {
-        return add(Universe::ArrayId, Universe(1, {Patch::ProtocolKinet, supply, port}, controller));
+        Archive::EditTransaction t;
+        Archive::ObjectPtr p(new Universe(1, {Patch::ProtocolKinet, supply, port}, controller));
+        Archive::ObjectId id = Archive::INVALID_OBJECT;
+        Archive::addObject(Universe::ArrayId, id, p);
+        UsageTracker::recordUniverse(*Archive::ConstObjectPtr<Universe>(Archive::getObjectInContext(Universe::ArrayId, id)));
+        t.commit();
+        return id;
     }
     void editUniverse(quint32 id, const std::function<void(Universe&)>& change)
     {
         Archive::EditTransaction t;
-        change(*Archive::editObject(Universe::ArrayId, id).as<Universe>());
+        Universe* u = Archive::editObject(Universe::ArrayId, id).as<Universe>();
+        UsageTracker::forgetUniverse(*u);
+        change(*u);
+        UsageTracker::recordUniverse(*u);
         t.commit();
     }
     void removeObject(quint32 arrayId, quint32 id)
     {
         Archive::EditTransaction t;
-        Archive::removeObject(arrayId, Archive::getObjectInContext(arrayId, id));
+        const auto object = Archive::getObjectInContext(arrayId, id);
+        if (const auto* u = dynamic_cast<const Universe*>(object.get()))
+            UsageTracker::forgetUniverse(*u);
+        Archive::removeObject(arrayId, object);
         t.commit();
     }
     std::vector<std::size_t> bits(quint32 supply) const
@@ -231,6 +252,7 @@ TEST_F(KinetList, ClosingAndOpeningRebuildsEverything)
     universes.reset();
     ProjectDatabase::TearDown();
     ProjectDatabase::SetUp();
+    addUsageRecords();
     const quint32 b = addSupply(2);
     addSupply(1);
     addKinetUniverse(b, 1, 39);

@@ -14,6 +14,7 @@
 #include "archive/ObjectBase.h"
 #include "model/FreeUserNumbers.h"
 
+#include "model/fixtures/PatchRecords.h"
 #include "nimbet_core/NodeKey.h"
 
 #include <QtCore/QByteArray>
@@ -24,9 +25,11 @@
 #include <boost/container/flat_set.hpp>
 #include <boost/dynamic_bitset.hpp>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -140,6 +143,39 @@ private:
     std::map<quint32, quint32> m_byObject;
     std::map<quint32, quint32> m_byNumber;
 };
+
+// Universe keys as the universe and KiNET indexes order them: protocol type first; then number
+// and port for KiNET and FOV keys, the number alone for ZEK DMX and DALI keys, and only the low
+// 16 bits of the number for every other type. Keys equal under this order are one key.
+struct UniverseKeyLess {
+    static auto rank(const Patch::UniverseKey& k)
+    {
+        switch (k.type) {
+        case Patch::ProtocolKinet:
+        case Patch::ProtocolFovDmx:
+        case Patch::ProtocolFovSdi:
+            return std::tuple(k.type, k.number, k.port);
+        case Patch::ProtocolZekDmx:
+        case Patch::ProtocolDali:
+            return std::tuple(k.type, k.number, quint16(0));
+        default:
+            return std::tuple(k.type, k.number & 0xFFFFu, quint16(0));
+        }
+    }
+    bool operator()(const Patch::UniverseKey& a, const Patch::UniverseKey& b) const { return rank(a) < rank(b); }
+};
+
+// (controller id, universe key), by controller and then by key.
+struct ControllerKeyLess {
+    bool operator()(const std::pair<qint32, Patch::UniverseKey>& a, const std::pair<qint32, Patch::UniverseKey>& b) const
+    {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return UniverseKeyLess()(a.second, b.second);
+    }
+};
+
+using SerialIndex = std::map<NodeKey, std::pair<qint32, qint32>, NodeKeyLess>;
 
 // A next-number counter: hands out its value and steps on, never 0.
 class NextNumber {
@@ -263,8 +299,12 @@ class FunctionUsage : public Archive::ObjectBase {
 
 class GroupUsage : public Archive::ObjectBase {
     USAGE_RECORD(GroupUsage, Usage::GroupKind)
+    static constexpr qint32 DaliClass = 9;
     FreeUserNumbers numbers{100000};
-    std::map<quint32, Usage::IdSet> modelGroups;
+    // Fixture model key -> (group id, fixture class when filed). The counts follow the entries.
+    std::map<quint32, std::pair<qint32, qint32>> modelGroups;
+    qint32 otherClassCount = 0;
+    qint32 daliClassCount = 0;
     Usage::UserMap users;
 };
 
@@ -321,6 +361,12 @@ class IoModuleUsage : public Archive::ObjectBase {
 class KinetPowerSupplyUsage : public Archive::ObjectBase {
     USAGE_RECORD(KinetPowerSupplyUsage, Usage::KinetPowerSupplyKind)
     FreeUserNumbers numbers{100000};
+    std::map<quint32, qint32> byNumber;
+    std::map<quint32, qint32> byAddress; // address 0 never
+    // The port index in both directions: KiNET key (supply, port) <-> universe id; an entry is
+    // made only when neither its key nor its universe is there yet.
+    std::map<Patch::UniverseKey, qint32, Usage::UniverseKeyLess> portUniverses;
+    std::map<qint32, Patch::UniverseKey> universePorts;
 };
 
 class LayoutUsage : public Archive::ObjectBase {
@@ -336,7 +382,11 @@ class MediaClipUsage : public Archive::ObjectBase {
 
 class ObjectFolderUsage : public Archive::ObjectBase {
     USAGE_RECORD(ObjectFolderUsage, Usage::ObjectFolderKind)
-    std::map<Usage::UserReference, quint32> folders;
+    // Content object id -> the folder that holds it.
+    std::map<quint32, qint32> customPresetFolders;
+    std::map<quint32, qint32> dmxRecordingFolders;
+    std::map<quint32, qint32> mediaClipFolders;
+    std::map<quint32, qint32> staticSceneFolders;
 };
 
 class PixelMatrixUsage : public Archive::ObjectBase {
@@ -347,8 +397,14 @@ class PixelMatrixUsage : public Archive::ObjectBase {
 
 class RemoteDeviceUsage : public Archive::ObjectBase {
     USAGE_RECORD(RemoteDeviceUsage, Usage::RemoteDeviceKind)
-    std::map<quint16, quint32> devicesByTypeAndNumber;
-    Usage::ObjectUsers users;
+    using TypeNumber = std::pair<quint8, quint8>;
+    // (type letter, number, referring array) -> referring object ids; no empty set is kept.
+    using ReferenceKey = std::tuple<quint8, quint8, qint32>;
+    std::map<qint32, Usage::IdSet> controllerDevices; // entries stay when empty
+    std::map<TypeNumber, qint32> byTypeNumber;
+    Usage::SerialIndex serials; // the first entry of a serial stays
+    std::map<ReferenceKey, Usage::IdSet> references;
+    std::map<qint32, Usage::IdSet> configurationDevices; // touch devices by interface configuration
 };
 
 class StaticSceneUsage : public Archive::ObjectBase {
@@ -396,6 +452,7 @@ class TimelineUsage : public Archive::ObjectBase {
     std::map<quint32, std::map<quint16, qint32>> groupCounts;
     Usage::UserMap users;
     std::map<quint8, Usage::Bits> timeSources;
+    std::map<quint32, quint32> timelineScenes; // timeline -> the scene it plays (first filed)
 };
 
 class TriggerUsage : public Archive::ObjectBase {
@@ -416,7 +473,17 @@ class TriggerScriptUsage : public Archive::ObjectBase {
 
 class UniverseUsage : public Archive::ObjectBase {
     USAGE_RECORD(UniverseUsage, Usage::UniverseKind)
-    std::map<quint32, Usage::IdSet> controllerUniverses;
+    // Bits of a numbers-in-use set: numbers 0 to 65,534; 65,535 is never in use.
+    static constexpr quint32 NumberBits = 65535;
+    std::map<qint32, Usage::IdSet> controllerUniverses; // no entry for -1
+    std::map<std::pair<qint32, Patch::UniverseKey>, qint32, Usage::ControllerKeyLess> byControllerKey;
+    // Controller -> protocol type (1, 2, 4, 16, 1024) -> numbers taken; made full size, never dropped.
+    std::map<qint32, std::map<quint16, Usage::Bits>> numbersInUse;
+    std::map<quint32, qint32> zekDmxUniverses;  // by ZEK unit id
+    std::map<quint32, qint32> daliUniverses;    // by DALI interface id
+    std::map<quint32, Usage::IdSet> fovDmxUniverses; // by FOV node id; no empty set kept
+    std::map<quint32, Usage::IdSet> fovSdiUniverses;
+    std::map<qint32, qint32> dviUniverses; // by controller
 };
 
 class AdjustmentUsage : public Archive::ObjectBase {
@@ -458,14 +525,22 @@ class SpaceUsage : public Archive::ObjectBase {
 
 class TagUsage : public Archive::ObjectBase {
     USAGE_RECORD(TagUsage, Usage::TagKind)
+    TagUsage() { weekdays.fill(-1); }
     FreeUserNumbers tagSetNumbers{100000};
     Usage::PoolMap tagNumbers; // per tag set
+    std::map<quint8, qint64> tagSetTypeCounts; // never below 1; erased at 0
+    std::map<quint32, quint32> tagSets;        // tag -> its tag set
+    std::map<quint32, std::map<quint32, Usage::Bits>> taggedObjects; // tag -> array -> object ids
+    std::map<quint32, Usage::Bits> secondTagMap;
+    std::array<qint32, 7> weekdays{};         // days-of-week tag of each day, -1 none
+    std::map<quint32, Usage::Bits> thirdTagMap;
 };
 
 class SceneUsage : public Archive::ObjectBase {
     USAGE_RECORD(SceneUsage, Usage::SceneKind)
     FreeUserNumbers numbers{100000};
     Usage::NumberIndex numberIndex;
+    std::map<quint32, Usage::Bits> sceneEvents; // every filed scene has an entry
 };
 
 class StationUsage : public Archive::ObjectBase {
@@ -482,7 +557,7 @@ class PlaybackGroupUsage : public Archive::ObjectBase {
 
 class DmxRecordingUsage : public Archive::ObjectBase {
     USAGE_RECORD(DmxRecordingUsage, Usage::DmxRecordingKind)
-    std::map<QByteArray, quint32> recordingsByUuid;
+    std::map<QUuid, qint32> recordingsByUuid; // the first recording filed under a UUID stays
 };
 
 class FixtureSamplerUsage : public Archive::ObjectBase {
@@ -492,7 +567,10 @@ class FixtureSamplerUsage : public Archive::ObjectBase {
 
 class ThirdPartyDeviceUsage : public Archive::ObjectBase {
     USAGE_RECORD(ThirdPartyDeviceUsage, Usage::ThirdPartyDeviceKind)
-    std::map<quint32, quint32> devicesByTypeAndNumber;
+    using TypeNumber = std::pair<quint16, quint8>;
+    std::map<qint32, Usage::IdSet> controllerDevices; // entries stay when empty
+    std::map<TypeNumber, qint32> byTypeNumber;
+    Usage::SerialIndex serials;
 };
 
 #undef USAGE_RECORD

@@ -84,21 +84,6 @@ void UsageTracker::runRecordEdit(quint32 kind, const std::function<void(Archive:
 }
 
 // ---------------------------------------------------------------------------------------------
-// Answers from the project's arrays
-
-qint32 UsageTracker::universeOfPowerSupplyPort(quint32 supplyId, quint16 port)
-{
-    if (!Archive::databaseExists() || !Archive::findArray(Universe::ArrayId))
-        return -1;
-    const Patch::UniverseKey wanted{Patch::ProtocolKinet, supplyId, port};
-    Archive::ObjectIterator<Universe> it(Archive::getArray(Universe::ArrayId));
-    while (it.next())
-        if (it.current()->getKey() == wanted)
-            return qint32(it.currentId());
-    return -1;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Project feature uses and hints
 
 void UsageTracker::addGuiFeatureUse(qint32 feature)

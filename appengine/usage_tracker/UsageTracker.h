@@ -28,6 +28,7 @@
 #include <list>
 #include <vector>
 
+class Composition;
 class Controller;
 class DynamicText;
 class Fixture;
@@ -37,10 +38,16 @@ class InterfaceControl;
 class Layout;
 class PixtureContainer;
 class PixtureGroup;
+class RemoteDevice;
+class Scene;
 class Space;
 class Station;
+class Tag;
+class TagSet;
+class ThirdPartyDevice;
 class Timeline;
 class TimelineEl;
+class Universe;
 struct Pixture;
 
 // A read-only view of a part of a usage record that keeps the record alive.
@@ -117,10 +124,17 @@ public:
         return Archive::ConstObjectPtr<R>(readRecord(R::Kind, true));
     }
 
-    // ---- Answers from the project's arrays (until their records are filled)
-    // The universe whose key is the KiNET key (supply, port); -1 when no universe has it. When
-    // two universes carry the key, the one with the lower id is the port's.
-    static qint32 universeOfPowerSupplyPort(quint32 supplyId, quint16 port);
+    // ---- Activation: builds the whole index of the current database in the caller's edit
+    // (the usage array is expected empty). Throws what any filing throws; the caller's edit then
+    // rolls everything back.
+    static void activateProject();
+    // The activation's walk of triggers (numbers reset first), conditions and actions: every use,
+    // controller assignment, remote device reference and feature use they file.
+    static void fileTriggerArrays();
+    // Content target ids 0 to 7 that the composition holds count their features.
+    static void updateCompositionTargetFeatures(const Composition& composition, bool add);
+    // The scene that plays the timeline (scene types 1 and 2), -1 when none.
+    static qint32 sceneOfTimeline(quint32 timelineId);
 
     // ---- Project feature uses and hints (record 10). The four counters open and commit an
     // edit of their own when none is open.
@@ -403,6 +417,115 @@ public:
     static qint32 ioModuleWithUuid(const QUuid& uuid);
     static bool canAddIoModuleInstance(quint32 moduleId);
     static const QUuid& advatekPixLiteModule();
+
+    // ---- Fixture-model groups, DMX recordings, folders (records 9, 36 and 17)
+    static void addFixtureModelGroup(quint32 modelKey, qint32 groupId);
+    // Removes the key's entry when it is this group's (-1: whatever group it names).
+    static void removeFixtureModelGroup(quint32 modelKey, qint32 groupId);
+    static qint32 fixtureModelGroup(quint32 modelKey);
+    static bool hasOtherFixtureModelGroups();
+    static bool hasDaliFixtureModelGroups();
+    static void addDmxRecording(const QUuid& uuid, qint32 recordingId);
+    static void removeDmxRecording(const QUuid& uuid);
+    static bool hasDmxRecording(const QUuid& uuid);
+    static qint32 dmxRecordingWithUuid(const QUuid& uuid);
+    static void setCustomPresetFolder(quint32 objectId, qint32 folderId);
+    static void clearCustomPresetFolder(quint32 objectId);
+    static qint32 customPresetFolder(quint32 objectId);
+    static void setDmxRecordingFolder(quint32 objectId, qint32 folderId);
+    static void clearDmxRecordingFolder(quint32 objectId);
+    static qint32 dmxRecordingFolder(quint32 objectId);
+    static void setMediaClipFolder(quint32 objectId, qint32 folderId);
+    static void clearMediaClipFolder(quint32 objectId);
+    static qint32 mediaClipFolder(quint32 objectId);
+    static void setStaticSceneFolder(quint32 objectId, qint32 folderId);
+    static void clearStaticSceneFolder(quint32 objectId);
+    static qint32 staticSceneFolder(quint32 objectId);
+    // Files a folder's content entry of array 6, 7, 10 or 55; other arrays file nothing.
+    static void fileFolderContent(quint32 arrayId, quint32 objectId, qint32 folderId);
+
+    // ---- Scenes, stations and tags (records 31, 32 and 30)
+    static void addScene(const Scene& scene);
+    static void removeScene(const Scene& scene);
+    static void recordSceneNumber(quint32 number, quint32 sceneId);
+    static void recordStationNumber(quint32 number, quint32 stationId);
+    // Event id -1 reports its assertion and changes nothing.
+    static void addSceneEvent(qint32 eventId, quint32 sceneId);
+    static void removeSceneEvent(qint32 eventId, quint32 sceneId);
+    static UsageView<Usage::Bits> eventsOfScene(quint32 sceneId);
+    static void addTagSet(const TagSet& tagSet);
+    static void removeTagSet(const TagSet& tagSet);
+    static void addTag(const Tag& tag, quint32 tagSetId);
+    static void removeTag(const Tag& tag);
+    static qint32 tagSetTypeCount(quint8 type);
+    static qint32 tagSetOfTag(quint32 tagId);
+    static qint32 weekdayTag(quint8 day);
+    static UsageView<Usage::Bits> taggedObjects(quint32 tagId, quint32 arrayId);
+
+    // ---- Universes (record 25) and KiNET power supplies (record 14)
+    static void recordUniverse(const Universe& universe);
+    static void forgetUniverse(const Universe& universe);
+    static UsageView<Usage::IdSet> universeUsers(qint32 controllerId);
+    static qint32 findUniverse(qint32 controllerId, const Patch::UniverseKey& key);
+    static bool isUniverseKeyUsed(qint32 controllerId, const Patch::UniverseKey& key);
+    // The DALI universe of the interface with that number; -1 when none.
+    static qint32 universeOfKey(quint32 number);
+    static qint32 zekDmxUniverse(quint32 deviceId);
+    static UsageView<Usage::IdSet> fovUniverses(quint32 deviceId, bool sdi);
+    static qint32 dviUniverse(qint32 controllerId);
+    static qint32 firstFreeRecordingOutputUniverse(qint32 recordingId, qint32 controllerId, quint16 protocolType);
+    static bool hasFovDmxUniverses();
+    static bool hasFovSdiUniverses();
+    static void setPowerSupplyNumber(quint32 number, qint32 supplyId, bool add);
+    static qint32 powerSupplyWithNumber(quint32 number);
+    static void setPowerSupplyAddress(quint32 address, qint32 supplyId, bool add);
+    static qint32 findPowerSupply(quint32 address);
+    static bool isPowerSupplyAddressUsed(quint32 address);
+    // The KiNET universe on a supply's port, -1 when none.
+    static qint32 universeOfPowerSupplyPort(quint32 supplyId, quint16 port);
+    // 10,500 bits.
+    static Usage::Bits universesOfPowerSupplies(const Usage::Bits& supplies);
+
+    // ---- Remote devices (record 19) and devices of other makers (record 40)
+    static void recordRemoteDevice(const RemoteDevice& device);
+    static void forgetRemoteDevice(const RemoteDevice& device);
+    static void setRemoteDeviceNumber(std::pair<quint8, quint8> typeNumber, qint32 deviceId);
+    static void addRemoteDeviceToController(qint32 deviceId, qint32 controllerId);
+    static void removeRemoteDeviceFromController(qint32 deviceId, qint32 controllerId);
+    static void recordRemoteDeviceSerial(qint32 deviceId, qint32 replicationId, quint8 type, const QString& serial);
+    static void forgetRemoteDeviceSerials(qint32 deviceId, qint32 replicationId);
+    static void useInterfaceConfiguration(qint32 configurationId, qint32 deviceId, bool add);
+    static void addRemoteDeviceReference(std::pair<quint8, quint8> typeNumber, qint32 arrayId, qint32 objectId);
+    static void removeRemoteDeviceReference(std::pair<quint8, quint8> typeNumber, qint32 arrayId, qint32 objectId);
+    static qint32 remoteDeviceWithSerial(quint8 type, const QString& serial);
+    static qint32 remoteDeviceByTypeNumber(std::pair<quint8, quint8> typeNumber);
+    static bool isRemoteDeviceNumberUsed(std::pair<quint8, quint8> typeNumber);
+    static UsageView<Usage::IdSet> remoteDeviceUsers(qint32 controllerId);
+    static qint32 remoteDeviceCountOfController(qint32 controllerId);
+    static UsageView<Usage::IdSet> remoteDeviceReferrers(std::pair<quint8, quint8> typeNumber, qint32 arrayId);
+    static UsageView<Usage::IdSet> touchDevicesOfConfiguration(qint32 configurationId);
+    static bool touchDeviceUsesConfiguration(qint32 configurationId, qint32 deviceId);
+    static Usage::IdSet controllerInterfaceConfigurations(qint32 controllerId);
+    static Usage::IdSet controllerInterfaceFonts(qint32 controllerId);
+    // 10,500 bits over universe ids.
+    static Usage::Bits universesOfRemoteDevice(qint32 deviceId);
+    static Usage::Bits universesOfRemoteDevices(const Usage::Bits& devices);
+    static Usage::Bits universesOfRemoteDevices(const Usage::IdSet& devices);
+    static bool remoteDeviceHasUniverse(qint32 deviceId);
+    static bool remoteDeviceUniverseOnController(qint32 deviceId, qint32 controllerId);
+    static void recordThirdPartyDevice(const ThirdPartyDevice& device);
+    static void forgetThirdPartyDevice(const ThirdPartyDevice& device);
+    static void setThirdPartyDeviceNumber(std::pair<quint16, quint8> typeNumber, qint32 deviceId);
+    static void addThirdPartyDeviceToController(qint32 deviceId, qint32 controllerId);
+    static void removeThirdPartyDeviceFromController(qint32 deviceId, qint32 controllerId);
+    static void recordThirdPartyDeviceSerial(qint32 deviceId, qint32 replicationId, quint16 type, const QString& serial);
+    static void forgetThirdPartyDeviceSerials(qint32 deviceId, qint32 replicationId);
+    static qint32 thirdPartyDeviceWithSerial(quint16 type, const QString& serial);
+    static UsageView<Usage::IdSet> thirdPartyDevicesOfController(qint32 controllerId);
+    static bool isThirdPartyDeviceNumberUsed(std::pair<quint16, quint8> typeNumber);
+    // Per output port: (protocol type, the universe numbers of its span that the device's
+    // controller does not output); empty for a device without a PixLite configuration.
+    static std::vector<std::pair<quint16, std::set<quint16>>> unavailablePortUniverses(qint32 deviceId);
 
     // The record of a kind, committed or as the calling thread sees it; null without a database
     // or usage array.

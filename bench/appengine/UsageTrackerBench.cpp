@@ -8,13 +8,17 @@
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
 #include "model/ProjectSettings.h"
+#include "model/fixtures/Fixture.h"
 #include "model/fixtures/FixtureElement.h"
 #include "output/Controller.h"
+#include "output/Universe.h"
+#include "programming/Trigger.h"
 #include "programming/ContentRecords.h"
 #include "programming/Timeline.h"
 #include "programming/TimelineEl.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -226,6 +230,110 @@ void BM_CachedChannelCount(benchmark::State& state)
         benchmark::DoNotOptimize(UsageTracker::controllerChannelCount(0));
 }
 BENCHMARK(BM_CachedChannelCount)->Unit(benchmark::kNanosecond);
+
+// A project at the arrays' limits: 60,000 fixtures, 10,500 universes on 40 controllers, 1,000
+// timelines of 100 elements, 1,024 triggers, 4,096 conditions and 4,096 actions; nothing indexed.
+class FullProject {
+public:
+    FullProject()
+    {
+        m_db = Archive::createDatabase(config(), Archive::projectArrayTable());
+        Archive::setCurrentDatabase(m_db);
+        Archive::EditTransaction t;
+        const auto add = [](quint32 arrayId, Archive::ObjectBase* object) {
+            Archive::ObjectPtr p(object);
+            Archive::ObjectId id = Archive::INVALID_OBJECT;
+            Archive::addObject(arrayId, id, p);
+        };
+        for (quint32 c = 0; c < 40; ++c) {
+            auto* controller = new Controller(ControllerTypes::Kvd);
+            controller->setUserNumber(qint32(c + 1));
+            add(Controller::ArrayId, controller);
+        }
+        for (quint32 f = 0; f < 60000; ++f) {
+            auto* fixture = new Fixture();
+            fixture->setUserNumber(qint32(f + 1));
+            fixture->setFixtureModelId(0);
+            add(Fixture::ArrayId, fixture);
+        }
+        for (quint32 u = 0; u < 10500; ++u) {
+            const quint16 type = u % 2 ? Patch::ProtocolArtNet : Patch::ProtocolSacn;
+            add(Universe::ArrayId, new Universe(u + 1, Patch::UniverseKey{type, u, 0}, qint32(u % 40)));
+        }
+        Timeline timeline;
+        timeline.setLength(Timeline::MaxLength);
+        timeline.addRow();
+        ChangeKeys keys;
+        for (quint32 i = 0; i < ElementsPerTimeline; ++i)
+            timeline.addElement(mediaElement(i % 50, quint16(i % 20)), int(i) * 1000, int(i) * 1000 + 500, 0, 0,
+                                0xFFFFFFFF, 0xFFFFFFFF, keys);
+        for (quint32 id = 0; id < TimelineCount; ++id) {
+            timeline.setUserObjectId(UserObjectId(qint32(id + 1), QString()));
+            add(Timeline::ArrayId, new Timeline(timeline));
+        }
+        for (quint32 i = 0; i < 1024; ++i) {
+            auto* trigger = new Trigger();
+            TriggerData data;
+            data.setType(TriggerData::TimelineStarted);
+            data.setController(qint32(i % 40));
+            data.parameters.playback.object = qint32(i % TimelineCount);
+            trigger->setTriggerData(data);
+            trigger->setUserObjectId(UserObjectId(qint32(i + 1), QString()));
+            add(Trigger::ArrayId, trigger);
+        }
+        for (quint32 i = 0; i < 4096; ++i) {
+            auto* condition = new TriggerCondition();
+            TriggerConditionData data;
+            data.setType(TriggerConditionData::TimelineRunning);
+            data.parameters.object.id = qint32(i % TimelineCount);
+            condition->setConditionData(data);
+            add(TriggerCondition::ArrayId, condition);
+            auto* action = new TriggerAction();
+            TriggerActionData actionData;
+            actionData.setType(TriggerActionData::SetRgb);
+            actionData.setController(qint32(i % 40));
+            actionData.parameters.intensity.targetKind = 4;
+            actionData.parameters.intensity.target = qint32(i % 8);
+            action->setActionData(actionData);
+            add(TriggerAction::ArrayId, action);
+        }
+        t.commit();
+    }
+    ~FullProject()
+    {
+        Archive::deleteDatabase(m_db);
+        Archive::setCurrentDatabase(-1);
+    }
+
+private:
+    int m_db = -1;
+};
+
+// Resident memory in bytes, from the process's own statistics.
+double residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 : 0;
+}
+
+// The whole activation pass, rolled back after each run; the counter is the memory the records
+// of one pass hold at its end.
+void BM_ActivateFullProject(benchmark::State& state)
+{
+    FullProject project;
+    double recordBytes = 0;
+    for (auto _ : state) {
+        const double before = residentBytes();
+        Archive::EditTransaction t; // rolled back at the end of the pass
+        UsageTracker::activateProject();
+        recordBytes = std::max(recordBytes, residentBytes() - before);
+    }
+    state.counters["record_MB"] = recordBytes / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ActivateFullProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
