@@ -3,6 +3,7 @@
 
 #include "../../../common/comms/tests/NodeTestFixture.h"
 
+#include "appengine/upload/PresentResources.h"
 #include "appengine/upload/UploadManager.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
@@ -336,6 +337,28 @@ TEST(UploadModel, AddressesSortNumericallyAndFailuresShowTheirDetail)
               QStringLiteral("Upload failed - Controller is not present on Remote Site"));
     EXPECT_EQ(model.data(model.index(0, 3)).toString(), QStringLiteral("Not connected"));
     model.setUploadState(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Uploads, PresentResourcesComeFromTheControllerOrNotAtAll)
+{
+    Emulator::EmulatedNode* node = readyController(QStringLiteral("KVD-U"));
+    const QList<QUuid> held{QUuid::createUuid(), QUuid::createUuid()};
+    node->setUuids(held);
+    const auto ask = [&](const NodeKey& key) {
+        auto result = std::async(std::launch::async, [&, key] { return presentResourcesOf(controller.get(), key); });
+        EXPECT_TRUE(waitUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return result.get();
+    };
+    EXPECT_EQ(ask(keyOf(node)), std::set<QUuid>(held.begin(), held.end()));
+    EXPECT_TRUE(ask(NodeKey::controller(1, QStringLiteral("UNKNOWN"))).empty()) << "an unsendable request ends at once";
+    EXPECT_TRUE(presentResourcesOf(controller.get(), keyOf(node)).empty()) << "the GUI thread never waits for it";
+
+    node->faults().silent = true;
+    EXPECT_TRUE(ask(keyOf(node)).empty()) << "a node that does not answer ends the wait after its time-out";
 }
 
 } // namespace
