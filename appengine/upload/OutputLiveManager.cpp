@@ -330,18 +330,21 @@ void OutputLiveManager::applyEntries(quint32 modelId,
                                      const std::vector<std::tuple<int, quint16, quint32, qint64>>& entries,
                                      std::map<int, UniverseHighlight>& old)
 {
-    const Archive::ConstObjectPtr<FixtureModel> model = read<FixtureModel>(FixtureModel::ArrayId, modelId);
+    // Many fixtures share a few models: each is read once per rebuild.
+    auto cached = m_rebuildModels.find(modelId);
+    if (cached == m_rebuildModels.end())
+        cached = m_rebuildModels.emplace(modelId, read<FixtureModel>(FixtureModel::ArrayId, modelId)).first;
+    const Archive::ConstObjectPtr<FixtureModel>& model = cached->second;
     if (!model)
         return;
     for (const auto& [universeId, start, offset, patchPoint] : entries) {
         if (offset != 0)
             continue;
-        const Archive::ConstObjectPtr<Universe> universe = read<Universe>(Universe::ArrayId, quint32(universeId));
-        if (!universe)
-            continue;
-        old.erase(universeId);
         auto found = m_universes.find(universeId);
         if (found == m_universes.end()) {
+            const Archive::ConstObjectPtr<Universe> universe = read<Universe>(Universe::ArrayId, quint32(universeId));
+            if (!universe)
+                continue;
             const int channels = universeChannelCount(universe->getKey().type);
             UniverseHighlight record;
             record.controller = universe->getControllerId();
@@ -350,6 +353,7 @@ void OutputLiveManager::applyEntries(quint32 modelId,
             record.mask.resize(size_t(channels));
             found = m_universes.emplace(universeId, std::move(record)).first;
         }
+        old.erase(universeId);
         UniverseHighlight& record = found->second;
         const quint32 length = quint32(record.highlightValues.size());
         if (start >= length)
@@ -368,6 +372,7 @@ void OutputLiveManager::rebuildHighlight()
     if (!m_highlight)
         return;
     std::map<int, UniverseHighlight> old = std::exchange(m_universes, {});
+    m_rebuildModels.clear();
     const PatchRecordContainer& patch = PatchCache::instance().entries();
     SelectionManager* sm = selection();
 
@@ -402,6 +407,7 @@ void OutputLiveManager::rebuildHighlight()
             }
         }
     }
+    m_rebuildModels.clear();
     if (!m_highlight)
         return;
     const int mode = nextSendMode();

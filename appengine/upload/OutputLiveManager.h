@@ -7,6 +7,7 @@
 // learns which controllers will not respond because this workstation has not logged in to them.
 
 #include "archive/ObjectArray.h"
+#include "archive/ObjectPtr.h"
 #include "selection/IdChangeSet.h"
 
 #include <QtCore/QByteArray>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 
+class FixtureModel;
 class NodeController;
 class QTimer;
 class SelectionManager;
@@ -119,4 +121,5 @@ private:
     std::function<void()> m_editorReload;
     SelectionManager* m_selection = nullptr;
     QMetaObject::Connection m_patchConnection;
+    std::map<quint32, Archive::ConstObjectPtr<FixtureModel>> m_rebuildModels;
 };
