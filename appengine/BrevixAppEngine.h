@@ -174,6 +174,7 @@ public:
     OutputDriverTypeModel* outputDriverTypeModel() const { return m_outputDriverTypeModel.get(); }
     std::set<quint32>* selectedPixtures() const { return m_selectedPixtures.get(); }
     FixtureResourceLibrary* fixtureResourceLibrary() const { return m_fixtureResourceLibrary.get(); }
+    NodeController* nodeController() const { return m_nodeController.get(); }
     TimeZoneModel* timeZoneModel() const { return m_timeZoneModel.get(); }
     UniverseModel* universeModel() const { return m_universeModel.get(); }
     UniverseProtocolControllerModel* universeProtocolControllerModel() const

@@ -166,6 +166,8 @@ BrevixApp::BrevixApp(int& argc, char** argv)
                QMessageBox::Yes;
     });
     installSignalHandlers();
+    // Uploads save projects for their controllers through this application.
+    installControllerSave();
 
     postEvent(this, new ApplicationLaunchedEvent, Qt::HighEventPriority);
     if (!m_options.projectPath.isEmpty())

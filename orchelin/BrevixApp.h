@@ -24,6 +24,8 @@ class BrevixAppEngine;
 namespace ChangeListeners {
 struct Receivers;
 }
+class NodeKey;
+struct ProjectFileHeader;
 class EngineProjectLink;
 class HeadlessConsole;
 class QSocketNotifier;
@@ -107,6 +109,18 @@ public:
 
     // Quits (through the close road) with the given exit status.
     void quitWithStatus(int status);
+
+    // ---- Saving for a controller (the upload and the export for upload) ----------------------
+    // Writes what one controller needs of the open project to the device (after the header when
+    // one is given). With a node, called off the GUI thread, the controller is first asked which
+    // resources it already holds (at most 2000 ms), and those travel as empty entries.
+    bool saveProjectForController(quint32 controllerId, quint32 controllerValue, QIODevice* device,
+                                  const ProjectFileHeader* header, const NodeKey& node, quint32 resourceTypes,
+                                  quint64& bytesWritten, ProgressHandler* progress);
+    // The open project's commit preparation without the file-related updates, before uploads.
+    bool prepareProjectForUpload(MessageHandler& handler);
+    // Makes saveProjectForController the save of every upload manager.
+    void installControllerSave();
 
 signals:
     // Each second while a project is active: the text fields ("time", and "date" when the day

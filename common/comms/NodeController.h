@@ -25,6 +25,9 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 
+#include <array>
+#include <tuple>
+
 #include <functional>
 #include <future>
 #include <map>
@@ -34,6 +37,9 @@
 #include <set>
 
 class DiscoveryController;
+namespace OutputLive {
+struct Packet;
+}
 namespace ThirdPartyDevices {
 class DeviceManagement;
 }
@@ -212,6 +218,35 @@ public:
     void reportDownloadResult(NodeEntry* session, int result);
     void logLine(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
+    // ---- Live output ------------------------------------------------------------------------
+    // While Output Live or Highlight runs the node controller receives the output events; each
+    // DMX packet goes out at once, DALI commands are kept per target and paced per DALI line.
+    // The owner of a DALI interface key: a controller (array 19) or a remote device, and its line.
+    struct DaliOwner {
+        bool remoteDevice = false;
+        qint32 objectId = -1;
+        qint32 line = 0;
+    };
+    using DaliOwnerLookup = std::function<std::optional<DaliOwner>(uint16_t interfaceKey)>;
+    void setDaliOwnerLookup(DaliOwnerLookup lookup) { m_daliOwnerLookup = std::move(lookup); }
+    struct DaliInterface {
+        NodeKey key;
+        uint16_t code = 255; // low byte 255: no DALI interface
+    };
+    bool event(QEvent* event) override;
+    bool sendOutputPacket(const NodeKey& key, const OutputLive::Packet& packet);
+    DaliInterface resolveDaliInterface(const std::optional<DaliOwner>& owner) const;
+    void queueDaliCommand(const NodeKey& key, uint16_t interfaceCode, int32_t line, uint8_t command, int32_t kind,
+                          uint8_t address, const std::array<uint8_t, 8>& data, uint8_t fade);
+    void flushDaliQueues();
+    void dropDaliQueue(const NodeKey& key, uint16_t interfaceCode, int32_t line);
+    void stopOutputLive();
+    // How long one command keeps its line busy, by the sixth byte of its data.
+    static int daliCommandDurationMs(const std::array<uint8_t, 8>& data);
+    int daliQueueCount() const { return int(m_daliQueues.size()); }
+    // The busy time of a queue's running burst; -1 when the queue is missing or idle.
+    int daliQueueBusyMs(const NodeKey& key, uint16_t interfaceCode, int32_t line) const;
+
 signals:
     void nodeFound(const NodeKey& key);
     void nodeConnected(const NodeKey& key);
@@ -309,4 +344,35 @@ private:
     std::shared_ptr<NodeProjectLookups> m_lookups;
     DaliEventHandler m_daliHandler;
     LiveInputHandler m_liveInputHandler;
+
+    // Live output.
+    struct DaliQueueKey {
+        NodeKey node;
+        uint16_t code = 0;
+        int32_t line = 0;
+        friend bool operator<(const DaliQueueKey& a, const DaliQueueKey& b)
+        {
+            if (const int c = NodeKey::compare(a.node, b.node))
+                return c < 0;
+            return std::tie(a.code, a.line) < std::tie(b.code, b.line);
+        }
+    };
+    struct DaliTarget {
+        int32_t kind = 0;
+        uint8_t address = 0;
+        uint8_t command = 0;
+        friend auto operator<=>(const DaliTarget&, const DaliTarget&) = default;
+    };
+    struct DaliPending {
+        uint8_t fade = 0;
+        std::array<uint8_t, 8> data{};
+    };
+    struct DaliQueue {
+        std::map<DaliTarget, DaliPending> targets;
+        QTimer* timer = nullptr;
+    };
+    void handleDmxOutput(QEvent* event);
+    void handleDaliOutput(QEvent* event);
+    std::map<DaliQueueKey, DaliQueue> m_daliQueues;
+    DaliOwnerLookup m_daliOwnerLookup;
 };
