@@ -8,6 +8,7 @@
 #include "programming/presets/looks/DaliLookPresets.h"
 #include "programming/presets/looks/DirectColourPreset.h"
 #include "programming/presets/looks/WavePresets.h"
+#include "programming/presets/LookPresetsPatterns.h"
 
 #include "programming/ContentRecords.h"
 #include "programming/StaticPresetRecords.h"
@@ -43,6 +44,8 @@ constexpr qint32 LookTypes[] = {ColourGradientPreset::ElementType,
                                 ColourOnColour2DPreset::ElementType,
                                 ColourChase2DPreset::ElementType,
                                 Burst2DPreset::ElementType};
+// The pattern presets' element types, registered by their own unit.
+constexpr qint32 PatternTypes[] = {214, 9, 10, 3, 201, 2, 5, 4, 202, 208, 205};
 constexpr qint32 DaliTypes[] = {DaliLevelPreset::ElementType, DaliScenePreset::ElementType,
                                 DaliColourPreset::ElementType, DaliColourTemperaturePreset::ElementType};
 
@@ -67,13 +70,15 @@ void registerAll()
     registerDali<DaliColourPreset>();
     registerDali<DaliColourTemperaturePreset>();
 
-    // The pattern presets' own unit (wired in when it lands):
-    // registerLookPresetsPatterns();
+    // Tiles, Flicker, the hue presets, Random, Sparkle, Strobe, 2D Gradient, Text and Live Video.
+    registerLookPresetsPatterns();
 }
 
 void unregisterAll()
 {
     for (qint32 type : LookTypes)
+        LookPresets::registerModule(type, {});
+    for (qint32 type : PatternTypes)
         LookPresets::registerModule(type, {});
     for (qint32 type : DaliTypes)
         DaliPresets::registerModule(type, {});
