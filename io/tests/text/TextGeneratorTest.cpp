@@ -319,4 +319,34 @@ TEST_F(TextGeneratorTest, ClockSlotsAndListenerIds)
         EXPECT_EQ(generator.addListener(7, 1, &Listener::called, nullptr), i);
 }
 
+TEST_F(TextGeneratorTest, VerticalTextRunsAlongTheHeight)
+{
+    // The target is 4 wide and 10 high; the text turns so that it runs along the height:
+    // x' = 10 - y, y' = x.
+    TextSettings s = settings(TextSettings::Static);
+    s.orientation = TextSettings::Vertical;
+    build(literal(QStringLiteral("A")), s, 4, 10);
+    EXPECT_EQ(generator.scrollOffset(7, 1), 0); // ascent 4 minus the target width 4
+    EXPECT_EQ(generator.rasterSize(7, 1), qint64(4) << 32 | 3);
+    EXPECT_EQ(generator.sample(7, 1, 0, 0, 0, 10), 65536);
+    EXPECT_EQ(generator.sample(7, 1, 0, 0, 3, 8), 65536);
+    EXPECT_EQ(generator.sample(7, 1, 0, 0, 0, 7), 0); // past the 3 columns of 'A'
+    EXPECT_EQ(generator.sample(7, 1, 0, 0, 0, 0), 0);
+
+    // A vertical offset moves the text across the target; with flip the offset counts from the
+    // other edge.
+    s.verticalOffset = 2;
+    build(literal(QStringLiteral("A")), s, 4, 10);
+    EXPECT_EQ(generator.scrollOffset(7, 1), 2);
+    s.flip = 1;
+    build(literal(QStringLiteral("A")), s, 4, 10);
+    EXPECT_EQ(generator.scrollOffset(7, 1), 4 - (4 + 2));
+    // Scrolling across the orientation has no offset.
+    TextSettings across = settings(TextSettings::ScrollLeft);
+    across.orientation = TextSettings::Vertical;
+    across.verticalOffset = 2;
+    build(literal(QStringLiteral("A")), across, 4, 10);
+    EXPECT_EQ(generator.scrollOffset(7, 1), 0);
+}
+
 } // namespace
