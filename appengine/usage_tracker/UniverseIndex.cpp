@@ -208,8 +208,7 @@ qint32 UsageTracker::firstFreeRecordingOutputUniverse(qint32 recordingId, qint32
     const auto* recording = dynamic_cast<const ProjectModel::DmxRecordingIdentity*>(object.get());
     if (!recording)
         return -1;
-    const std::vector<quint32> outputs = recording->outputUniverseIds();
-    const Usage::IdSet taken(outputs.begin(), outputs.end());
+    const Usage::Bits taken = recording->outputUniverses();
     const auto r = contextRecord<UniverseUsage>();
     if (!r)
         return -1;
@@ -218,7 +217,7 @@ qint32 UsageTracker::firstFreeRecordingOutputUniverse(qint32 recordingId, qint32
             continue;
         if (protocolType != 0 && key.second.type != protocolType)
             continue;
-        if (!taken.contains(quint32(id)))
+        if (id < 0 || quint32(id) >= taken.size() || !taken.test(quint32(id)))
             return id;
     }
     return -1;
