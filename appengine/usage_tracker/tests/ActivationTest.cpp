@@ -105,6 +105,7 @@ TEST_F(Activation, EmptyProjectGetsEveryRecordEmpty)
 {
     ProjectProperties properties;
     properties.setSimulationAudioEnabled(true);
+    properties.setCloudSiteId(QStringLiteral("site-1"));
     add(0, properties, 0);
     activate();
 
@@ -129,9 +130,9 @@ TEST_F(Activation, EmptyProjectGetsEveryRecordEmpty)
     EXPECT_EQ(UsageTracker::committedRecord<DaliInterfaceUsage>()->nextNumber.value(), 1u);
     EXPECT_EQ(UsageTracker::freeFunctionIdCount(), 128 - 32);
 
-    // Only the project properties count features: audio on, no cloud site.
+    // Only the project properties count features: timeline audio and the remote site.
     const auto features = UsageTracker::committedRecord<GuiFeatureUsage>();
-    EXPECT_EQ(features->useCounts, (std::map<qint32, qint32>{{32, 1}}));
+    EXPECT_EQ(features->useCounts, (std::map<qint32, qint32>{{32, 1}, {37, 1}}));
     EXPECT_TRUE(features->hintCounts.empty());
 }
 
