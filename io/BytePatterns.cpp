@@ -162,6 +162,14 @@ bool matches(const QByteArray& input, const SerialString& pattern, VariantList& 
 
 } // namespace SerialStringMatch
 
+bool serialStringMatches(const QString& text, const SerialString& pattern)
+{
+    const QByteArray input = text.toLatin1();
+    VariantList captured;
+    const SerialStringMatch::Found found = SerialStringMatch::find(pattern, input, captured, input.size());
+    return found.length != 0 && found.offset == 0 && found.length == input.size();
+}
+
 namespace MidiMatch {
 
 bool readShowControlNumber(const MidiMessage& message, std::size_t& position, qint32& value)

@@ -40,6 +40,10 @@ bool matches(const QByteArray& input, const SerialString& pattern, VariantList& 
 
 } // namespace SerialStringMatch
 
+// Whether a whole text (taken as Latin-1) fits the pattern's literal bytes and placeholders, as
+// the checks of touch control names ask; an empty text fits nothing.
+bool serialStringMatches(const QString& text, const SerialString& pattern);
+
 namespace MidiMatch {
 
 // Whether the input message fits the pattern, capturing placeholder values: MIDI Show Control

@@ -411,10 +411,7 @@ void UsageTracker::updateCompositionTargetFeatures(const Composition& compositio
 qint32 UsageTracker::sceneOfTimeline(quint32 timelineId)
 {
     const auto r = contextRecord<TimelineUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->timelineScenes.find(timelineId);
-    return it == r->timelineScenes.end() ? -1 : qint32(it->second);
+    return r ? idOr(r->timelineScenes, timelineId) : -1;
 }
 
 void UsageTracker::activateProject()

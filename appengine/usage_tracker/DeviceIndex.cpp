@@ -216,10 +216,7 @@ qint32 UsageTracker::remoteDeviceWithSerial(quint8 type, const QString& serial)
 qint32 UsageTracker::remoteDeviceByTypeNumber(std::pair<quint8, quint8> typeNumber)
 {
     const auto r = contextRecord<RemoteDeviceUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->byTypeNumber.find(typeNumber);
-    return it == r->byTypeNumber.end() ? -1 : it->second;
+    return r ? idOr(r->byTypeNumber, typeNumber) : -1;
 }
 
 bool UsageTracker::isRemoteDeviceNumberUsed(std::pair<quint8, quint8> typeNumber)

@@ -159,10 +159,7 @@ bool UsageTracker::hasDmxRecording(const QUuid& uuid)
 qint32 UsageTracker::dmxRecordingWithUuid(const QUuid& uuid)
 {
     const auto r = committedRecord<DmxRecordingUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->recordingsByUuid.find(uuid);
-    return it == r->recordingsByUuid.end() ? -1 : it->second;
+    return r ? idOr(r->recordingsByUuid, uuid) : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,10 +333,7 @@ qint32 UsageTracker::tagSetTypeCount(quint8 type)
 qint32 UsageTracker::tagSetOfTag(quint32 tagId)
 {
     const auto r = contextRecord<TagUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->tagSets.find(tagId);
-    return it == r->tagSets.end() ? -1 : qint32(it->second);
+    return r ? idOr(r->tagSets, tagId) : -1;
 }
 
 qint32 UsageTracker::weekdayTag(quint8 day)

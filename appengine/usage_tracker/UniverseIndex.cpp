@@ -138,10 +138,7 @@ UsageView<Usage::IdSet> UsageTracker::universeUsers(qint32 controllerId)
 qint32 UsageTracker::findUniverse(qint32 controllerId, const Patch::UniverseKey& key)
 {
     const auto r = contextRecord<UniverseUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->byControllerKey.find({controllerId, key});
-    return it == r->byControllerKey.end() ? -1 : it->second;
+    return r ? idOr(r->byControllerKey, {controllerId, key}) : -1;
 }
 
 bool UsageTracker::isUniverseKeyUsed(qint32 controllerId, const Patch::UniverseKey& key)
@@ -168,19 +165,13 @@ bool UsageTracker::isUniverseKeyUsed(qint32 controllerId, const Patch::UniverseK
 qint32 UsageTracker::universeOfKey(quint32 number)
 {
     const auto r = contextRecord<UniverseUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->daliUniverses.find(number);
-    return it == r->daliUniverses.end() ? -1 : it->second;
+    return r ? idOr(r->daliUniverses, number) : -1;
 }
 
 qint32 UsageTracker::zekDmxUniverse(quint32 deviceId)
 {
     const auto r = contextRecord<UniverseUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->zekDmxUniverses.find(deviceId);
-    return it == r->zekDmxUniverses.end() ? -1 : it->second;
+    return r ? idOr(r->zekDmxUniverses, deviceId) : -1;
 }
 
 UsageView<Usage::IdSet> UsageTracker::fovUniverses(quint32 deviceId, bool sdi)
@@ -194,10 +185,7 @@ UsageView<Usage::IdSet> UsageTracker::fovUniverses(quint32 deviceId, bool sdi)
 qint32 UsageTracker::dviUniverse(qint32 controllerId)
 {
     const auto r = contextRecord<UniverseUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->dviUniverses.find(controllerId);
-    return it == r->dviUniverses.end() ? -1 : it->second;
+    return r ? idOr(r->dviUniverses, controllerId) : -1;
 }
 
 qint32 UsageTracker::firstFreeRecordingOutputUniverse(qint32 recordingId, qint32 controllerId, quint16 protocolType)
@@ -208,8 +196,7 @@ qint32 UsageTracker::firstFreeRecordingOutputUniverse(qint32 recordingId, qint32
     const auto* recording = dynamic_cast<const ProjectModel::DmxRecordingIdentity*>(object.get());
     if (!recording)
         return -1;
-    const std::vector<quint32> outputs = recording->outputUniverseIds();
-    const Usage::IdSet taken(outputs.begin(), outputs.end());
+    const Usage::Bits taken = recording->outputUniverses();
     const auto r = contextRecord<UniverseUsage>();
     if (!r)
         return -1;
@@ -218,7 +205,7 @@ qint32 UsageTracker::firstFreeRecordingOutputUniverse(qint32 recordingId, qint32
             continue;
         if (protocolType != 0 && key.second.type != protocolType)
             continue;
-        if (!taken.contains(quint32(id)))
+        if (id < 0 || quint32(id) >= taken.size() || !taken.test(quint32(id)))
             return id;
     }
     return -1;
@@ -250,10 +237,7 @@ void UsageTracker::setPowerSupplyNumber(quint32 number, qint32 supplyId, bool ad
 qint32 UsageTracker::powerSupplyWithNumber(quint32 number)
 {
     const auto r = contextRecord<KinetPowerSupplyUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->byNumber.find(number);
-    return it == r->byNumber.end() ? -1 : it->second;
+    return r ? idOr(r->byNumber, number) : -1;
 }
 
 void UsageTracker::setPowerSupplyAddress(quint32 address, qint32 supplyId, bool add)
@@ -271,10 +255,7 @@ qint32 UsageTracker::findPowerSupply(quint32 address)
     if (address == 0)
         return -1;
     const auto r = contextRecord<KinetPowerSupplyUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->byAddress.find(address);
-    return it == r->byAddress.end() ? -1 : it->second;
+    return r ? idOr(r->byAddress, address) : -1;
 }
 
 bool UsageTracker::isPowerSupplyAddressUsed(quint32 address)
@@ -285,10 +266,7 @@ bool UsageTracker::isPowerSupplyAddressUsed(quint32 address)
 qint32 UsageTracker::universeOfPowerSupplyPort(quint32 supplyId, quint16 port)
 {
     const auto r = contextRecord<KinetPowerSupplyUsage>();
-    if (!r)
-        return -1;
-    const auto it = r->portUniverses.find(kinetKey(supplyId, port));
-    return it == r->portUniverses.end() ? -1 : it->second;
+    return r ? idOr(r->portUniverses, kinetKey(supplyId, port)) : -1;
 }
 
 Usage::Bits UsageTracker::universesOfPowerSupplies(const Usage::Bits& supplies)

@@ -39,6 +39,14 @@ UsageView<V> viewUnder(const Archive::ConstObjectPtr<R>& record, const Map& map,
     return it == map.end() ? UsageView<V>() : UsageView<V>(Archive::ConstObjectPtr<>(record), it->second);
 }
 
+// The id stored under a key of a map; -1 when the key has no entry.
+template <class Map>
+qint32 idOr(const Map& map, const typename Map::key_type& key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? -1 : qint32(it->second);
+}
+
 inline bool isEditing()
 {
     return Archive::databaseExists() && Archive::isEditing();

@@ -112,6 +112,16 @@ TEST(SerialStringFind, ShortOrEmptyNeverMatches)
     EXPECT_TRUE(SerialStringMatch::matches(QByteArray("AB"), pattern("AB", {wildcard(1, 900, 3), wildcard(1, 0, 0)}), vars));
 }
 
+TEST(SerialStringFind, WholeTextMatches)
+{
+    const SerialString numbered = pattern("Button ##", {wildcard(1, 7, 2)});
+    EXPECT_TRUE(serialStringMatches(QStringLiteral("Button 12"), numbered));
+    EXPECT_FALSE(serialStringMatches(QStringLiteral("Big Button 12"), numbered)); // only a part fits
+    EXPECT_FALSE(serialStringMatches(QStringLiteral("Button 12 "), numbered));
+    EXPECT_FALSE(serialStringMatches(QString(), numbered));
+    EXPECT_TRUE(serialStringMatches(QStringLiteral("Caf\u00e9"), pattern("Caf\xe9", {}))); // Latin-1 bytes
+}
+
 TEST(MidiMatch, DataPlaceholders)
 {
     MidiMessage p;

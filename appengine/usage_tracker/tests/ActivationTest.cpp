@@ -17,6 +17,8 @@
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "output/Controller.h"
 #include "output/KinetPowerSupply.h"
+#include "output/ProjectReplication.h"
+#include "archive/project/DmxRecordingIdentity.h"
 #include "output/Universe.h"
 #include "programming/StaticScene.h"
 #include "programming/Timeline.h"
@@ -103,6 +105,7 @@ TEST_F(Activation, EmptyProjectGetsEveryRecordEmpty)
 {
     ProjectProperties properties;
     properties.setSimulationAudioEnabled(true);
+    properties.setCloudSiteId(QStringLiteral("site-1"));
     add(0, properties, 0);
     activate();
 
@@ -127,9 +130,9 @@ TEST_F(Activation, EmptyProjectGetsEveryRecordEmpty)
     EXPECT_EQ(UsageTracker::committedRecord<DaliInterfaceUsage>()->nextNumber.value(), 1u);
     EXPECT_EQ(UsageTracker::freeFunctionIdCount(), 128 - 32);
 
-    // Only the project properties count features: audio on, no cloud site.
+    // Only the project properties count features: timeline audio and the remote site.
     const auto features = UsageTracker::committedRecord<GuiFeatureUsage>();
-    EXPECT_EQ(features->useCounts, (std::map<qint32, qint32>{{32, 1}}));
+    EXPECT_EQ(features->useCounts, (std::map<qint32, qint32>{{32, 1}, {37, 1}}));
     EXPECT_TRUE(features->hintCounts.empty());
 }
 
@@ -436,6 +439,56 @@ TEST_F(Activation, AnErrorRollsTheWholeIndexBack)
     }
     EXPECT_FALSE(UsageTracker::readRecord(Usage::LayoutKind, false));
     EXPECT_FALSE(UsageTracker::readRecord(Usage::GuiFeatureKind, false));
+}
+
+} // namespace
+
+namespace {
+
+// A DMX recording as the index reads it.
+class Recording : public Archive::ObjectBase, public ProjectModel::DmxRecordingIdentity {
+public:
+    Recording* clone() const override { return new Recording(*this); }
+    QUuid recordingUuid() const override { return uuid; }
+    Usage::Bits outputUniverses() const override { return Usage::Bits(Universe::Capacity); }
+    QUuid uuid;
+};
+
+TEST_F(Activation, DevicesScenesStationsAndRecordingsAreFiled)
+{
+    for (const quint32 id : {0u, 1u, 2u})
+        add(ProjectReplication::ArrayId, ProjectReplication(), id);
+    Scene timelineScene;
+    timelineScene.sceneType = 1;
+    timelineScene.contentRef = 5;
+    const quint32 sc = add(SceneArray, timelineScene);
+    PhysicalStation station;
+    station.setUserNumber(200);
+    const quint32 st = add(StationArrayId, station);
+    Recording recording;
+    recording.uuid = QUuid::createUuid();
+    const quint32 rec = add(55, recording);
+    Recording copy = recording; // imported twice: the first keeps the identity
+    add(55, copy);
+    RemoteDevice panel(RDKey{RemoteDevice::Wnq, 1});
+    panel.setInterfaceConfigurationId(3);
+    const quint32 wnq = add(20, panel);
+    Trigger touch;
+    TriggerData data;
+    data.setType(TriggerData::TouchButtonEvent);
+    data.setController(-1);
+    data.device = RDKey{RemoteDevice::Wnq, 1};
+    touch.setTriggerData(data);
+    const quint32 t = add(Trigger::ArrayId, touch);
+
+    activate();
+    EXPECT_EQ(uses(30), 2);
+    EXPECT_EQ(UsageTracker::sceneOfTimeline(5), qint32(sc));
+    EXPECT_EQ(UsageTracker::numberIndex(50)->numberOf(st), 200u);
+    EXPECT_EQ(UsageTracker::dmxRecordingWithUuid(recording.uuid), qint32(rec));
+    EXPECT_EQ(*UsageTracker::touchDevicesOfConfiguration(3), (Usage::IdSet{wnq}));
+    EXPECT_EQ(*UsageTracker::remoteDeviceReferrers({RemoteDevice::Wnq, 1}, 16), (Usage::IdSet{t}));
+    EXPECT_EQ(uses(8), 2); // the touch station and the touch trigger
 }
 
 } // namespace

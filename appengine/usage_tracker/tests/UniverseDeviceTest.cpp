@@ -120,9 +120,9 @@ class Recording : public Archive::ObjectBase, public ProjectModel::DmxRecordingI
 public:
     Recording* clone() const override { return new Recording(*this); }
     QUuid recordingUuid() const override { return uuid; }
-    std::vector<quint32> outputUniverseIds() const override { return outputs; }
+    Usage::Bits outputUniverses() const override { return outputs; }
     QUuid uuid;
-    std::vector<quint32> outputs;
+    Usage::Bits outputs{Universe::Capacity};
 };
 
 TEST_F(UniverseIndex, FirstFreeRecordingOutputUniverse)
@@ -131,7 +131,7 @@ TEST_F(UniverseIndex, FirstFreeRecordingOutputUniverse)
     const quint32 b = addUniverse(Key{Patch::ProtocolDmx, 1, 0}, 2);
     const quint32 c = addUniverse(Key{Patch::ProtocolSacn, 0, 0}, 2);
     Recording recording;
-    recording.outputs = {a};
+    recording.outputs.set(a);
     const quint32 r = add(55, recording);
     EXPECT_EQ(UsageTracker::firstFreeRecordingOutputUniverse(qint32(r), 2, Patch::ProtocolDmx), qint32(b));
     EXPECT_EQ(UsageTracker::firstFreeRecordingOutputUniverse(qint32(r), -1, Patch::ProtocolSacn), qint32(c));
