@@ -1,6 +1,7 @@
 // The compute library on the PoCL CPU device: one composed frame of 100,000 pixels (8 contents,
 // 2 adjustments, final pass, copy and map) once the lookups exist, and initialise with PoCL's
-// kernel cache warm. Goals: a frame under 10 ms on 4 cores; initialise under 2 s.
+// kernel cache warm. Goals: a frame under 10 ms on 4 cores (POCL_MAX_PTHREAD_COUNT=4 limits PoCL's
+// threads to 4); initialise under 2 s.
 
 #include "opencl/OpenClCompositor.h"
 #include "opencl/OpenClManager.h"
@@ -104,7 +105,7 @@ void BM_ComposeFrame100kPixels(benchmark::State& state)
             adjustments[a].setRedGain(0.5f);
         }
         unsigned int frame = 0;
-        for (auto _ : state) {
+        auto compose = [&] {
             ++frame;
             compositor->resetComposition();
             for (int c = 0; c < 8; ++c)
@@ -116,7 +117,12 @@ void BM_ComposeFrame100kPixels(benchmark::State& state)
             compositor->requestOutput(frame);
             benchmark::DoNotOptimize(compositor->getOutput(frame).first);
             compositor->releaseOutput(frame);
-        }
+        };
+        // The first frame builds the lookups (and lets the device prepare its kernels).
+        compose();
+        compose();
+        for (auto _ : state)
+            compose();
     }
 }
 BENCHMARK(BM_ComposeFrame100kPixels)->Unit(benchmark::kMillisecond)->UseRealTime();

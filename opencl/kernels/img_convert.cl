@@ -1,30 +1,65 @@
-// Entry points of the effect players that draw with this source. Each one fills its player's
-// output image with one colour; the players that drive these kernels bring their own generators.
+// Decoded video frames onto the device: packed 32-bit pixels or planar YUV converted to RGB,
+// cropped to inclusive source margins (left, right, top, bottom) and clipped to black below the
+// black level. One work item per source pixel over exactly the source size.
 
-__kernel void crop_from_buffer(__write_only image2d_t output, float4 colour)
+// Writes the colour (0..1) at the cropped position, black below a non-zero black level.
+static void img_convert_store(__write_only image2d_t output, int x, int y, int4 crop, float3 rgb, float blackLevel)
 {
-    const int2 p = (int2)(get_global_id(0), get_global_id(1));
-    if (p.x < get_image_width(output) && p.y < get_image_height(output))
-        write_imagef(output, p, colour);
+    if (x < crop.x || x > crop.y || y < crop.z || y > crop.w)
+        return;
+    if (blackLevel != 0.0f && max(max(rgb.x, rgb.y), rgb.z) < blackLevel)
+        rgb = (float3)(0.0f);
+    write_imagef(output, (int2)(x - crop.x, y - crop.z), (float4)(rgb, 1.0f));
 }
 
-__kernel void yuv420_to_rgb(__write_only image2d_t output, float4 colour)
+// Coefficients: red from V, blue from U, green from U, green from V (16.16), then the full-range
+// flag.
+static float3 img_convert_yuv(int luma, int u, int v, int8 c)
 {
-    const int2 p = (int2)(get_global_id(0), get_global_id(1));
-    if (p.x < get_image_width(output) && p.y < get_image_height(output))
-        write_imagef(output, p, colour);
+    int y = luma;
+    if (c.s4 == 0)
+        y = (int)(255.0f * (float)(luma - 16) / 219.0f);
+    const int r = y + (c.s0 * (v - 128) + 32768) / 65536;
+    const int g = y - (c.s2 * (u - 128) + 32768) / 65536 - (c.s3 * (v - 128) + 32768) / 65536;
+    const int b = y + (c.s1 * (u - 128) + 32768) / 65536;
+    return convert_float3(clamp((int3)(r, g, b), 0, 255)) / 255.0f;
 }
 
-__kernel void yuv422_to_rgb(__write_only image2d_t output, float4 colour)
+__kernel void crop_from_buffer(__global const uchar4* buffer, int4 crop, float blackLevel, __write_only image2d_t output)
 {
-    const int2 p = (int2)(get_global_id(0), get_global_id(1));
-    if (p.x < get_image_width(output) && p.y < get_image_height(output))
-        write_imagef(output, p, colour);
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    const uchar4 bgra = buffer[y * (int)get_global_size(0) + x];
+    img_convert_store(output, x, y, crop, (float3)(bgra.z, bgra.y, bgra.x) / 255.0f, blackLevel);
 }
 
-__kernel void yuv444_to_rgb(__write_only image2d_t output, float4 colour)
+__kernel void yuv420_to_rgb(__global const uchar* lumaPlane, __global const uchar* uPlane, __global const uchar* vPlane,
+                            int4 crop, int8 coefficients, float blackLevel, __write_only image2d_t output)
 {
-    const int2 p = (int2)(get_global_id(0), get_global_id(1));
-    if (p.x < get_image_width(output) && p.y < get_image_height(output))
-        write_imagef(output, p, colour);
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    const int w = (int)get_global_size(0);
+    const int chroma = (y / 2) * (w / 2) + x / 2;
+    img_convert_store(output, x, y, crop,
+                      img_convert_yuv(lumaPlane[y * w + x], uPlane[chroma], vPlane[chroma], coefficients), blackLevel);
+}
+
+__kernel void yuv422_to_rgb(__global const uchar* lumaPlane, __global const uchar* uPlane, __global const uchar* vPlane,
+                            int4 crop, int8 coefficients, float blackLevel, __write_only image2d_t output)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    const int w = (int)get_global_size(0);
+    const int chroma = y * (w / 2) + x / 2;
+    img_convert_store(output, x, y, crop,
+                      img_convert_yuv(lumaPlane[y * w + x], uPlane[chroma], vPlane[chroma], coefficients), blackLevel);
+}
+
+__kernel void yuv444_to_rgb(__global const uchar* lumaPlane, __global const uchar* uPlane, __global const uchar* vPlane,
+                            int4 crop, int8 coefficients, float blackLevel, __write_only image2d_t output)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    const int i = y * (int)get_global_size(0) + x;
+    img_convert_store(output, x, y, crop, img_convert_yuv(lumaPlane[i], uPlane[i], vPlane[i], coefficients), blackLevel);
 }

@@ -654,3 +654,61 @@ TEST_F(OpenClCompositorTest, GeneratorKernelsOfTheSharedSource)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(out[size_t(i)].s[0], reds[i]) << i;
 }
+
+TEST_F(OpenClCompositorTest, VideoConversionKernelsCropConvertAndClip)
+{
+    OpenClManager* engine = OpenClManager::get();
+    const cl::Context& context = engine->context();
+    const cl::CommandQueue& queue = engine->queue();
+    cl_int status = CL_SUCCESS;
+    auto readBack = [&](const cl::Image2D& image, int width, int height) {
+        std::vector<cl_float4> out(size_t(width * height));
+        cl::array<cl::size_type, 3> origin{0, 0, 0};
+        cl::array<cl::size_type, 3> region{size_t(width), size_t(height), 1};
+        EXPECT_EQ(queue.enqueueReadImage(image, CL_TRUE, origin, region, 0, 0, out.data()), CL_SUCCESS);
+        return out;
+    };
+
+    // Packed pixels (blue, green, red, alpha) cropped to columns 1 and 2 of row 0.
+    const std::vector<cl_uchar4> packed = {{{0, 0, 255, 255}},   {{255, 0, 0, 255}}, {{0, 255, 0, 255}},
+                                           {{9, 9, 9, 255}},     {{1, 1, 1, 255}},   {{2, 2, 2, 255}},
+                                           {{3, 3, 3, 255}},     {{4, 4, 4, 255}}};
+    cl::Buffer source(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, packed.size() * 4, const_cast<cl_uchar4*>(packed.data()),
+                      &status);
+    cl::Image2D cropped(context, CL_MEM_READ_WRITE, cl::ImageFormat(CL_RGBA, CL_FLOAT), 2, 1, 0, nullptr, &status);
+    ASSERT_EQ(status, CL_SUCCESS);
+    cl::Kernel* crop = engine->getKernel(OpenClManager::CropFromBufferKernel);
+    ASSERT_NE(crop, nullptr);
+    crop->setArg(0, source);
+    crop->setArg(1, cl_int4{{1, 2, 0, 0}});
+    crop->setArg(2, cl_float(0));
+    crop->setArg(3, cropped);
+    ASSERT_EQ(queue.enqueueNDRangeKernel(*crop, cl::NullRange, cl::NDRange(4, 2)), CL_SUCCESS);
+    std::vector<cl_float4> out = readBack(cropped, 2, 1);
+    EXPECT_EQ(std::vector<float>(out[0].s, out[0].s + 4), (std::vector<float>{0, 0, 1, 1})); // blue
+    EXPECT_EQ(std::vector<float>(out[1].s, out[1].s + 4), (std::vector<float>{0, 1, 0, 1})); // green
+
+    // Limited-range 4:4:4: luma 235 is white, 16 black, and a dark grey below the black level
+    // is clipped to black.
+    const std::vector<cl_uchar> luma = {235, 16, 30}, chroma = {128, 128, 128};
+    cl::Buffer y(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, size_t(3), const_cast<cl_uchar*>(luma.data()), &status);
+    cl::Buffer u(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, size_t(3), const_cast<cl_uchar*>(chroma.data()), &status);
+    cl::Buffer v(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, size_t(3), const_cast<cl_uchar*>(chroma.data()), &status);
+    cl::Image2D rgb(context, CL_MEM_READ_WRITE, cl::ImageFormat(CL_RGBA, CL_FLOAT), 3, 1, 0, nullptr, &status);
+    ASSERT_EQ(status, CL_SUCCESS);
+    cl::Kernel* convert = engine->getKernel(OpenClManager::Yuv444ToRgbKernel);
+    ASSERT_NE(convert, nullptr);
+    const cl_int8 bt601 = {{104597, 132201, 25675, 53279, 0, 0, 0, 0}};
+    convert->setArg(0, y);
+    convert->setArg(1, u);
+    convert->setArg(2, v);
+    convert->setArg(3, cl_int4{{0, 2, 0, 0}});
+    convert->setArg(4, bt601);
+    convert->setArg(5, cl_float(0.1f));
+    convert->setArg(6, rgb);
+    ASSERT_EQ(queue.enqueueNDRangeKernel(*convert, cl::NullRange, cl::NDRange(3, 1)), CL_SUCCESS);
+    out = readBack(rgb, 3, 1);
+    EXPECT_EQ(std::vector<float>(out[0].s, out[0].s + 4), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(std::vector<float>(out[1].s, out[1].s + 4), (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(out[2].s, out[2].s + 4), (std::vector<float>{0, 0, 0, 1})); // 16/255 < 0.1
+}
