@@ -246,6 +246,16 @@ int setVolume(lua_State* state)
     return 0;
 }
 
+// enable_output(protocol) / disable_output(protocol): switches an output protocol of the
+// controller the script runs on.
+template <bool Disable>
+int setOutputEnabled(lua_State* state)
+{
+    const qint32 protocol = Variant::checkedInteger(argument(state, 1));
+    UserApi::setOutputEnabled(quint16(protocol), Disable, scriptCaller());
+    return 0;
+}
+
 // ---- Lists
 
 // The user numbers, in array order, of the timelines or scenes of the playback group given by
@@ -381,6 +391,8 @@ void registerFunctionsAdded(lua_State* state, int group, int version, int target
         add(state, target, "digital_input_to_string", guarded<digitalInputToString>, version);
         add(state, target, "button_state_to_string", guarded<buttonStateToString>, version);
         add(state, target, "get_input", getInput, version);
+        add(state, target, "enable_output", guarded<setOutputEnabled<false>>, version);
+        add(state, target, "disable_output", guarded<setOutputEnabled<true>>, version);
         add(state, target, "pause_all", guarded<pauseAll>, version);
         add(state, target, "resume_all", guarded<resumeAll>, version);
         add(state, target, "release_all", guarded<releaseAll<true, true>>, version);

@@ -291,8 +291,7 @@ int timelineSetRate(lua_State* state)
 // the timeline keeps its position.
 void jumpToFlag(qint32 id, const QString& flag)
 {
-    logApi("Cannot jump timeline %s to flag %s - flag positions are not available",
-           timelineDisplayName(id, false).toUtf8().constData(), flag.toUtf8().constData());
+    UserApi::jumpToTimelineFlag(id, flag, actionTime(), scriptCaller());
 }
 
 void setRelativePosition(lua_State* state, qint32 id, int index)

@@ -432,6 +432,11 @@ TEST_F(ScriptApiEngineTest, TimelineRatesAndPositions)
     EXPECT_TRUE(contains(v9.run("t:set_position(1, 2, 3)"), "Invalid argument count"));
     EXPECT_TRUE(contains(v9.run("t:set_position('a', 1)"), "Unexpected reference type"));
     EXPECT_TRUE(contains(v9.run("t:set_position(7, 1)"), "Unexpected reference type"));
+    // A flag the timeline does not hold is logged and leaves the position alone.
+    log.clear();
+    EXPECT_EQ(v9.run("t:set_position(Timeline.FLAG, 'Intro')"), "");
+    EXPECT_TRUE(log.has("Script API: Failed to find flag \"Intro\" in timeline Show")) << log.all();
+    EXPECT_FALSE(log.has("position to")) << log.all();
     // Before version 9 the first argument is the fraction, whatever the count.
     EXPECT_TRUE(contains(v8.run("t:set_position()"), "Script API: Can't convert unknown type to fraction"));
     EXPECT_EQ(v8.run("t:set_position(0.75, 2, 3)"), "");
@@ -677,6 +682,12 @@ TEST_F(ScriptApiEngineTest, LogsTextsReleasesAndVolume)
     log.clear();
     EXPECT_EQ(lua.eval("get_text_slot('missing')"), "");
     EXPECT_TRUE(log.has("Script API: (get_text_slot) Invalid text slot [missing]")) << log.all();
+
+    log.clear();
+    EXPECT_EQ(lua.run("disable_output(4) enable_output(4)"), ""); // Art-Net
+    EXPECT_TRUE(log.has("Script API: Disable Art-Net")) << log.all();
+    EXPECT_TRUE(log.has("Script API: Enable Art-Net")) << log.all();
+    EXPECT_TRUE(contains(lua.run("enable_output('dmx')"), "Script API: Can't convert string to integer"));
 
     EXPECT_EQ(lua.eval("is_controller_online(1)"), "false");
     EXPECT_TRUE(contains(lua.run("is_controller_online('a')"), "Script API: "));
