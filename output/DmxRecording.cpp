@@ -213,3 +213,8 @@ quint16 dmxRecordingRecordedUniverse(const DmxRecording& recording, qint32 unive
         u = quint16(universe->getKey().number);
     return recording.hasUniverse(u) ? u : DmxRecording::NoUniverse;
 }
+
+boost::dynamic_bitset<unsigned long> DmxRecording::outputUniverses() const
+{
+    return dmxRecordingUniverseUsage(*this);
+}

@@ -4,6 +4,7 @@
 // output mapping routing each recorded universe to a project universe.
 
 #include "archive/ObjectBase.h"
+#include "archive/project/DmxRecordingIdentity.h"
 #include "archive/project/ModelInterfaces.h"
 
 #include <QtCore/QString>
@@ -16,7 +17,9 @@
 class InStream;
 class OutStream;
 
-class DmxRecording : public Archive::ObjectBase, public ProjectModel::ResourceReference {
+class DmxRecording : public Archive::ObjectBase,
+                     public ProjectModel::ResourceReference,
+                     public ProjectModel::DmxRecordingIdentity {
 public:
     static constexpr quint32 ArchiveTypeId = 621;
     static constexpr quint32 ArrayId = 55;
@@ -50,6 +53,10 @@ public:
     void setResourceUuid(const QUuid& uuid) override { resourceId = uuid; }
     void setResourcePath(const QString& path) override { filePath = path; }
     QString resourceOwnerName() const override { return name; }
+
+    // ProjectModel::DmxRecordingIdentity: what the usage index files of a recording.
+    QUuid recordingUuid() const override { return recordingId; }
+    boost::dynamic_bitset<unsigned long> outputUniverses() const override;
 
     QString name;
     QString description;

@@ -197,6 +197,11 @@ TEST_F(DmxRecordingProject, RecordedUniversesReachProjectUniverses)
     EXPECT_EQ(usage.size(), 10500u);
     EXPECT_EQ(usage.count(), 1u);
     EXPECT_TRUE(usage.test(sacn1));
+    // What the usage index reads through the identity interface is the same.
+    r.recordingId = QUuid::createUuid();
+    const ProjectModel::DmxRecordingIdentity& identity = r;
+    EXPECT_EQ(identity.recordingUuid(), r.recordingId);
+    EXPECT_EQ(identity.outputUniverses(), usage);
     // Universe 1 of the project: recorded universe 5 is mapped to it, and wins over 1.
     EXPECT_EQ(dmxRecordingRecordedUniverse(r, qint32(sacn1)), 5);
     // Its own number, when recorded and nothing is mapped to it; the protocol is not compared.
