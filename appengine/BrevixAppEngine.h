@@ -187,7 +187,6 @@ public:
     EngineSlot<IssueTracker>& issueTrackerSlot() { return m_issueTracker; }
     EngineSlot<NodeController>& nodeControllerSlot() { return m_nodeController; }
     IssueTracker* issueTracker() const { return m_issueTracker.get(); }
-    NodeController* nodeController() const { return m_nodeController.get(); }
     SimulationController* simulationController() const { return m_simulationController.get(); }
 
     // The node controller's question whether a project is open (set at initialise).
