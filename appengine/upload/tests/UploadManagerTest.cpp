@@ -1,7 +1,7 @@
 // The upload rows, table and manager against emulated controllers on loopback, with a real
 // project database and real temporary files.
 
-#include "../../../common/comms/tests/NodeTestFixture.h"
+#include "../../../common/comms/tests/LoopbackProject.h"
 
 #include "appengine/upload/PresentResources.h"
 #include "appengine/usage_tracker/NodeUsage.h"
@@ -65,50 +65,15 @@ private:
     bool m_open = false;
 };
 
-class Uploads : public LoopbackNodes {
+class Uploads : public LoopbackProject {
 protected:
     void SetUp() override
     {
-        LoopbackNodes::SetUp();
-        Archive::DatabaseConfig c;
-        c.applicationName = QStringLiteral("Orchelin tests");
-        c.binaryFileExtension = QStringLiteral("molt");
-        c.textFileExtension = QStringLiteral("moltt");
-        c.headerFileName = QStringLiteral(".brevix_project");
-        c.streamVersion = CurrentStreamVersion;
-        m_db = Archive::createDatabase(c, Archive::projectArrayTable());
-        Archive::setCurrentDatabase(m_db);
-        Archive::setDatabaseUuid(QUuid::createUuid());
+        LoopbackProject::SetUp();
         addReplication(0);
     }
-    void TearDown() override
-    {
-        LoopbackNodes::TearDown();
-        if (Archive::databaseExists(m_db))
-            Archive::deleteDatabase(m_db);
-        Archive::setCurrentDatabase(-1);
-    }
 
-    void addReplication(quint32 wanted)
-    {
-        Archive::EditTransaction t;
-        Archive::ObjectPtr p(new ProjectReplication);
-        Archive::ObjectId id = wanted;
-        Archive::addObject(ProjectReplication::ArrayId, id, p);
-        t.commit();
-    }
-
-    quint32 addController(quint8 type, const QString& serial)
-    {
-        Archive::EditTransaction t;
-        auto* controller = new Controller(type);
-        controller->setSerialNumber(serial, 0);
-        Archive::ObjectPtr p(controller);
-        Archive::ObjectId id = Archive::INVALID_OBJECT;
-        Archive::addObject(Controller::ArrayId, id, p);
-        t.commit();
-        return id;
-    }
+    void addReplication(quint32 wanted) { addObject(ProjectReplication::ArrayId, new ProjectReplication, wanted); }
 
     // An emulated controller of type 1 on the network with its project controller.
     Emulator::EmulatedNode* readyController(const QString& serial)
@@ -124,8 +89,6 @@ protected:
         const ProjectUploadRow* row = manager.state().find(key);
         return row ? row->status : ProjectUploadStatus::Unavailable;
     }
-
-    int m_db = -1;
 };
 
 TEST_F(Uploads, RowsFollowTheProjectAndTheNodeStates)
