@@ -19,6 +19,9 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,21 @@ TEST_F(ControllerSave, HoldsTheControllersOwnCuelistAndTheFourManifestFields)
               TestSupport::hexBytes("54 65 72 6E 00 01 00 00 00 02 00 00 00 4D"));
     EXPECT_EQ(QDir(archiveFolder).entryList(QDir::Files | QDir::Hidden), before)
         << "the cuelist never passes through the working folder";
+
+    // Another reader of tar files sees the same entries.
+    const QString bsdtar = QStandardPaths::findExecutable(QStringLiteral("bsdtar"));
+    if (!bsdtar.isEmpty()) {
+        QFile file(m_extract.path() + QStringLiteral("/controller.tgz"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(buffer.data());
+        file.close();
+        QProcess tar;
+        tar.start(bsdtar, {QStringLiteral("-tzf"), file.fileName()});
+        ASSERT_TRUE(tar.waitForFinished());
+        EXPECT_EQ(tar.exitCode(), 0);
+        const QStringList listed = QString::fromUtf8(tar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(names.begin(), names.end()));
+    }
 
     // With a header the file starts with it; a whole-project write has no manifest.
     QBuffer whole;

@@ -546,6 +546,7 @@ void EmulatedNode::sendNodeStatus()
     status.clock = m_clock ? m_clock : QDateTime::currentSecsSinceEpoch();
     status.utcOffsetMinutes = m_utcOffset;
     status.project = m_project;
+    status.flags = m_config.statusFlags;
     status.logLevel = 2;
     for (const auto& [name, user] : m_users)
         status.users.append(NodeMessages::NodeUser{name, user.groups});

@@ -66,6 +66,7 @@ struct NodeConfig {
     QByteArray saltLeading;  // empty: the program's configured salts
     QByteArray saltTrailing;
     QString extraPairs;      // appended to the announcement, e.g. "(gwv4=10.0.0.1)"
+    uint32_t statusFlags = 0; // the status's settings flags (bit 20: overrides not applied)
 };
 
 struct Upload {

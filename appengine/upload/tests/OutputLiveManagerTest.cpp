@@ -2,7 +2,7 @@
 // authentication question, the three exclusive modes, and Highlight's packets as they reach the
 // controller.
 
-#include "../../../common/comms/tests/NodeTestFixture.h"
+#include "../../../common/comms/tests/LoopbackProject.h"
 
 #include "appengine/upload/OutputLiveManager.h"
 #include "archive/ArchiveAccess.h"
@@ -21,21 +21,11 @@ namespace {
 
 using namespace NodeTest;
 
-class OutputLiveTest : public LoopbackNodes {
+class OutputLiveTest : public LoopbackProject {
 protected:
     void SetUp() override
     {
-        LoopbackNodes::SetUp();
-        Archive::DatabaseConfig c;
-        c.applicationName = QStringLiteral("Orchelin tests");
-        c.binaryFileExtension = QStringLiteral("molt");
-        c.textFileExtension = QStringLiteral("moltt");
-        c.headerFileName = QStringLiteral(".brevix_project");
-        c.streamVersion = CurrentStreamVersion;
-        m_db = Archive::createDatabase(c, Archive::projectArrayTable());
-        Archive::setCurrentDatabase(m_db);
-        project = QUuid::createUuid();
-        Archive::setDatabaseUuid(project);
+        LoopbackProject::SetUp();
         manager = std::make_unique<OutputLiveManager>(controller.get());
         manager->setSelectionManager(&selection);
         manager->setPrompt([this](OutputLiveManager::Question q, const QString& text) {
@@ -50,28 +40,10 @@ protected:
         manager.reset();
         OutputLive::setReceiver(nullptr);
         PatchCache::instance().clear();
-        LoopbackNodes::TearDown();
-        if (Archive::databaseExists(m_db))
-            Archive::deleteDatabase(m_db);
-        Archive::setCurrentDatabase(-1);
+        LoopbackProject::TearDown();
     }
 
-    template <class T>
-    quint32 add(quint32 array, T* object)
-    {
-        Archive::EditTransaction t;
-        Archive::ObjectPtr p(object);
-        Archive::ObjectId id = Archive::INVALID_OBJECT;
-        Archive::addObject(array, id, p);
-        t.commit();
-        return id;
-    }
-    quint32 addController(const QString& serial)
-    {
-        auto* c = new Controller(1);
-        c->setSerialNumber(serial, 0);
-        return add(Controller::ArrayId, c);
-    }
+    quint32 addController(const QString& serial) { return LoopbackProject::addController(1, serial); }
     // A node of type 1 that runs the open project; secured ones need a login.
     Emulator::EmulatedNode* runningNode(const QString& serial, bool secured = false)
     {
@@ -104,7 +76,7 @@ protected:
                 element.parameters[quint32(i + 1)] = p;
             }
             model->elements.push_back(element);
-            m_model = add(FixtureModel::ArrayId, model);
+            m_model = addObject(FixtureModel::ArrayId, model);
         }
         Archive::EditTransaction t;
         Archive::ObjectPtr p(new Fixture());
@@ -123,7 +95,7 @@ protected:
         }
         auto* u = new Universe(1, Patch::UniverseKey{protocol, 0, 0}, qint32(controllerId));
         u->setPatchRecords(records);
-        return add(Universe::ArrayId, u);
+        return addObject(Universe::ArrayId, u);
     }
 
     // The packets (without the message head) that reached the node after the first `from`.
@@ -139,14 +111,12 @@ protected:
         return (uint8_t(packet[OutputLive::MaskOffset + k / 8]) >> (k % 8)) & 1;
     }
 
-    QUuid project;
     SelectionManager selection{{{2u, 4096u}, {98u, 4096u}}};
     QAction maskAction;
     std::unique_ptr<OutputLiveManager> manager;
     QList<OutputLiveManager::Question> questions;
     QStringList texts;
     bool answer = false;
-    int m_db = -1;
     quint32 m_model = Archive::INVALID_OBJECT;
 };
 

@@ -1,9 +1,10 @@
 // The upload rows, table and manager against emulated controllers on loopback, with a real
 // project database and real temporary files.
 
-#include "../../../common/comms/tests/NodeTestFixture.h"
+#include "../../../common/comms/tests/LoopbackProject.h"
 
 #include "appengine/upload/PresentResources.h"
+#include "appengine/usage_tracker/NodeUsage.h"
 #include "appengine/upload/UploadManager.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
@@ -64,50 +65,15 @@ private:
     bool m_open = false;
 };
 
-class Uploads : public LoopbackNodes {
+class Uploads : public LoopbackProject {
 protected:
     void SetUp() override
     {
-        LoopbackNodes::SetUp();
-        Archive::DatabaseConfig c;
-        c.applicationName = QStringLiteral("Orchelin tests");
-        c.binaryFileExtension = QStringLiteral("molt");
-        c.textFileExtension = QStringLiteral("moltt");
-        c.headerFileName = QStringLiteral(".brevix_project");
-        c.streamVersion = CurrentStreamVersion;
-        m_db = Archive::createDatabase(c, Archive::projectArrayTable());
-        Archive::setCurrentDatabase(m_db);
-        Archive::setDatabaseUuid(QUuid::createUuid());
+        LoopbackProject::SetUp();
         addReplication(0);
     }
-    void TearDown() override
-    {
-        LoopbackNodes::TearDown();
-        if (Archive::databaseExists(m_db))
-            Archive::deleteDatabase(m_db);
-        Archive::setCurrentDatabase(-1);
-    }
 
-    void addReplication(quint32 wanted)
-    {
-        Archive::EditTransaction t;
-        Archive::ObjectPtr p(new ProjectReplication);
-        Archive::ObjectId id = wanted;
-        Archive::addObject(ProjectReplication::ArrayId, id, p);
-        t.commit();
-    }
-
-    quint32 addController(quint8 type, const QString& serial)
-    {
-        Archive::EditTransaction t;
-        auto* controller = new Controller(type);
-        controller->setSerialNumber(serial, 0);
-        Archive::ObjectPtr p(controller);
-        Archive::ObjectId id = Archive::INVALID_OBJECT;
-        Archive::addObject(Controller::ArrayId, id, p);
-        t.commit();
-        return id;
-    }
+    void addReplication(quint32 wanted) { addObject(ProjectReplication::ArrayId, new ProjectReplication, wanted); }
 
     // An emulated controller of type 1 on the network with its project controller.
     Emulator::EmulatedNode* readyController(const QString& serial)
@@ -123,8 +89,6 @@ protected:
         const ProjectUploadRow* row = manager.state().find(key);
         return row ? row->status : ProjectUploadStatus::Unavailable;
     }
-
-    int m_db = -1;
 };
 
 TEST_F(Uploads, RowsFollowTheProjectAndTheNodeStates)
@@ -227,6 +191,116 @@ TEST_F(Uploads, QueueCodesAndAnUploadArrivingByteIdentical)
     manager.onUploadResult(keyOf(node), 3);
     EXPECT_EQ(statusOf(manager, keyOf(node)), ProjectUploadStatus::Complete);
     EXPECT_EQ(finished.size(), 1u);
+}
+
+TEST_F(Uploads, PendingOverridesNeedConsentBeforeAnUploadThroughTheSession)
+{
+    const QUuid project = Archive::databaseUuid();
+    controller->setProjectLookups(std::make_shared<ProjectNodeLookups>());
+    Emulator::NodeConfig config;
+    config.model = 1;
+    config.serial = QStringLiteral("KVD-O");
+    config.statusFlags = 1u << 20;
+    Emulator::EmulatedNode* node = emulator->addNode(config);
+    node->setRunningProject(project);
+    addController(1, config.serial);
+    ASSERT_TRUE(discoverReady(node));
+    node->sendNodeStatus();
+    ASSERT_TRUE(waitUntil([&] { return controller->hasUnappliedOverrides(keyOf(node)); }));
+
+    UploadManager manager(controller.get(), {}, nullptr, nullptr, &writeTestProject);
+    const ProjectUploadRow* row = manager.state().find(keyOf(node));
+    ASSERT_TRUE(row && row->overridesPending);
+    EXPECT_EQ(manager.model()->data(manager.model()->index(0, 4)).toString(),
+              QStringLiteral("Overrides have not been applied"));
+    EXPECT_EQ(manager.uploadToController(keyOf(node), false, false), 3);
+    EXPECT_EQ(manager.uploadViaRemoteSite(keyOf(node), true, false), 4) << "the remote site route asks nothing";
+    ASSERT_TRUE(waitUntil([&] { return !manager.isBusy(); }));
+    EXPECT_EQ(statusOf(manager, keyOf(node)), ProjectUploadStatus::Failed) << "no remote-site queue here";
+    EXPECT_EQ(manager.uploadToController(keyOf(node), false, true), 4);
+    ASSERT_TRUE(waitUntil([&] { return !manager.isBusy(); }, 20000));
+    EXPECT_EQ(statusOf(manager, keyOf(node)), ProjectUploadStatus::Complete);
+}
+
+// The remote-site queue as the cloud side would take the file: it keeps what it was given.
+class KeptRemoteSite : public RemoteSiteUploads {
+public:
+    bool upload(const QString& name, const NodeKey& key, const QSharedPointer<QTemporaryFile>& file, bool hold,
+                QString& error) override
+    {
+        names << name;
+        keys << key;
+        holds << hold;
+        file->seek(0);
+        data = file->readAll();
+        if (refuse)
+            error = QStringLiteral("Controller is not present on Remote Site");
+        return !refuse;
+    }
+    void cancelAll() override { ++cancels; }
+    QStringList names;
+    QList<NodeKey> keys;
+    QList<bool> holds;
+    QByteArray data;
+    bool refuse = false;
+    int cancels = 0;
+};
+
+TEST_F(Uploads, TheRemoteSiteRouteSendsAHeaderedProjectWithoutAskingTheController)
+{
+    Emulator::EmulatedNode* node = readyController(QStringLiteral("KVD-C"));
+    KeptRemoteSite site;
+    NodeKey asked(NodeKey::controller(7, QStringLiteral("unset")));
+    UploadManager manager(controller.get(), {}, &site, nullptr, [&](const ControllerSaveJob& job) {
+        asked = job.node;
+        return writeTestProject(job);
+    });
+    manager.setProjectFileNaming(QStringLiteral("Show"), QStringLiteral("vq2"));
+    ASSERT_EQ(manager.uploadViaRemoteSite(keyOf(node), false, false), 4);
+    ASSERT_TRUE(waitUntil([&] { return statusOf(manager, keyOf(node)) == ProjectUploadStatus::Uploading; }));
+    EXPECT_TRUE(asked.isNull());
+    EXPECT_EQ(site.names, QStringList{QStringLiteral("Show.KVD-C.upload.vq2")});
+    EXPECT_EQ(site.holds, QList<bool>{false});
+    QBuffer file(&site.data);
+    file.open(QIODevice::ReadOnly);
+    ProjectFileHeader header;
+    QString error;
+    ASSERT_EQ(header.read(&file, error), ProjectFileHeader::CurrentLength) << qPrintable(error);
+    EXPECT_EQ(header.identity, Archive::databaseUuid());
+    EXPECT_EQ(header.origin, ProjectFileHeader::ControllerOrigin);
+    EXPECT_EQ(header.productKind, 1);
+
+    // Remote-site progress arrives in bytes and is kept in kibibytes.
+    manager.onRemoteSiteProgress(keyOf(node), 3000000, 6000000);
+    EXPECT_EQ(manager.state().find(keyOf(node))->progress.progress, 2929);
+    EXPECT_EQ(manager.state().find(keyOf(node))->progress.total, 5859);
+    manager.onRemoteSiteSucceeded(keyOf(node));
+    EXPECT_EQ(statusOf(manager, keyOf(node)), ProjectUploadStatus::Complete);
+
+    site.refuse = true;
+    ASSERT_EQ(manager.uploadViaRemoteSite(keyOf(node), true, false), 4);
+    ASSERT_TRUE(waitUntil([&] { return !manager.isBusy(); }));
+    EXPECT_EQ(manager.model()->data(manager.model()->index(0, 4)).toString(),
+              QStringLiteral("Upload failed - Controller is not present on Remote Site"));
+}
+
+TEST_F(Uploads, ClosingTheManagerWhileASaveAsksTheControllerDoesNotDeadlock)
+{
+    Emulator::EmulatedNode* node = readyController(QStringLiteral("KVD-W"));
+    node->setUuids({QUuid::createUuid()});
+    std::atomic<int> present{-1};
+    Gate asking;
+    auto manager = std::make_unique<UploadManager>(controller.get(), ProjectUploadModel::CloudConnected(), nullptr,
+                                                   nullptr, [&](const ControllerSaveJob& job) {
+                                                       asking.open();
+                                                       // Needs a turn of the GUI thread's event loop.
+                                                       present = int(presentResourcesOf(controller.get(), job.node).size());
+                                                       return writeTestProject(job);
+                                                   });
+    ASSERT_EQ(manager->uploadToController(keyOf(node), false, false), 4);
+    asking.pass();
+    manager.reset(); // waits for the save while still serving its request
+    EXPECT_EQ(present.load(), 1);
 }
 
 TEST_F(Uploads, RefusalFailsAndAStallTimesOut)

@@ -1,12 +1,8 @@
 // Live output through the node controller against emulated controllers on loopback: engine
 // frames as OUTPUT_LIVE messages, the release at the stop, and the pacing of DALI commands.
 
-#include "NodeTestFixture.h"
+#include "LoopbackProject.h"
 
-#include "archive/ArchiveAccess.h"
-#include "archive/ArrayTable.h"
-#include "archive/Stream.h"
-#include "output/Controller.h"
 #include "output/OutputLivePacket.h"
 
 #include <QtCore/QCoreApplication>
@@ -15,40 +11,8 @@ namespace {
 
 using namespace NodeTest;
 
-class LiveOutput : public LoopbackNodes {
+class LiveOutput : public LoopbackProject {
 protected:
-    void SetUp() override
-    {
-        LoopbackNodes::SetUp();
-        Archive::DatabaseConfig c;
-        c.applicationName = QStringLiteral("Orchelin tests");
-        c.binaryFileExtension = QStringLiteral("molt");
-        c.textFileExtension = QStringLiteral("moltt");
-        c.headerFileName = QStringLiteral(".brevix_project");
-        c.streamVersion = CurrentStreamVersion;
-        m_db = Archive::createDatabase(c, Archive::projectArrayTable());
-        Archive::setCurrentDatabase(m_db);
-    }
-    void TearDown() override
-    {
-        LoopbackNodes::TearDown();
-        if (Archive::databaseExists(m_db))
-            Archive::deleteDatabase(m_db);
-        Archive::setCurrentDatabase(-1);
-    }
-
-    quint32 addController(quint8 type, const QString& serial)
-    {
-        Archive::EditTransaction t;
-        auto* controller = new Controller(type);
-        controller->setSerialNumber(serial, 0);
-        Archive::ObjectPtr p(controller);
-        Archive::ObjectId id = Archive::INVALID_OBJECT;
-        Archive::addObject(Controller::ArrayId, id, p);
-        t.commit();
-        return id;
-    }
-
     static std::unique_ptr<OutputLive::Packet> packetWith(uint8_t value)
     {
         auto packet = std::make_unique<OutputLive::Packet>();
@@ -56,8 +20,6 @@ protected:
         packet->bytes[OutputLive::valueOffset(1)] = value;
         return packet;
     }
-
-    int m_db = -1;
 };
 
 TEST_F(LiveOutput, EngineFrameReachesItsControllerAndTheStopReleasesEveryReadyNode)
@@ -67,8 +29,6 @@ TEST_F(LiveOutput, EngineFrameReachesItsControllerAndTheStopReleasesEveryReadyNo
     ASSERT_TRUE(discoverReady(first));
     ASSERT_TRUE(discoverReady(second));
     const quint32 id = addController(1, QStringLiteral("KVD-1"));
-    const QUuid project = QUuid::createUuid();
-    Archive::setDatabaseUuid(project);
 
     QCoreApplication::postEvent(controller.get(), new OutputLive::DmxOutputEvent(int32_t(id), packetWith(0x5A)));
     ASSERT_TRUE(waitUntil([&] { return first->outputLive().size() == 1; }));
