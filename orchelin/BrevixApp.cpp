@@ -621,6 +621,11 @@ bool BrevixApp::isReloadableSource(const QString& path)
     return info.isFile();
 }
 
+QString BrevixApp::alwaysUpdateSettingsKey(const QUuid& project)
+{
+    return QStringLiteral("Resources/AlwaysUpdateFromSource/") + project.toString(QUuid::WithoutBraces);
+}
+
 bool BrevixApp::checkChangedResources(int databaseId)
 {
     const Archive::ObjectPtr managerObject = Archive::editObject(37, 27, databaseId);
@@ -637,7 +642,28 @@ bool BrevixApp::checkChangedResources(int databaseId)
     bool userChose = false;
     if (choice == quint32(ResourceUpdateChoice::NeverUpdate)) {
         manager->clearResourcesToReload();
-    } else if (choice != quint32(ResourceUpdateChoice::AlwaysUpdate)) {
+    } else if (choice == quint32(ResourceUpdateChoice::AlwaysUpdate)) {
+        // The choice travels with the project, but the source paths are this workstation's: a
+        // project that says "always update" is confirmed once on each workstation, and the answer
+        // is kept there.
+        const QString key = alwaysUpdateSettingsKey(Archive::databaseUuid(databaseId));
+        QVariant confirmed = VersionedSettings::instance()->value(key);
+        if (!confirmed.isValid()) {
+            QStringList names;
+            for (const ChangedResource& changed : manager->changedResources())
+                names << changed.displayName;
+            confirmed = ask(tr("Changed Resources"),
+                            tr("This project updates its resources from their source paths. Take over the changed "
+                               "sources found on this computer now and from now on?"),
+                            names.join(u'\n'), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, tr("Update")) ==
+                        QMessageBox::Yes;
+            VersionedSettings::instance()->setValue(key, confirmed);
+        }
+        if (confirmed.toBool())
+            userChose = true;
+        else
+            manager->clearResourcesToReload();
+    } else {
         // Ask: the list of changed sources, and whether to take them over.
         QStringList names;
         for (const ChangedResource& changed : manager->changedResources())

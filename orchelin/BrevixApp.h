@@ -101,6 +101,8 @@ public:
     // Whether a changed resource's source path may be read in again: a regular file (also through
     // a link), never a folder, device or pipe.
     static bool isReloadableSource(const QString& path);
+    // Where this workstation keeps its answer to a project's "Always update from source path".
+    static QString alwaysUpdateSettingsKey(const QUuid& project);
 
     // Id of the one-second clock; 0 while no project is active.
     int clockTimerId() const { return m_clockTimerId; }
