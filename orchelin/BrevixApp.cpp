@@ -417,6 +417,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     m_appEngine->initialise(*this, userFolder);
     connect(BrevixPreferences::instance(), &Preferences::valueChanged, this, &BrevixApp::handlePreferenceValueChange);
     applyNetworkProxy();
+    applySimulationTestPattern();
     m_engineLink = std::make_unique<EngineProjectLink>(m_appEngine->kinetPowerSupplyModel());
     initialiseTransponders();
     progress.advance(1);
@@ -831,10 +832,41 @@ void BrevixApp::applyNetworkProxy()
                                           preferences->value(BrevixPreferences::NetworkProxyPassword).toString());
 }
 
+std::optional<BrevixApp::TestPattern> BrevixApp::testPatternFromPreferences(quint32 kind, const QSize& frameSize,
+                                                                           double repeat, qint32 gridExponent)
+{
+    TestPattern pattern;
+    pattern.width = quint16(frameSize.width());
+    pattern.height = quint16(frameSize.height());
+    pattern.kind = kind;
+    if (kind >= 1 && kind <= 3)
+        pattern.parameter = gridExponent;
+    else if (kind == 0)
+        pattern.parameter = qint32(repeat * 65536.0);
+    else
+        return std::nullopt;
+    return pattern;
+}
+
+void BrevixApp::applySimulationTestPattern()
+{
+    const BrevixPreferences* preferences = BrevixPreferences::instance();
+    const std::optional<TestPattern> pattern = testPatternFromPreferences(
+        preferences->value(BrevixPreferences::SimulateTestPattern).toUInt(),
+        preferences->value(BrevixPreferences::SimulateTestPatternFrameSize).toSize(),
+        preferences->value(BrevixPreferences::SimulateTestPatternRepeat).toDouble(),
+        preferences->value(BrevixPreferences::SimulateTestPatternGridExponent).toInt());
+    // A kind this program does not know changes nothing.
+    if (pattern)
+        m_testPattern = pattern;
+}
+
 void BrevixApp::handlePreferenceValueChange(quint32 id, const QVariant&)
 {
     if (id >= BrevixPreferences::UseNetworkProxy && id <= BrevixPreferences::NetworkProxyPassword) {
         applyNetworkProxy();
+    } else if (id >= BrevixPreferences::SimulateTestPattern && id <= BrevixPreferences::SimulateTestPatternGridExponent) {
+        applySimulationTestPattern();
     } else if (id == BrevixPreferences::Theme) {
         applyResourcePaths();
         applyStyle();
