@@ -419,6 +419,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     m_appEngine->initialise(*this, userFolder);
     connect(BrevixPreferences::instance(), &Preferences::valueChanged, this, &BrevixApp::handlePreferenceValueChange);
     applyNetworkProxy();
+    applySimulationTestPattern();
     m_engineLink = std::make_unique<EngineProjectLink>(m_appEngine->kinetPowerSupplyModel());
     initialiseTransponders();
     progress.advance(1);
@@ -623,6 +624,11 @@ bool BrevixApp::isReloadableSource(const QString& path)
     return info.isFile();
 }
 
+QString BrevixApp::alwaysUpdateSettingsKey(const QUuid& project)
+{
+    return QStringLiteral("Resources/AlwaysUpdateFromSource/") + project.toString(QUuid::WithoutBraces);
+}
+
 bool BrevixApp::checkChangedResources(int databaseId)
 {
     const Archive::ObjectPtr managerObject = Archive::editObject(37, 27, databaseId);
@@ -639,7 +645,28 @@ bool BrevixApp::checkChangedResources(int databaseId)
     bool userChose = false;
     if (choice == quint32(ResourceUpdateChoice::NeverUpdate)) {
         manager->clearResourcesToReload();
-    } else if (choice != quint32(ResourceUpdateChoice::AlwaysUpdate)) {
+    } else if (choice == quint32(ResourceUpdateChoice::AlwaysUpdate)) {
+        // The choice travels with the project, but the source paths are this workstation's: a
+        // project that says "always update" is confirmed once on each workstation, and the answer
+        // is kept there.
+        const QString key = alwaysUpdateSettingsKey(Archive::databaseUuid(databaseId));
+        QVariant confirmed = VersionedSettings::instance()->value(key);
+        if (!confirmed.isValid()) {
+            QStringList names;
+            for (const ChangedResource& changed : manager->changedResources())
+                names << changed.displayName;
+            confirmed = ask(tr("Changed Resources"),
+                            tr("This project updates its resources from their source paths. Take over the changed "
+                               "sources found on this computer now and from now on?"),
+                            names.join(u'\n'), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, tr("Update")) ==
+                        QMessageBox::Yes;
+            VersionedSettings::instance()->setValue(key, confirmed);
+        }
+        if (confirmed.toBool())
+            userChose = true;
+        else
+            manager->clearResourcesToReload();
+    } else {
         // Ask: the list of changed sources, and whether to take them over.
         QStringList names;
         for (const ChangedResource& changed : manager->changedResources())
@@ -807,10 +834,41 @@ void BrevixApp::applyNetworkProxy()
                                           preferences->value(BrevixPreferences::NetworkProxyPassword).toString());
 }
 
+std::optional<BrevixApp::TestPattern> BrevixApp::testPatternFromPreferences(quint32 kind, const QSize& frameSize,
+                                                                           double repeat, qint32 gridExponent)
+{
+    TestPattern pattern;
+    pattern.width = quint16(frameSize.width());
+    pattern.height = quint16(frameSize.height());
+    pattern.kind = kind;
+    if (kind >= 1 && kind <= 3)
+        pattern.parameter = gridExponent;
+    else if (kind == 0)
+        pattern.parameter = qint32(repeat * 65536.0);
+    else
+        return std::nullopt;
+    return pattern;
+}
+
+void BrevixApp::applySimulationTestPattern()
+{
+    const BrevixPreferences* preferences = BrevixPreferences::instance();
+    const std::optional<TestPattern> pattern = testPatternFromPreferences(
+        preferences->value(BrevixPreferences::SimulateTestPattern).toUInt(),
+        preferences->value(BrevixPreferences::SimulateTestPatternFrameSize).toSize(),
+        preferences->value(BrevixPreferences::SimulateTestPatternRepeat).toDouble(),
+        preferences->value(BrevixPreferences::SimulateTestPatternGridExponent).toInt());
+    // A kind this program does not know changes nothing.
+    if (pattern)
+        m_testPattern = pattern;
+}
+
 void BrevixApp::handlePreferenceValueChange(quint32 id, const QVariant&)
 {
     if (id >= BrevixPreferences::UseNetworkProxy && id <= BrevixPreferences::NetworkProxyPassword) {
         applyNetworkProxy();
+    } else if (id >= BrevixPreferences::SimulateTestPattern && id <= BrevixPreferences::SimulateTestPatternGridExponent) {
+        applySimulationTestPattern();
     } else if (id == BrevixPreferences::Theme) {
         applyResourcePaths();
         applyStyle();

@@ -14,6 +14,7 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
+#include <QtCore/QSize>
 #include <QtNetwork/QNetworkProxy>
 
 #include <optional>
@@ -95,6 +96,23 @@ public:
     // Rebuilds networkProxy from the preferences.
     void applyNetworkProxy();
 
+    // The simulation test pattern the preferences ask for: the frame size cut to 16 bits a side,
+    // the pattern kind and its parameter (kinds 1 to 3: the grid exponent; kind 0: the repeat in
+    // 16.16 fixed point); nothing for any other kind.
+    struct TestPattern {
+        quint16 width = 0;
+        quint16 height = 0;
+        quint32 kind = 0;
+        qint32 parameter = 0;
+        friend bool operator==(const TestPattern&, const TestPattern&) = default;
+    };
+    static std::optional<TestPattern> testPatternFromPreferences(quint32 kind, const QSize& frameSize, double repeat,
+                                                                 qint32 gridExponent);
+    // Reads preferences 41 to 44 into testPattern (kept as it was for a kind it does not know).
+    void applySimulationTestPattern();
+    // What the live-video test source is given.
+    const std::optional<TestPattern>& testPattern() const { return m_testPattern; }
+
     // Whether a file that failed to open was saved by a build dated after this one (build dates as
     // the compiler writes them, "Oct  2 2026"): it then gets the newer-build text, not the archive
     // error.
@@ -103,6 +121,8 @@ public:
     // Whether a changed resource's source path may be read in again: a regular file (also through
     // a link), never a folder, device or pipe.
     static bool isReloadableSource(const QString& path);
+    // Where this workstation keeps its answer to a project's "Always update from source path".
+    static QString alwaysUpdateSettingsKey(const QUuid& project);
 
     // Id of the one-second clock; 0 while no project is active.
     int clockTimerId() const { return m_clockTimerId; }
@@ -206,6 +226,7 @@ private:
     int m_clockTimerId = 0;
     EventRouter m_router;
     std::optional<QNetworkProxy> m_networkProxy;
+    std::optional<TestPattern> m_testPattern;
     QDateTime m_lastClockTick;
     bool m_playing = false;
     std::shared_ptr<ChangeListeners::Receivers> m_listenerReceivers;

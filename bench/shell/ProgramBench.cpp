@@ -1,14 +1,17 @@
 // Goals: start to idle offscreen under 1.5 s; open of a project with 10,000 fixtures and 1,000
-// timelines under 3 s; its save bounded by gzip speed (the counters give the file's size and
-// the rate it was written at, beside the rate gzip alone reaches on the same working folder).
+// timelines under 3 s, its activation (open to active) under 2 s; its save bounded by gzip speed
+// (the counters give the file's size and the rate it was written at, beside the rate gzip alone
+// reaches on the same working folder).
 
 #include "orchelin/SampleProject.h"
+#include "nimbet_core/SoftwareVersion.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +22,16 @@ namespace {
 
 struct Home {
     QTemporaryDir dir;
+    Home()
+    {
+        // The program's node controller stays on the loopback network.
+        QSettings settings(dir.filePath(QStringLiteral("Velmar Controls/Orchelin 2.conf")), QSettings::IniFormat);
+        const QString group = SoftwareVersion::currentVersion().toString(true) + QStringLiteral("/Network/Nodes/");
+        settings.setValue(group + QStringLiteral("DiscoveryGroup"), QStringLiteral("127.0.0.2"));
+        settings.setValue(group + QStringLiteral("DiscoveryPort"), 38907);
+        settings.setValue(group + QStringLiteral("NodeGroup"), QStringLiteral("127.0.0.1"));
+        settings.setValue(group + QStringLiteral("BroadcastAddress"), QStringLiteral("127.0.0.1"));
+    }
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -122,6 +135,24 @@ void BM_OpenLargeProject(benchmark::State& state)
     state.counters["file_MB"] = QFileInfo(project.path).size() / 1e6;
 }
 BENCHMARK(BM_OpenLargeProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The activation alone: from its first step to the project being active (developer log).
+void BM_ActivateLargeProject(benchmark::State& state)
+{
+    LargeProject& project = large();
+    for (auto _ : state) {
+        QProcess program;
+        if (startUntil(program, project.home, {QStringLiteral("-d"), QStringLiteral("--nosplash"), project.path},
+                       QStringLiteral("Activation: usage index and resources")) < 0)
+            state.SkipWithError("the program did not reach the activation");
+        const double seconds = waitFor(program, QStringLiteral("Project active"));
+        stop(program);
+        if (seconds < 0)
+            state.SkipWithError("the project did not become active");
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ActivateLargeProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveLargeProject(benchmark::State& state)
 {

@@ -325,6 +325,19 @@ TEST(ProjectLifecycle, TheProxyNeedsAHostAndAPortThatFitsSixteenBits)
     }
 }
 
+TEST(ProjectLifecycle, TheTestPatternTakesItsParameterByKind)
+{
+    using P = BrevixApp::TestPattern;
+    // Kind 0: the repeat in 16.16 fixed point, truncated; kinds 1 to 3: the grid exponent; the
+    // frame size cut to 16 bits a side.
+    EXPECT_EQ(BrevixApp::testPatternFromPreferences(0, QSize(640, 480), 1.5, 3), (P{640, 480, 0, 98304}));
+    EXPECT_EQ(BrevixApp::testPatternFromPreferences(0, QSize(640, 480), 0.00001, 3), (P{640, 480, 0, 0}));
+    EXPECT_EQ(BrevixApp::testPatternFromPreferences(2, QSize(70000, 5), 1.5, 4), (P{4464, 5, 2, 4}));
+    EXPECT_EQ(BrevixApp::testPatternFromPreferences(3, QSize(1, 1), 1.5, -2), (P{1, 1, 3, -2}));
+    EXPECT_FALSE(BrevixApp::testPatternFromPreferences(4, QSize(640, 480), 1.5, 3));
+    EXPECT_FALSE(BrevixApp::testPatternFromPreferences(0xFFFFFFFFu, QSize(640, 480), 1.5, 3));
+}
+
 TEST(ProjectLifecycle, OnlyALaterBuildDateGetsTheNewerBuildText)
 {
     const QString own = QStringLiteral("Sep 30 2026");
