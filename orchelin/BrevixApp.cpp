@@ -1,4 +1,5 @@
 #include "orchelin/BrevixApp.h"
+#include "appengine/upload/OutputLiveManager.h"
 
 #include "appengine/ArchiveCommand.h"
 #include "appengine/BrevixAppEngine.h"
@@ -185,6 +186,7 @@ BrevixApp::~BrevixApp()
     }
     m_engineLink.reset();
     TimelineBuilder::shutdown();
+    m_outputLiveManager.reset();
     m_appEngine.reset();
     destroyKernelManager();
     delete m_splash;
@@ -701,7 +703,7 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     bool changed = false;
     {
         Archive::EditTransaction transaction(databaseId);
-        UsageTracker::addRecords();
+        UsageTracker::activateProject();
         changed = checkChangedResources(databaseId);
         transaction.commit();
     }

@@ -28,6 +28,7 @@ struct Receivers;
 class NodeKey;
 struct ProjectFileHeader;
 class EngineProjectLink;
+class OutputLiveManager;
 class HeadlessConsole;
 class QSocketNotifier;
 class SplashScreen;
@@ -220,6 +221,9 @@ private:
     bool m_openClLoadFailed = false;
     std::unique_ptr<BrevixAppEngine> m_appEngine;
     std::unique_ptr<EngineProjectLink> m_engineLink;
+    // Output Live and Highlight; after the application engine, so it goes before the node
+    // controller it sends through.
+    std::unique_ptr<OutputLiveManager> m_outputLiveManager;
     QSocketNotifier* m_signalNotifier = nullptr;
     HeadlessConsole* m_console = nullptr;
     int m_playTimer = 0;

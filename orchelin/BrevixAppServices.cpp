@@ -16,12 +16,14 @@
 #include "appengine/EngineProjectLink.h"
 #include "appengine/issues/IssueTracker.h"
 #include "appengine/usage_tracker/NodeUsage.h"
+#include "appengine/upload/OutputLiveManager.h"
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
 #include "common/comms/NodeController.h"
 #include "common/comms/NodeNetworkSettings.h"
 #include "editor/OutputLiveMask.h"
 #include "io/LogMessage.h"
+#include "io/DmxRecordings.h"
 #include "io/TextGenerator.h"
 #include "io/TriggerManager.h"
 #include "model/ProjectInputs.h"
@@ -196,6 +198,9 @@ void BrevixApp::startServices()
     EngineHooks hooks = playback.hooks();
     hooks.reloadTextSlots = [] { TextGenerator::instance().loadProjectSlots(); };
     playback.setHooks(std::move(hooks));
+    // Text areas sample the text generator; recorded DMX plays from the project's unpacked recordings.
+    installTextGeneratorHooks();
+    installDmxRecordings();
 
     BrevixAppEngine& engine = *m_appEngine;
     if (!engine.issueTrackerSlot()) {
@@ -215,6 +220,8 @@ void BrevixApp::startServices()
         engine.nodeControllerSlot().reset(nodes);
         nodes->start();
     }
+    if (!m_outputLiveManager && engine.nodeController())
+        m_outputLiveManager = std::make_unique<OutputLiveManager>(engine.nodeController());
 }
 
 void BrevixApp::activateServicesBeforeEngine(int databaseId)
@@ -250,10 +257,14 @@ void BrevixApp::activateServicesAfterEngine(int databaseId)
     OutputLiveMask::instance().activate(databaseId);
     if (NodeController* nodes = m_appEngine->nodeController())
         nodes->setDirectNodes(directConnectAddresses(databaseId));
+    if (m_outputLiveManager)
+        m_outputLiveManager->activateProject();
 }
 
 void BrevixApp::deactivateServicesOnDisconnect()
 {
+    if (m_outputLiveManager)
+        m_outputLiveManager->deactivateProject();
     if (NodeController* nodes = m_appEngine ? m_appEngine->nodeController() : nullptr)
         nodes->setDirectNodes({});
     OutputLiveMask::instance().deactivate();
@@ -263,6 +274,7 @@ void BrevixApp::deactivateServicesOnDisconnect()
 void BrevixApp::deactivateServicesOfEnvironment()
 {
     PatchCache::instance().clear();
+    TextGenerator::instance().reset();
     if (IssueTracker* issues = m_appEngine ? m_appEngine->issueTracker() : nullptr)
         issues->deactivateProject();
 }
