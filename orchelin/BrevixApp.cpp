@@ -1,4 +1,5 @@
 #include "orchelin/BrevixApp.h"
+#include "appengine/ControllerProjectSave.h"
 #include "appengine/upload/OutputLiveManager.h"
 
 #include "appengine/ArchiveCommand.h"
@@ -911,7 +912,7 @@ void BrevixApp::setProjectModified(bool modified)
         editorProject->setModified(modified);
 }
 
-bool BrevixApp::commitProject(CommitType type, const QString&, ArchiveProject& project,
+bool BrevixApp::commitProject(CommitType type, const QString& path, ArchiveProject& project,
                               MessageHandler& handler) const
 {
     // A project of another class cannot be committed by this program: a failed commit.
@@ -920,6 +921,10 @@ bool BrevixApp::commitProject(CommitType type, const QString&, ArchiveProject& p
         handler.handleStringMessage(tr("The project cannot be saved by this program."));
         return false;
     }
+    // Provenance of a modified project, the stored file name of a new file, every resource type
+    // in an archive copy.
+    if (!ControllerProjectSave::prepareCommit(*target, int(type), path, type != CommitType::Save, handler))
+        return false;
     if (type == CommitType::Save)
         return true;
     if (type == CommitType::Archive)
