@@ -140,6 +140,11 @@ bool variableOf(lua_State* state, int index, Variant& result)
 
 LuaRef callLuaHandler(const LuaRef& handler, const QString& name, const std::vector<LuaRef>& arguments)
 {
+    return callLuaHandler(handler, std::function<QString()>([&name] { return name; }), arguments);
+}
+
+LuaRef callLuaHandler(const LuaRef& handler, const std::function<QString()>& name, const std::vector<LuaRef>& arguments)
+{
     lua_State* state = handler.state();
     if (!state)
         return LuaRef();
@@ -147,11 +152,11 @@ LuaRef callLuaHandler(const LuaRef& handler, const QString& name, const std::vec
     if (type == LUA_TNIL)
         return LuaRef(state);
     if (type != LUA_TFUNCTION) {
-        logText(2, name + QStringLiteral(" must be a function."));
+        logText(2, name() + QStringLiteral(" must be a function."));
         return LuaRef(state);
     }
     if (!lua_checkstack(state, int(arguments.size()) + 2)) {
-        logText(2, QStringLiteral("Error calling ") + name + QStringLiteral(": stack overflow"));
+        logText(2, QStringLiteral("Error calling ") + name() + QStringLiteral(": stack overflow"));
         return LuaRef(state);
     }
     handler.push();
@@ -163,7 +168,7 @@ LuaRef callLuaHandler(const LuaRef& handler, const QString& name, const std::vec
     if (lua_pcall(state, int(arguments.size()), 1, 0) != LUA_OK) {
         const QString message = luaMessage(state, -1);
         lua_pop(state, 1);
-        logText(2, QStringLiteral("Error calling ") + name + QStringLiteral(": ") + message);
+        logText(2, QStringLiteral("Error calling ") + name() + QStringLiteral(": ") + message);
         return LuaRef(state);
     }
     return LuaRef::pop(state);
@@ -319,6 +324,11 @@ LuaRef createVariablesTable(lua_State* state, const VariantList& variables, int 
 
 VariantList readVariablesTable(const LuaRef& table, const QString& name)
 {
+    return readVariablesTable(table, std::function<QString()>([&name] { return name; }));
+}
+
+VariantList readVariablesTable(const LuaRef& table, const std::function<QString()>& name)
+{
     VariantList result;
     lua_State* state = table.state();
     if (!state || !table.isTable())
@@ -330,14 +340,14 @@ VariantList readVariablesTable(const LuaRef& table, const QString& name)
     while (lua_next(state, index) != 0) {
         const bool keyOk = lua_type(state, -2) == LUA_TNUMBER && lua_isinteger(state, -2) && lua_tointeger(state, -2) == expected;
         if (!keyOk) {
-            logText(2, name + QStringLiteral(": ")
+            logText(2, name() + QStringLiteral(": ")
                            + tr("Invalid key detected and ignored. A variables array expects integer keys 1, 2, 3, etc."));
         } else {
             Variant variant;
             if (variableOf(state, -1, variant))
                 result.push_back(std::move(variant));
             else
-                logText(2, name + QStringLiteral(": ")
+                logText(2, name() + QStringLiteral(": ")
                                + tr("Value at index %1 is not valid. Values for an array of captured variables must be of type "
                                     "Variant, number, string or boolean.")
                                      .arg(qlonglong(expected)));

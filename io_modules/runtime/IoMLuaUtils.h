@@ -14,6 +14,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <vector>
 
 struct lua_State;
@@ -23,6 +24,9 @@ struct lua_State;
 // (a runaway handler stopped by the instruction budget or the memory cap included) logs
 // "Error calling <name>: <text>". Those cases give nil. Never raises, never throws.
 LuaRef callLuaHandler(const LuaRef& handler, const QString& name, const std::vector<LuaRef>& arguments = {});
+// The same with the name formed only when a line is logged (hot paths: forming a handler's name
+// looks up its module and template).
+LuaRef callLuaHandler(const LuaRef& handler, const std::function<QString()>& name, const std::vector<LuaRef>& arguments);
 
 // The Lua value of a property value: truth values, integers, reals and texts as themselves,
 // lists as array tables from 1. Any other type (an invalid variant included) logs the internal
@@ -52,6 +56,7 @@ LuaRef createVariablesTable(lua_State* state, const VariantList& variables, int 
 // value that is not a Variant, a number that fits, a text or a truth value, is skipped with a
 // warning that begins with the name.
 VariantList readVariablesTable(const LuaRef& table, const QString& name);
+VariantList readVariablesTable(const LuaRef& table, const std::function<QString()>& name);
 // At least as many variables as before and every earlier one unchanged.
 bool keepsCapturedVariables(const VariantList& updated, const VariantList& captured);
 // An empty proxy that reads through to the table, refuses every assignment with "Attempt to

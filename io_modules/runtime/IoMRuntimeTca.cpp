@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <type_traits>
 
 namespace {
@@ -44,13 +45,13 @@ Archive::ConstObjectPtr<T> lookUp(quint32 arrayId, quint32 objectId)
 
 // The captured-variable rule of condition and test handlers: on success the handler may append
 // variables but not change the earlier ones.
-void takeUpdatedVariables(const LuaRef& table, const QString& name, VariantList& variables)
+void takeUpdatedVariables(const LuaRef& table, const std::function<QString()>& name, VariantList& variables)
 {
     VariantList updated = IoMLuaUtils::readVariablesTable(table, name);
     if (IoMLuaUtils::keepsCapturedVariables(updated, variables))
         variables = std::move(updated);
     else
-        logText(2, name + QStringLiteral(": ")
+        logText(2, name() + QStringLiteral(": ")
                        + tr("When updating captured variables, existing captured variables may not be modified."));
 }
 
@@ -215,7 +216,7 @@ bool IoMRuntimeCondition::evaluate(const IoMPropertyValues& properties, VariantL
     const LuaRef result = callLuaHandler(m_conditionHandler, name, {readOnly, variablesTable});
     if (!result.isTrue())
         return false;
-    takeUpdatedVariables(variablesTable, name, variables);
+    takeUpdatedVariables(variablesTable, [&name] { return name; }, variables);
     return true;
 }
 
@@ -320,17 +321,22 @@ bool IoMRuntimeTrigger<IoMInstance>::callTestHandler(quint32 matchId, const IoMP
 {
     if (m_testHandler.isNil())
         return true;
-    const QString name = testHandlerName();
+    // The name needs the module and its template: formed only for a log line.
+    const std::function<QString()> name = [this] { return testHandlerName(); };
     LuaRef matchData(m_luaState);
     if (const auto found = m_matchProperties.find(matchId); found != m_matchProperties.end())
         matchData = found->second;
     else
-        logText(1, name + QStringLiteral(": ")
+        logText(1, name() + QStringLiteral(": ")
                        + tr("Internal error. Match Properties lost. Calling test handler with nil match properties"));
     const LuaRef variablesTable = IoMLuaUtils::createVariablesTable(m_luaState, variables);
     const LuaRef values = IoMLuaUtils::createValueTable(m_luaState, properties);
-    const LuaRef readOnly = IoMLuaUtils::makeReadOnlyTable(m_luaState, values, QStringLiteral("trigger properties"));
-    const LuaRef result = callLuaHandler(m_testHandler, name, {matchData, readOnly, variablesTable});
+    std::vector<LuaRef> arguments;
+    arguments.reserve(3);
+    arguments.push_back(std::move(matchData));
+    arguments.push_back(IoMLuaUtils::makeReadOnlyTable(m_luaState, values, QStringLiteral("trigger properties")));
+    arguments.push_back(variablesTable);
+    const LuaRef result = callLuaHandler(m_testHandler, name, arguments);
     if (!result.isTrue())
         return false;
     takeUpdatedVariables(variablesTable, name, variables);
