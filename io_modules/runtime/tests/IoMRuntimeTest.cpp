@@ -9,6 +9,7 @@
 #include "io_modules/runtime/IoM.h"
 #include "io_modules/runtime/IoMLuaUtils.h"
 #include "io_modules/runtime/IoMRuntimeProperty.h"
+#include "io_modules/runtime/IoMRuntimePropertyLua.h"
 #include "io_modules/runtime/IoMRuntimeTca.h"
 #include "io_modules/runtime/IoModuleRequire.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
@@ -215,6 +216,15 @@ TEST_F(Runtime, PropertyValuesAreReadFromTheProjectEachTime)
     port.getPropertyValue().push();
     EXPECT_STREQ(lua_tostring(L, -1), "6000");
     lua_pop(L, 1);
+
+    // The Lua view: value reads through, handlers are set from the script, value is read only.
+    pushIoMRuntimeProperty(L, &port);
+    lua_setglobal(L, "port");
+    ASSERT_EQ(run("seen = port.value; port.is_enabled = function() return port.value ~= '6000' end"), "");
+    EXPECT_EQ(globalText("seen"), "6000");
+    EXPECT_FALSE(port.callIsEnabledHandler());
+    EXPECT_TRUE(port.callIsVisibleHandler());
+    EXPECT_NE(run("port.value = 1").find("no writable member 'value'"), std::string::npos);
 
     LogCapture log;
     EXPECT_TRUE(IoMRuntimeProperty<IoMInstance>(L, instanceId, QStringLiteral("Nope")).getPropertyValue().isNil());
