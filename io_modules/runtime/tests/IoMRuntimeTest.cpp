@@ -633,6 +633,15 @@ TEST_F(Require, FindsCachesAndReportsMisses)
     ASSERT_EQ(inEnvironment("s = require('secret')"), "");
     EXPECT_EQ(envText("s"), "hidden");
 
+    // A file found through the bare "?" template is refused by the loader.
+    dir.write(QStringLiteral("plain"), "return 1");
+    const std::string plain = inEnvironment("require('plain')");
+    EXPECT_NE(plain.find("require \"plain\": The module could not be compiled ["), std::string::npos) << plain;
+
+    // Replacing package.loaded does not change the cache require uses.
+    ASSERT_EQ(inEnvironment("package.loaded = {}; require('quiet')"), "");
+    EXPECT_EQ(envText("quiet"), "1");
+
     // Errors of the file and of compiling it, and a path that is not a string.
     dir.write(QStringLiteral("broken.lua"), "return (");
     dir.write(QStringLiteral("raises.lua"), "error('bad file')");
