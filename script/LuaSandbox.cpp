@@ -228,6 +228,13 @@ void LuaSandbox::startRun()
         lua_sethook(m_state, &LuaSandbox::countHook, LUA_MASKCOUNT, HookInterval);
 }
 
+void LuaSandbox::startRunOf(lua_State* state)
+{
+    void* self = nullptr;
+    if (state && lua_getallocf(state, &self) == &LuaSandbox::allocate && self)
+        static_cast<LuaSandbox*>(self)->startRun();
+}
+
 bool LuaSandbox::create()
 {
     if (m_state)

@@ -40,6 +40,8 @@ public:
     quint64 instructionBudget() const { return m_budget; }
     // Starts a new budget; called before every run.
     void startRun();
+    // Starts a new budget for the sandbox that made the state; nothing for another state.
+    static void startRunOf(lua_State* state);
 
     // Compiles the source (text only) under the chunk name and writes its bytecode (debug
     // information kept). On failure answers the load status and sets the message.
