@@ -1,0 +1,320 @@
+#include "opencl/OpenClEffectPlayers.h"
+
+#include "opencl/OpenClManager.h"
+#include "opencl/OpenClTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+OpenClManager* manager() { return OpenClManager::get(); }
+
+cl_float4 opaque(const RGBData& c) { return cl_float4{{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, 1.0f}}; }
+
+} // namespace
+
+OpenClEffectPlayer::OpenClEffectPlayer(const char* name)
+    : m_name(name)
+{
+    if (OpenClManager* m = manager())
+        m->objectCreated();
+}
+
+OpenClEffectPlayer::~OpenClEffectPlayer()
+{
+    // The derived players' objects are gone already; what remains here is the holder and buffer.
+    m_common.clean();
+    if (m_paramBuffer())
+        finishPendingWrites();
+    m_paramBuffer = cl::Buffer();
+    if (OpenClManager* m = manager())
+        m->objectDestroyed();
+}
+
+float OpenClEffectPlayer::phase(qint32 time, quint32 period)
+{
+    return period ? float(std::fmod(double(time), double(period)) / double(period)) : 0.0f;
+}
+
+float OpenClEffectPlayer::phaseMs(qint32 time, quint32 period)
+{
+    return period ? float(std::fmod(double(time) * 10.0, double(period)) / double(period)) : 0.0f;
+}
+
+bool OpenClEffectPlayer::createParamBuffer()
+{
+    cl_int status = CL_SUCCESS;
+    m_paramBuffer = ::createParamBuffer(64, status);
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "%s::initPlayer - failed to create input param buffer (error %d)", m_name, status);
+        return false;
+    }
+    return true;
+}
+
+bool OpenClEffectPlayer::createContourImage(cl::Image2D& image, int kind)
+{
+    const cl_mem_flags flags = kind == ContourParameters::Noise
+                                   ? CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR | CL_MEM_HOST_WRITE_ONLY
+                                   : CL_MEM_READ_WRITE | CL_MEM_HOST_NO_ACCESS;
+    cl_int status = CL_SUCCESS;
+    image = cl::Image2D(manager()->context(), flags, manager()->greyscaleImageFormat(CL_UNORM_INT8, flags),
+                        std::max<size_t>(m_width, 1), std::max<size_t>(m_height, 1), 0, nullptr, &status);
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "%s::initPlayer - failed to create input image (error %d)", m_name, status);
+        return false;
+    }
+    return true;
+}
+
+void OpenClEffectPlayer::initPlayer()
+{
+    if (state == Ready)
+        cleanPlayer();
+    // An empty picture has nothing to render and no image to create.
+    const bool ok = manager() && manager()->isInitialised() && m_width > 0 && m_height > 0 &&
+                    m_common.initialiseOutputImage(m_width, m_height, false) && initialiseObjects();
+    state = ok ? Ready : InitialisationFailed;
+    if (!ok)
+        m_common.invalidateOutput();
+}
+
+void OpenClEffectPlayer::cleanPlayer()
+{
+    m_common.clean();
+    cleanObjects();
+    if (m_paramBuffer())
+        finishPendingWrites();
+    m_paramBuffer = cl::Buffer();
+    state = Cleaned;
+}
+
+void OpenClEffectPlayer::generateFrame(const MediaPlayerFrameParams& frame)
+{
+    if (state != Ready) {
+        OpenClTrace::trace(0, "%s::generateFrame - previous initialisation error", m_name);
+        return;
+    }
+    if (!launchesFrames())
+        return;
+    size_t size = 0;
+    const void* record = frameParams(frame, size);
+    // The write does not block: its bytes live in this base, which waits for the queue before it
+    // goes (the derived player's members are gone by then).
+    size = std::min(size, m_frameBytes.size());
+    std::memcpy(m_frameBytes.data(), record, size);
+    cl_int status = manager()->queue().enqueueWriteBuffer(m_paramBuffer, CL_FALSE, 0, size, m_frameBytes.data());
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "%s::generateFrame - failed to write params (error %d)", m_name, status);
+        m_common.invalidateOutput();
+        return;
+    }
+    cl::Kernel* kernel = manager()->getKernel(frameKernel());
+    if (!kernel) {
+        OpenClTrace::trace(0, "%s::generateFrame - failed to fetch kernel", m_name);
+        m_common.invalidateOutput();
+        return;
+    }
+    std::vector<const cl::Memory*> args{&m_paramBuffer};
+    for (const cl::Memory* input : frameInputs())
+        args.push_back(input);
+    args.push_back(&m_common.outputImage);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const cl_mem handle = (*args[i])();
+        status = ::clSetKernelArg((*kernel)(), cl_uint(i), sizeof(cl_mem), &handle);
+        if (status != CL_SUCCESS) {
+            OpenClTrace::trace(0, "%s::generateFrame - failed to set kernel arg %d (error %d)", m_name, int(i) + 1,
+                               status);
+            m_common.invalidateOutput();
+            return;
+        }
+    }
+    cl::Event done;
+    status = launch2D(*kernel, m_width, m_height, &done);
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "%s::generateFrame - failed to enqueue kernel (error %d)", m_name, status);
+        m_common.invalidateOutput();
+        return;
+    }
+    m_common.outputEvent = done;
+}
+
+// ---- Strobe ----
+
+StrobeMediaPlayer::StrobeMediaPlayer(const StrobeMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("StrobeMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+}
+
+bool StrobeMediaPlayer::initialiseObjects()
+{
+    if (m_init.period == 0) {
+        OpenClTrace::trace(0, "StrobeMediaPlayer::initPlayer - zero period");
+        return false;
+    }
+    return createParamBuffer();
+}
+
+const void* StrobeMediaPlayer::frameParams(const MediaPlayerFrameParams& frame, size_t& size)
+{
+    m_params = Params{};
+    m_params.colour = opaque(m_init.colour);
+    m_params.transparent = m_init.transparent ? 1 : 0;
+    m_params.active = float(m_init.duration) / float(m_init.period);
+    m_params.t = phaseMs(frame.time, m_init.period);
+    size = sizeof(m_params);
+    return &m_params;
+}
+
+int StrobeMediaPlayer::frameKernel() const { return OpenClManager::StrobeKernel; }
+
+// ---- Crossfade ----
+
+CrossfadeMediaPlayer::CrossfadeMediaPlayer(const CrossfadeMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("CrossfadeMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+}
+
+bool CrossfadeMediaPlayer::initialiseObjects()
+{
+    if (m_init.duration == 0) {
+        OpenClTrace::trace(0, "CrossfadeMediaPlayer::initPlayer - zero period");
+        return false;
+    }
+    return createParamBuffer();
+}
+
+const void* CrossfadeMediaPlayer::frameParams(const MediaPlayerFrameParams& frame, size_t& size)
+{
+    m_params = Params{};
+    clForegroundAndBackgroundColours(m_init.backColour, m_init.frontColour, m_params.backColour, m_params.frontColour);
+    m_params.t = phase(frame.time, m_init.duration);
+    size = sizeof(m_params);
+    return &m_params;
+}
+
+int CrossfadeMediaPlayer::frameKernel() const { return OpenClManager::CrossfadeKernel; }
+
+// ---- Burst 2D ----
+
+Burst2DMediaPlayer::Burst2DMediaPlayer(const Burst2DMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("Burst2DMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+    // Pulse shapes outside the four tables draw the half sine.
+    switch (params.fx) {
+    case 3:
+        m_params.fxTable = 1;
+        break;
+    case 4:
+        m_params.fxTable = 2;
+        break;
+    case 6:
+        m_params.fxTable = 3;
+        m_params.reverseFx = 1;
+        break;
+    default:
+        m_params.fxTable = 0;
+        break;
+    }
+    const float span = params.pulseSpeed + params.pulseWidth;
+    const float k = m_params.fxTable == 1 ? 2.0f : 1.0f;
+    m_params.active = span > 0.0f ? k * params.pulseWidth / span : 0.0f;
+}
+
+bool Burst2DMediaPlayer::initialiseObjects()
+{
+    const float span = m_init.pulseSpeed + m_init.pulseWidth;
+    if (m_init.period == 0 || !(span > 0.0f) || !std::isfinite(span) || !(m_params.active > 0.0f)) {
+        OpenClTrace::trace(0, "Burst2DMediaPlayer::initPlayer - invalid period or pulse");
+        return false;
+    }
+    if (!createParamBuffer() || !createContourImage(m_contour, m_init.contour.kind) || !m_gradient.initialise())
+        return false;
+    GradientInitParams gradient;
+    gradient.width = m_width;
+    gradient.height = m_height;
+    gradient.offsetDegrees = 0;
+    gradient.reverse = m_init.reverse ? 1 : 0;
+    gradient.looping = 1;
+    gradient.contour = m_init.contour;
+    return m_gradient.queueGradient(m_contour, gradient);
+}
+
+void Burst2DMediaPlayer::cleanObjects()
+{
+    m_gradient.clean();
+    m_contour = cl::Image2D();
+}
+
+const void* Burst2DMediaPlayer::frameParams(const MediaPlayerFrameParams& frame, size_t& size)
+{
+    clForegroundAndBackgroundColours(m_init.backColour, m_init.frontColour, m_params.backColour, m_params.frontColour);
+    m_params.t = phase(frame.time, m_init.period);
+    m_params.pulseSpeed = m_init.pulseSpeed;
+    m_params.pulseWidth = m_init.pulseWidth;
+    m_params.phaseShift = float(m_init.phaseShift);
+    size = sizeof(m_params);
+    return &m_params;
+}
+
+int Burst2DMediaPlayer::frameKernel() const { return OpenClManager::Burst2DKernel; }
+
+// ---- Gradient ----
+
+GradientMediaPlayer::GradientMediaPlayer(const GradientMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("GradientMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+}
+
+bool GradientMediaPlayer::initialiseObjects()
+{
+    if (!createContourImage(m_contour, m_init.contour.kind) || !m_gradient.initialise() || !m_colour.initialise())
+        return false;
+    GradientInitParams gradient;
+    gradient.width = m_width;
+    gradient.height = m_height;
+    gradient.contour = m_init.contour;
+    if (!m_gradient.queueGradient(m_contour, gradient) || !m_colour.queueLookupInit(m_init.stops))
+        return false;
+    return m_colour.queueColour(m_contour, m_common.outputImage, ColourFrameParams{m_width, m_height, 0.0f},
+                                &m_common.outputEvent);
+}
+
+void GradientMediaPlayer::cleanObjects()
+{
+    m_gradient.clean();
+    m_colour.clean();
+    m_contour = cl::Image2D();
+}
+
+// ---- Factory ----
+
+std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParams& params)
+{
+    switch (params.type()) {
+    case Burst2DMediaPlayerInitParams::TypeId:
+        return std::make_unique<Burst2DMediaPlayer>(static_cast<const Burst2DMediaPlayerInitParams&>(params));
+    case CrossfadeMediaPlayerInitParams::TypeId:
+        return std::make_unique<CrossfadeMediaPlayer>(static_cast<const CrossfadeMediaPlayerInitParams&>(params));
+    case GradientMediaPlayerInitParams::TypeId:
+        return std::make_unique<GradientMediaPlayer>(static_cast<const GradientMediaPlayerInitParams&>(params));
+    case StrobeMediaPlayerInitParams::TypeId:
+        return std::make_unique<StrobeMediaPlayer>(static_cast<const StrobeMediaPlayerInitParams&>(params));
+    default:
+        return nullptr;
+    }
+}

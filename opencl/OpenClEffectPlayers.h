@@ -1,0 +1,148 @@
+#pragma once
+// The effect players of the library: each turns its init record into an output image per engine
+// frame on the device. Records are checked when the player is initialised: a record the kernels
+// could not render without dividing by zero or reading past a table gives state 2 (no frame).
+
+#include "opencl/OpenClMediaCommon.h"
+
+#include "playback/MediaPlayer.h"
+#include "playback/MediaPlayerInitParams.h"
+
+#include <memory>
+
+// What the players share: the state, the output holder, one parameter buffer, the trace name and
+// the live-object count of the manager.
+class OpenClEffectPlayer : public MediaPlayer {
+public:
+    ~OpenClEffectPlayer() override;
+    void initPlayer() override;
+    void cleanPlayer() override;
+    void generateFrame(const MediaPlayerFrameParams& frame) override;
+    bool getImageRef(void*& image) override { return m_common.getImageRef(image); }
+
+    // The phase of a period in frame-time units (ticks), and of one in milliseconds.
+    static float phase(qint32 time, quint32 period);
+    static float phaseMs(qint32 time, quint32 period);
+
+protected:
+    explicit OpenClEffectPlayer(const char* name);
+
+    // The player's own objects and one-time launches; false ends initialisation with state 2.
+    virtual bool initialiseObjects() = 0;
+    virtual void cleanObjects() {}
+    // Fills the parameter record of the frame; returns its bytes.
+    virtual const void* frameParams(const MediaPlayerFrameParams& frame, size_t& size) = 0;
+    // The frame kernel and its arguments after the parameter buffer (the output image last).
+    virtual int frameKernel() const = 0;
+    virtual std::vector<const cl::Memory*> frameInputs() const { return {}; }
+    virtual bool launchesFrames() const { return true; }
+
+    bool createParamBuffer();
+    bool createContourImage(cl::Image2D& image, int kind);
+    quint16 width() const { return m_width; }
+    quint16 height() const { return m_height; }
+
+    const char* m_name;
+    quint16 m_width = 0;
+    quint16 m_height = 0;
+    OpenClMediaCommon m_common;
+    cl::Buffer m_paramBuffer;
+    std::array<quint8, 64> m_frameBytes{};
+};
+
+class StrobeMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit StrobeMediaPlayer(const StrobeMediaPlayerInitParams& params);
+
+private:
+    struct Params {
+        cl_float4 colour;
+        qint32 transparent;
+        float active;
+        float t;
+        quint8 padding[36];
+    };
+    static_assert(sizeof(Params) == 64);
+    bool initialiseObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams& frame, size_t& size) override;
+    int frameKernel() const override;
+
+    StrobeMediaPlayerInitParams m_init;
+    Params m_params{};
+};
+
+class CrossfadeMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit CrossfadeMediaPlayer(const CrossfadeMediaPlayerInitParams& params);
+
+private:
+    struct Params {
+        cl_float4 backColour;
+        cl_float4 frontColour;
+        float t;
+        quint8 padding[28];
+    };
+    static_assert(sizeof(Params) == 64);
+    bool initialiseObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams& frame, size_t& size) override;
+    int frameKernel() const override;
+
+    CrossfadeMediaPlayerInitParams m_init;
+    Params m_params{};
+};
+
+class Burst2DMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit Burst2DMediaPlayer(const Burst2DMediaPlayerInitParams& params);
+    float active() const { return m_params.active; }
+
+private:
+    struct Params {
+        cl_float4 backColour;
+        cl_float4 frontColour;
+        qint32 fxTable;
+        qint32 reverseFx;
+        float active;
+        float t;
+        float pulseSpeed;
+        float pulseWidth;
+        float phaseShift;
+        qint32 padding;
+    };
+    static_assert(sizeof(Params) == 64);
+    bool initialiseObjects() override;
+    void cleanObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams& frame, size_t& size) override;
+    int frameKernel() const override;
+    std::vector<const cl::Memory*> frameInputs() const override { return {&m_contour}; }
+
+    Burst2DMediaPlayerInitParams m_init;
+    GradientGenerator m_gradient;
+    cl::Image2D m_contour;
+    Params m_params{};
+};
+
+// A static picture: the contour coloured through the stops once; no launch per frame.
+class GradientMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit GradientMediaPlayer(const GradientMediaPlayerInitParams& params);
+
+private:
+    bool initialiseObjects() override;
+    void cleanObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams&, size_t& size) override
+    {
+        size = 0;
+        return nullptr;
+    }
+    int frameKernel() const override { return -1; }
+    bool launchesFrames() const override { return false; }
+
+    GradientMediaPlayerInitParams m_init;
+    GradientGenerator m_gradient;
+    ColourGenerator m_colour;
+    cl::Image2D m_contour;
+};
+
+// The player for a record, or null for a type without one.
+std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParams& params);

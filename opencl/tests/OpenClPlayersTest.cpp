@@ -1,0 +1,235 @@
+// The effect players on the PoCL device, through the manager's factory: the states, the frames of
+// the strobe, the crossfade, the burst and the static gradient read back from their output images,
+// and the records refused at initialisation.
+
+#include "opencl/tests/OpenClTestSupport.h"
+
+#include "opencl/OpenClEffectPlayers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+OpenClManager* manager() { return OpenClManager::get(); }
+
+// Red, green, blue, alpha of every pixel of the player's current image (copied on the device into
+// an image the host may read: the player's own image is not host-readable).
+std::vector<std::array<int, 4>> frame(MediaPlayer& player, int width, int height)
+{
+    void* ref = nullptr;
+    EXPECT_TRUE(player.getImageRef(ref));
+    if (!ref)
+        return {};
+    const cl::Image2D& source = static_cast<OpenClMediaCommon*>(ref)->outputImage;
+    cl_int status = CL_SUCCESS;
+    cl::Image2D copy(manager()->context(), CL_MEM_READ_WRITE, cl::ImageFormat(CL_BGRA, CL_UNORM_INT8), size_t(width),
+                     size_t(height), 0, nullptr, &status);
+    EXPECT_EQ(status, CL_SUCCESS);
+    cl::array<cl::size_type, 3> origin{0, 0, 0};
+    cl::array<cl::size_type, 3> region{size_t(width), size_t(height), 1};
+    EXPECT_EQ(manager()->queue().enqueueCopyImage(source, copy, origin, origin, region), CL_SUCCESS);
+    std::vector<quint8> bytes(size_t(width) * size_t(height) * 4);
+    EXPECT_EQ(manager()->queue().enqueueReadImage(copy, CL_TRUE, origin, region, 0, 0, bytes.data()), CL_SUCCESS);
+    std::vector<std::array<int, 4>> out;
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+        out.push_back({bytes[i + 2], bytes[i + 1], bytes[i], bytes[i + 3]});
+    return out;
+}
+
+std::unique_ptr<MediaPlayer> create(const MediaPlayerInitParams& params)
+{
+    return manager()->createMediaPlayerInternal(params);
+}
+
+class OpenClPlayers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        OpenClManager* engine = OpenClTest::engine();
+        ASSERT_NE(engine, nullptr);
+        const auto [platform, device] = OpenClTest::poclDevice();
+        ASSERT_GE(platform, 0);
+        if (!engine->isInitialised()) {
+            ASSERT_TRUE(engine->initialise(platform, device));
+        }
+    }
+    static void TearDownTestSuite() { OpenClTest::release(); }
+
+    void SetUp() override { ASSERT_TRUE(manager() && manager()->isInitialised()); }
+};
+
+TEST_F(OpenClPlayers, FactoryAndStates)
+{
+    EXPECT_EQ(create(LiveVideoMediaPlayerInitParams()), nullptr);
+
+    StrobeMediaPlayerInitParams strobe;
+    strobe.width = 4;
+    strobe.height = 2;
+    std::unique_ptr<MediaPlayer> player = create(strobe);
+    ASSERT_NE(dynamic_cast<StrobeMediaPlayer*>(player.get()), nullptr);
+    EXPECT_EQ(manager()->liveObjects(), 1);
+    EXPECT_EQ(player->state, MediaPlayer::Created);
+
+    // A frame before initialisation: only the trace, no image.
+    OpenClTest::clearLog();
+    player->generateFrame(MediaPlayerFrameParams{5});
+    EXPECT_TRUE(OpenClTest::logged("StrobeMediaPlayer::generateFrame - previous initialisation error"));
+    void* ref = nullptr;
+    EXPECT_FALSE(player->getImageRef(ref));
+
+    player->initPlayer();
+    EXPECT_EQ(player->state, MediaPlayer::Ready);
+    EXPECT_FALSE(player->getImageRef(ref));
+    player->generateFrame(MediaPlayerFrameParams{5});
+    EXPECT_TRUE(player->getImageRef(ref));
+    player->cleanPlayer();
+    EXPECT_EQ(player->state, MediaPlayer::Cleaned);
+    EXPECT_FALSE(player->getImageRef(ref));
+    // Initialised again after a clean.
+    player->initPlayer();
+    EXPECT_EQ(player->state, MediaPlayer::Ready);
+    player.reset();
+    EXPECT_EQ(manager()->liveObjects(), 0);
+}
+
+TEST_F(OpenClPlayers, StrobeLitThenBlack)
+{
+    StrobeMediaPlayerInitParams params;
+    params.width = 3;
+    params.height = 2;
+    params.period = 1000;
+    params.duration = 100;
+    params.colour = RGBData(255, 128, 0, 7);
+    auto player = create(params);
+    player->initPlayer();
+    ASSERT_EQ(player->state, MediaPlayer::Ready);
+    player->generateFrame(MediaPlayerFrameParams{5}); // 50 ms
+    for (const auto& p : frame(*player, 3, 2))
+        EXPECT_EQ(p, (std::array<int, 4>{255, 128, 0, 255}));
+    player->generateFrame(MediaPlayerFrameParams{20}); // 200 ms
+    for (const auto& p : frame(*player, 3, 2))
+        EXPECT_EQ(p, (std::array<int, 4>{0, 0, 0, 255}));
+
+    params.transparent = true;
+    auto clear = create(params);
+    clear->initPlayer();
+    clear->generateFrame(MediaPlayerFrameParams{120}); // 1200 ms: 0.2 of the next cycle
+    EXPECT_EQ(frame(*clear, 3, 2)[0], (std::array<int, 4>{0, 0, 0, 0}));
+    clear->generateFrame(MediaPlayerFrameParams{105}); // 1050 ms
+    EXPECT_EQ(frame(*clear, 3, 2)[0][0], 255);
+}
+
+TEST_F(OpenClPlayers, CrossfadeFromColourBToColourA)
+{
+    CrossfadeMediaPlayerInitParams params;
+    params.width = 2;
+    params.height = 2;
+    params.duration = 100;
+    params.backColour = RGBData(0, 0, 255);
+    params.frontColour = RGBData(255, 255, 255);
+    auto player = create(params);
+    player->initPlayer();
+    ASSERT_EQ(player->state, MediaPlayer::Ready);
+    player->generateFrame(MediaPlayerFrameParams{0});
+    EXPECT_EQ(frame(*player, 2, 2)[3], (std::array<int, 4>{255, 255, 255, 255}));
+    player->generateFrame(MediaPlayerFrameParams{150});
+    const auto mid = frame(*player, 2, 2)[0];
+    EXPECT_NEAR(mid[0], 128, 1);
+    EXPECT_EQ(mid[2], 255);
+}
+
+TEST_F(OpenClPlayers, BurstSquarePulseLitForAQuarter)
+{
+    Burst2DMediaPlayerInitParams params;
+    params.width = 1;
+    params.height = 1;
+    params.period = 100;
+    params.contour.kind = ContourParameters::Radial; // the single pixel sits at the centre: value 0
+    params.fx = 3;
+    params.pulseSpeed = 3;
+    params.pulseWidth = 1;
+    params.backColour = RGBData(0, 0, 0, 255);
+    params.frontColour = RGBData(255, 0, 0, 255);
+    auto player = create(params);
+    auto* burst = dynamic_cast<Burst2DMediaPlayer*>(player.get());
+    ASSERT_NE(burst, nullptr);
+    EXPECT_FLOAT_EQ(burst->active(), 0.5f);
+    player->initPlayer();
+    ASSERT_EQ(player->state, MediaPlayer::Ready);
+    // With contour value 0 the phase u is t: lit while u/active lies in the square's first half,
+    // that is for t below a quarter of the cycle.
+    int lit = 0;
+    for (int time = 0; time < 100; time += 5) {
+        player->generateFrame(MediaPlayerFrameParams{time});
+        if (frame(*player, 1, 1)[0][0] == 255)
+            ++lit;
+    }
+    EXPECT_GE(lit, 4);
+    EXPECT_LE(lit, 6);
+
+    // No pulse span: refused at initialisation.
+    params.pulseSpeed = 0;
+    params.pulseWidth = 0;
+    auto refused = create(params);
+    refused->initPlayer();
+    EXPECT_EQ(refused->state, MediaPlayer::InitialisationFailed);
+}
+
+TEST_F(OpenClPlayers, GradientKeepsItsFrameWithoutLaunches)
+{
+    GradientMediaPlayerInitParams params;
+    params.width = 10;
+    params.height = 4;
+    params.contour.kind = ContourParameters::Linear;
+    params.contour.repeatCount = 65536;
+    params.stops = {{0.0, RGBData(255, 0, 0)}, {1.0, RGBData(0, 0, 255)}};
+    auto player = create(params);
+    player->initPlayer();
+    ASSERT_EQ(player->state, MediaPlayer::Ready);
+    const auto first = frame(*player, 10, 4);
+    ASSERT_EQ(first.size(), 40u);
+    // Row 0 is an eighth of the way from red to blue.
+    EXPECT_NEAR(first[0][0], 223, 2);
+    EXPECT_NEAR(first[0][2], 32, 2);
+    void* before = nullptr;
+    ASSERT_TRUE(player->getImageRef(before));
+    const cl_event event = static_cast<OpenClMediaCommon*>(before)->outputEvent();
+    for (int time = 0; time < 5; ++time)
+        player->generateFrame(MediaPlayerFrameParams{time * 37});
+    EXPECT_EQ(static_cast<OpenClMediaCommon*>(before)->outputEvent(), event);
+    EXPECT_EQ(frame(*player, 10, 4), first);
+}
+
+TEST_F(OpenClPlayers, BadRecordsGiveNoFrame)
+{
+    StrobeMediaPlayerInitParams strobe;
+    strobe.width = 2;
+    strobe.height = 2;
+    strobe.period = 0;
+    auto player = create(strobe);
+    player->initPlayer();
+    EXPECT_EQ(player->state, MediaPlayer::InitialisationFailed);
+    OpenClTest::clearLog();
+    player->generateFrame(MediaPlayerFrameParams{1});
+    EXPECT_TRUE(OpenClTest::logged("previous initialisation error"));
+
+    GradientMediaPlayerInitParams gradient;
+    gradient.width = 4;
+    gradient.height = 4;
+    gradient.contour.kind = ContourParameters::PerlinNoise;
+    gradient.contour.depth = 17;
+    auto deep = create(gradient);
+    deep->initPlayer();
+    EXPECT_EQ(deep->state, MediaPlayer::InitialisationFailed);
+    void* ref = nullptr;
+    EXPECT_FALSE(deep->getImageRef(ref));
+
+    CrossfadeMediaPlayerInitParams empty; // no size
+    auto nothing = create(empty);
+    nothing->initPlayer();
+    EXPECT_EQ(nothing->state, MediaPlayer::InitialisationFailed);
+}
+
+} // namespace
