@@ -3,6 +3,9 @@
 #include "opencl/OpenClManager.h"
 #include "opencl/OpenClTrace.h"
 
+#include <boost/random/linear_congruential.hpp>
+#include <boost/random/uniform_int_distribution.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -97,8 +100,12 @@ void OpenClEffectPlayer::generateFrame(const MediaPlayerFrameParams& frame)
         OpenClTrace::trace(0, "%s::generateFrame - previous initialisation error", m_name);
         return;
     }
-    if (!launchesFrames())
-        return;
+    if (launchesFrames() && !queueFrame(frame))
+        m_common.invalidateOutput();
+}
+
+bool OpenClEffectPlayer::queueFrame(const MediaPlayerFrameParams& frame)
+{
     size_t size = 0;
     const void* record = frameParams(frame, size);
     // The write does not block: its bytes live in this base, which waits for the queue before it
@@ -108,14 +115,12 @@ void OpenClEffectPlayer::generateFrame(const MediaPlayerFrameParams& frame)
     cl_int status = manager()->queue().enqueueWriteBuffer(m_paramBuffer, CL_FALSE, 0, size, m_frameBytes.data());
     if (status != CL_SUCCESS) {
         OpenClTrace::trace(0, "%s::generateFrame - failed to write params (error %d)", m_name, status);
-        m_common.invalidateOutput();
-        return;
+        return false;
     }
     cl::Kernel* kernel = manager()->getKernel(frameKernel());
     if (!kernel) {
         OpenClTrace::trace(0, "%s::generateFrame - failed to fetch kernel", m_name);
-        m_common.invalidateOutput();
-        return;
+        return false;
     }
     std::vector<const cl::Memory*> args{&m_paramBuffer};
     for (const cl::Memory* input : frameInputs())
@@ -127,18 +132,17 @@ void OpenClEffectPlayer::generateFrame(const MediaPlayerFrameParams& frame)
         if (status != CL_SUCCESS) {
             OpenClTrace::trace(0, "%s::generateFrame - failed to set kernel arg %d (error %d)", m_name, int(i) + 1,
                                status);
-            m_common.invalidateOutput();
-            return;
+            return false;
         }
     }
     cl::Event done;
     status = launch2D(*kernel, m_width, m_height, &done);
     if (status != CL_SUCCESS) {
         OpenClTrace::trace(0, "%s::generateFrame - failed to enqueue kernel (error %d)", m_name, status);
-        m_common.invalidateOutput();
-        return;
+        return false;
     }
     m_common.outputEvent = done;
+    return true;
 }
 
 // ---- Strobe ----
@@ -301,6 +305,137 @@ void GradientMediaPlayer::cleanObjects()
     m_contour = cl::Image2D();
 }
 
+// ---- Colour chase and random colour ----
+
+ColourChaseMediaPlayer::ColourChaseMediaPlayer(const ColourChaseMediaPlayerInitParams& params, const char* name)
+    : OpenClEffectPlayer(name)
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+}
+
+bool ColourChaseMediaPlayer::initialiseObjects()
+{
+    if (m_init.period == 0) {
+        OpenClTrace::trace(0, "%s::initPlayer - zero period", m_name);
+        return false;
+    }
+    const cl_mem_flags flags = CL_MEM_READ_WRITE | CL_MEM_HOST_NO_ACCESS;
+    cl_int status = CL_SUCCESS;
+    m_offsets = cl::Image2D(manager()->context(), flags, manager()->greyscaleImageFormat(CL_FLOAT, flags), m_width,
+                            m_height, 0, nullptr, &status);
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "%s::initPlayer - failed to create input image (error %d)", m_name, status);
+        return false;
+    }
+    if (!m_offsetStyle.initialise() || !m_chase.initialise(m_init.colours, int(m_init.colourOrder), m_init.fade))
+        return false;
+    OffsetStyleInitParams offsets;
+    offsets.width = m_width;
+    offsets.height = m_height;
+    offsets.offsetStyle = qint32(m_init.offsetStyle);
+    offsets.scale = 1.0f;
+    offsets.reverseDirection = m_init.reverseDirection ? 1 : 0;
+    offsets.buddying = m_init.buddying;
+    offsets.repeat = m_init.repeat;
+    return m_offsetStyle.queueOffsetStyle(m_offsets, offsets);
+}
+
+void ColourChaseMediaPlayer::cleanObjects()
+{
+    m_offsetStyle.clean();
+    m_chase.clean();
+    m_offsets = cl::Image2D();
+}
+
+bool ColourChaseMediaPlayer::queueFrame(const MediaPlayerFrameParams& frame)
+{
+    return m_chase.queueColour(m_offsets, m_common.outputImage,
+                               ColourFrameParams{m_width, m_height, phase(frame.time, m_init.period)},
+                               &m_common.outputEvent);
+}
+
+RandomColourMediaPlayer::RandomColourMediaPlayer(const RandomColourMediaPlayerInitParams& params)
+    : ColourChaseMediaPlayer(params.chase, "RandomColourMediaPlayer")
+{
+}
+
+// ---- Sparkle ----
+
+SparkleMediaPlayer::SparkleMediaPlayer(const SparkleMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("SparkleMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+}
+
+bool SparkleMediaPlayer::initialiseObjects()
+{
+    if (m_init.period == 0 || !(m_init.active > 0.0f) || !std::isfinite(m_init.active)) {
+        OpenClTrace::trace(0, "SparkleMediaPlayer::initPlayer - invalid period or active part");
+        return false;
+    }
+    const cl_mem_flags flags = CL_MEM_READ_ONLY | CL_MEM_HOST_WRITE_ONLY | CL_MEM_ALLOC_HOST_PTR;
+    cl_int status = CL_SUCCESS;
+    m_random = cl::Image2D(manager()->context(), flags, manager()->greyscaleImageFormat(CL_UNORM_INT16, flags), m_width,
+                           m_height, 0, nullptr, &status);
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "SparkleMediaPlayer::initialiseOpenClMemory - failed to create input image (error %d)",
+                           status);
+        return false;
+    }
+    if (!createParamBuffer())
+        return false;
+    size_t element = 0;
+    status = m_random.getImageInfo(CL_IMAGE_ELEMENT_SIZE, &element);
+    if (status != CL_SUCCESS || element < 2) {
+        OpenClTrace::trace(0, "SparkleMediaPlayer::initialiseOpenClMemory - failed to query element size (error %d)",
+                           status);
+        return false;
+    }
+    // The same pattern in every run: a fixed seed.
+    const size_t pixels = size_t(m_width) * m_height;
+    m_randomBytes.assign(pixels * element, 0);
+    boost::random::minstd_rand engine(5678u);
+    boost::random::uniform_int_distribution<int> value(-32768, 32767);
+    for (size_t i = 0; i < pixels; ++i) {
+        const quint16 v = quint16(qint16(value(engine)));
+        std::memcpy(m_randomBytes.data() + i * element, &v, sizeof(v));
+    }
+    cl::array<cl::size_type, 3> origin{0, 0, 0};
+    cl::array<cl::size_type, 3> region{m_width, m_height, 1};
+    status = manager()->queue().enqueueWriteImage(m_random, CL_FALSE, origin, region, element * m_width, 0,
+                                                  m_randomBytes.data());
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "SparkleMediaPlayer::initialiseOpenClMemory - failed to write input image (error %d)",
+                           status);
+        return false;
+    }
+    return true;
+}
+
+void SparkleMediaPlayer::cleanObjects()
+{
+    if (!m_randomBytes.empty())
+        finishPendingWrites();
+    m_randomBytes.clear();
+    m_random = cl::Image2D();
+}
+
+const void* SparkleMediaPlayer::frameParams(const MediaPlayerFrameParams& frame, size_t& size)
+{
+    m_params = Params{};
+    clForegroundAndBackgroundColours(m_init.baseColour, m_init.sparkColour, m_params.baseColour, m_params.sparkColour);
+    m_params.active = m_init.active;
+    m_params.t = phaseMs(frame.time, m_init.period);
+    size = sizeof(m_params);
+    return &m_params;
+}
+
+int SparkleMediaPlayer::frameKernel() const { return OpenClManager::SparkleKernel; }
+
 // ---- Factory ----
 
 std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParams& params)
@@ -312,6 +447,12 @@ std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParam
         return std::make_unique<CrossfadeMediaPlayer>(static_cast<const CrossfadeMediaPlayerInitParams&>(params));
     case GradientMediaPlayerInitParams::TypeId:
         return std::make_unique<GradientMediaPlayer>(static_cast<const GradientMediaPlayerInitParams&>(params));
+    case ColourChaseMediaPlayerInitParams::TypeId:
+        return std::make_unique<ColourChaseMediaPlayer>(static_cast<const ColourChaseMediaPlayerInitParams&>(params));
+    case RandomColourMediaPlayerInitParams::TypeId:
+        return std::make_unique<RandomColourMediaPlayer>(static_cast<const RandomColourMediaPlayerInitParams&>(params));
+    case SparkleMediaPlayerInitParams::TypeId:
+        return std::make_unique<SparkleMediaPlayer>(static_cast<const SparkleMediaPlayerInitParams&>(params));
     case StrobeMediaPlayerInitParams::TypeId:
         return std::make_unique<StrobeMediaPlayer>(static_cast<const StrobeMediaPlayerInitParams&>(params));
     default:

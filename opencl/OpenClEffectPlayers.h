@@ -36,6 +36,9 @@ protected:
     virtual int frameKernel() const = 0;
     virtual std::vector<const cl::Memory*> frameInputs() const { return {}; }
     virtual bool launchesFrames() const { return true; }
+    // Enqueues the frame; true when outputEvent holds its completion. The default writes the
+    // record and launches frameKernel over the parameter buffer, the inputs and the output.
+    virtual bool queueFrame(const MediaPlayerFrameParams& frame);
 
     bool createParamBuffer();
     bool createContourImage(cl::Image2D& image, int kind);
@@ -146,3 +149,58 @@ private:
 
 // The player for a record, or null for a type without one.
 std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParams& params);
+
+// Colours stepped along the pixel order (offsets image) by the chase generator.
+class ColourChaseMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit ColourChaseMediaPlayer(const ColourChaseMediaPlayerInitParams& params,
+                                    const char* name = "ColourChaseMediaPlayer");
+
+private:
+    bool initialiseObjects() override;
+    void cleanObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams&, size_t& size) override
+    {
+        size = 0;
+        return nullptr;
+    }
+    int frameKernel() const override { return -1; }
+    bool queueFrame(const MediaPlayerFrameParams& frame) override;
+
+    ColourChaseMediaPlayerInitParams m_init;
+    OffsetStyleGenerator m_offsetStyle;
+    ColourChaseGenerator m_chase;
+    cl::Image2D m_offsets;
+};
+
+// A colour chase over the colours the program chose; its record carries the chase record.
+class RandomColourMediaPlayer : public ColourChaseMediaPlayer {
+public:
+    explicit RandomColourMediaPlayer(const RandomColourMediaPlayerInitParams& params);
+};
+
+// Every pixel sparkles once a cycle at its own fixed random moment.
+class SparkleMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit SparkleMediaPlayer(const SparkleMediaPlayerInitParams& params);
+
+private:
+    struct Params {
+        cl_float4 sparkColour;
+        cl_float4 baseColour;
+        float active;
+        float t;
+        quint8 padding[24];
+    };
+    static_assert(sizeof(Params) == 64);
+    bool initialiseObjects() override;
+    void cleanObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams& frame, size_t& size) override;
+    int frameKernel() const override;
+    std::vector<const cl::Memory*> frameInputs() const override { return {&m_random}; }
+
+    SparkleMediaPlayerInitParams m_init;
+    cl::Image2D m_random;
+    std::vector<quint8> m_randomBytes;
+    Params m_params{};
+};

@@ -202,6 +202,98 @@ TEST_F(OpenClPlayers, GradientKeepsItsFrameWithoutLaunches)
     EXPECT_EQ(frame(*player, 10, 4), first);
 }
 
+TEST_F(OpenClPlayers, ColourChaseHoldsAndFadesInQuarters)
+{
+    ColourChaseMediaPlayerInitParams params;
+    params.width = 3;
+    params.height = 1;
+    params.period = 1000;
+    params.fade = 0.5f;
+    params.colours = {RGBData(255, 0, 0), RGBData(0, 0, 255)};
+    auto player = create(params);
+    ASSERT_NE(dynamic_cast<ColourChaseMediaPlayer*>(player.get()), nullptr);
+    player->initPlayer();
+    ASSERT_EQ(player->state, MediaPlayer::Ready);
+    const struct {
+        qint32 time;
+        int red;
+        int blue;
+    } cases[] = {{0, 255, 0}, {200, 255, 0}, {375, 128, 128}, {600, 0, 255}, {875, 128, 128}};
+    for (const auto& c : cases) {
+        player->generateFrame(MediaPlayerFrameParams{c.time});
+        for (const auto& p : frame(*player, 3, 1)) {
+            EXPECT_NEAR(p[0], c.red, 1) << c.time;
+            EXPECT_NEAR(p[2], c.blue, 1) << c.time;
+        }
+    }
+
+    // Bounce over three colours: A B C B, then A again.
+    params.fade = 0;
+    params.period = 400;
+    params.colourOrder = EffectBounce;
+    params.colours = {RGBData(255, 0, 0), RGBData(0, 255, 0), RGBData(0, 0, 255)};
+    auto bounce = create(params);
+    bounce->initPlayer();
+    ASSERT_EQ(bounce->state, MediaPlayer::Ready);
+    const std::array<int, 4> expected[5] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+    for (int i = 0; i < 5; ++i) {
+        bounce->generateFrame(MediaPlayerFrameParams{i * 100});
+        EXPECT_EQ(frame(*bounce, 3, 1)[1], expected[i]) << i;
+    }
+}
+
+TEST_F(OpenClPlayers, RandomColourWithoutColoursOffersNoFrame)
+{
+    RandomColourMediaPlayerInitParams params;
+    params.chase.width = 2;
+    params.chase.height = 2;
+    auto player = create(params);
+    ASSERT_NE(dynamic_cast<RandomColourMediaPlayer*>(player.get()), nullptr);
+    player->initPlayer();
+    EXPECT_EQ(player->state, MediaPlayer::InitialisationFailed);
+    player->generateFrame(MediaPlayerFrameParams{3});
+    void* ref = nullptr;
+    EXPECT_FALSE(player->getImageRef(ref));
+
+    params.chase.colours = {RGBData(1, 2, 3)};
+    auto coloured = create(params);
+    coloured->initPlayer();
+    ASSERT_EQ(coloured->state, MediaPlayer::Ready);
+    coloured->generateFrame(MediaPlayerFrameParams{3});
+    EXPECT_EQ(frame(*coloured, 2, 2)[3], (std::array<int, 4>{1, 2, 3, 255}));
+}
+
+TEST_F(OpenClPlayers, SparkleIsRepeatableAndFadesInAlphaOnly)
+{
+    SparkleMediaPlayerInitParams params;
+    params.width = 8;
+    params.height = 8;
+    params.period = 1000;
+    params.active = 0.5f;
+    params.sparkColour = RGBData(0, 0, 0, 0); // transparent
+    params.baseColour = RGBData(255, 0, 0, 255);
+    auto first = create(params);
+    auto second = create(params);
+    first->initPlayer();
+    second->initPlayer();
+    ASSERT_EQ(first->state, MediaPlayer::Ready);
+    ASSERT_EQ(second->state, MediaPlayer::Ready);
+    bool faded = false;
+    for (int time = 0; time < 100; time += 20) {
+        first->generateFrame(MediaPlayerFrameParams{time});
+        second->generateFrame(MediaPlayerFrameParams{time});
+        const auto pixels = frame(*first, 8, 8);
+        EXPECT_EQ(pixels, frame(*second, 8, 8));
+        for (const auto& p : pixels) {
+            EXPECT_EQ(p[0], 255); // never through black
+            EXPECT_EQ(p[1], 0);
+            faded = faded || p[3] < 128;
+        }
+    }
+    EXPECT_TRUE(faded);
+}
+
 TEST_F(OpenClPlayers, BadRecordsGiveNoFrame)
 {
     StrobeMediaPlayerInitParams strobe;
