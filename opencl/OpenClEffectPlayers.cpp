@@ -3,6 +3,8 @@
 #include "opencl/OpenClManager.h"
 #include "opencl/OpenClTrace.h"
 
+#include "nimbet_core/HsiColour.h"
+
 #include <boost/random/linear_congruential.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
 
@@ -436,6 +438,106 @@ const void* SparkleMediaPlayer::frameParams(const MediaPlayerFrameParams& frame,
 
 int SparkleMediaPlayer::frameKernel() const { return OpenClManager::SparkleKernel; }
 
+// ---- Rainbow and Rainbow 2D ----
+
+RainbowMediaPlayer::RainbowMediaPlayer(const RainbowMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("RainbowMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+}
+
+RainbowMediaPlayer::RainbowMediaPlayer(const Rainbow2DMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("Rainbow2DMediaPlayer")
+    , m_twoD(true)
+    , m_init2D(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+}
+
+std::map<double, RGBData> RainbowMediaPlayer::hueStops(const RGBData& start, bool reverseHue)
+{
+    float h = 0;
+    float sat = 0;
+    float intensity = 0;
+    // Only a colour that gives red, green and blue sets the start of the circle.
+    if (((start.componentWord >> 8) & 7) == 7)
+        rgbToHsi(start.red / 255.0f, start.green / 255.0f, start.blue / 255.0f, h, sat, intensity);
+    std::map<double, RGBData> stops;
+    for (int k = 0; k <= 6; ++k) {
+        const double x = k / 6.0;
+        double hue = reverseHue ? 1.0 - (h + x) : h + x;
+        hue -= std::floor(hue);
+        float r = 0;
+        float g = 0;
+        float b = 0;
+        hsiToRgb(float(hue), sat, intensity, r, g, b);
+        auto channel = [](float v) { return quint8(std::clamp(int(v * 255.0f), 0, 255)); };
+        stops[x] = RGBData(channel(r), channel(g), channel(b), 255, RGBData::CompleteColour);
+    }
+    return stops;
+}
+
+bool RainbowMediaPlayer::initialiseObjects()
+{
+    const quint32 period = m_twoD ? m_init2D.period : m_init.period;
+    if (period == 0 || (!m_twoD && !(m_init.scale > 0.0f))) {
+        OpenClTrace::trace(0, "%s::initPlayer - invalid period or scale", m_name);
+        return false;
+    }
+    if (!m_colour.initialise())
+        return false;
+    if (m_twoD) {
+        if (!createContourImage(m_input, m_init2D.contour.kind) || !m_gradient.initialise())
+            return false;
+        GradientInitParams gradient;
+        gradient.width = m_width;
+        gradient.height = m_height;
+        gradient.reverse = m_init2D.contourForward ? 1 : 0;
+        gradient.looping = 1;
+        gradient.contour = m_init2D.contour;
+        return m_gradient.queueGradient(m_input, gradient) &&
+               m_colour.queueLookupInit(hueStops(m_init2D.startColour, false));
+    }
+    const cl_mem_flags flags = CL_MEM_READ_WRITE | CL_MEM_HOST_NO_ACCESS;
+    cl_int status = CL_SUCCESS;
+    m_input = cl::Image2D(manager()->context(), flags, manager()->greyscaleImageFormat(CL_FLOAT, flags), m_width,
+                          m_height, 0, nullptr, &status);
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "%s::initialise - failed to create input image (error %d)", m_name, status);
+        return false;
+    }
+    if (!m_offsetStyle.initialise())
+        return false;
+    OffsetStyleInitParams offsets;
+    offsets.width = m_width;
+    offsets.height = m_height;
+    offsets.offsetStyle = qint32(m_init.offsetStyle);
+    offsets.scale = m_init.scale;
+    offsets.reverseDirection = m_init.reverseDirection ? 1 : 0;
+    offsets.buddying = m_init.buddying;
+    offsets.repeat = m_init.repeat;
+    return m_offsetStyle.queueOffsetStyle(m_input, offsets) &&
+           m_colour.queueLookupInit(hueStops(m_init.startColour, m_init.hueReverse));
+}
+
+void RainbowMediaPlayer::cleanObjects()
+{
+    m_offsetStyle.clean();
+    m_gradient.clean();
+    m_colour.clean();
+    m_input = cl::Image2D();
+}
+
+bool RainbowMediaPlayer::queueFrame(const MediaPlayerFrameParams& frame)
+{
+    const quint32 period = m_twoD ? m_init2D.period : m_init.period;
+    return m_colour.queueColour(m_input, m_common.outputImage, ColourFrameParams{m_width, m_height, phase(frame.time, period)},
+                                &m_common.outputEvent);
+}
+
 // ---- Factory ----
 
 std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParams& params)
@@ -451,6 +553,10 @@ std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParam
         return std::make_unique<ColourChaseMediaPlayer>(static_cast<const ColourChaseMediaPlayerInitParams&>(params));
     case RandomColourMediaPlayerInitParams::TypeId:
         return std::make_unique<RandomColourMediaPlayer>(static_cast<const RandomColourMediaPlayerInitParams&>(params));
+    case RainbowMediaPlayerInitParams::TypeId:
+        return std::make_unique<RainbowMediaPlayer>(static_cast<const RainbowMediaPlayerInitParams&>(params));
+    case Rainbow2DMediaPlayerInitParams::TypeId:
+        return std::make_unique<RainbowMediaPlayer>(static_cast<const Rainbow2DMediaPlayerInitParams&>(params));
     case SparkleMediaPlayerInitParams::TypeId:
         return std::make_unique<SparkleMediaPlayer>(static_cast<const SparkleMediaPlayerInitParams&>(params));
     case StrobeMediaPlayerInitParams::TypeId:

@@ -204,3 +204,31 @@ private:
     std::vector<quint8> m_randomBytes;
     Params m_params{};
 };
+
+// A hue circle from the start colour, run along the pixel order (offsets) or along a contour.
+class RainbowMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit RainbowMediaPlayer(const RainbowMediaPlayerInitParams& params);
+    explicit RainbowMediaPlayer(const Rainbow2DMediaPlayerInitParams& params);
+    // The seven stops of the hue circle from a start colour.
+    static std::map<double, RGBData> hueStops(const RGBData& start, bool reverseHue);
+
+private:
+    bool initialiseObjects() override;
+    void cleanObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams&, size_t& size) override
+    {
+        size = 0;
+        return nullptr;
+    }
+    int frameKernel() const override { return -1; }
+    bool queueFrame(const MediaPlayerFrameParams& frame) override;
+
+    bool m_twoD = false;
+    RainbowMediaPlayerInitParams m_init;
+    Rainbow2DMediaPlayerInitParams m_init2D;
+    OffsetStyleGenerator m_offsetStyle;
+    GradientGenerator m_gradient;
+    ColourGenerator m_colour;
+    cl::Image2D m_input;
+};

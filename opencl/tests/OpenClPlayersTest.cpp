@@ -294,6 +294,52 @@ TEST_F(OpenClPlayers, SparkleIsRepeatableAndFadesInAlphaOnly)
     EXPECT_TRUE(faded);
 }
 
+TEST_F(OpenClPlayers, RainbowRunsTheHueCircleFromTheStartColour)
+{
+    // Without red, green and blue in the start colour the circle has no saturation or intensity.
+    const auto dark = RainbowMediaPlayer::hueStops(RGBData(255, 0, 0, 255, RGBData::NoColour), false);
+    ASSERT_EQ(dark.size(), 7u);
+    for (const auto& [position, colour] : dark)
+        EXPECT_EQ(colour.toArgb(), 0xFF000000u) << position;
+    const auto red = RainbowMediaPlayer::hueStops(RGBData(255, 0, 0), false);
+    EXPECT_EQ(red.begin()->second.toArgb(), 0xFFFF0000u);
+    EXPECT_EQ(red.at(1.0 / 6).toArgb(), 0xFFFFFF00u); // yellow next
+    const auto reversed = RainbowMediaPlayer::hueStops(RGBData(255, 0, 0), true);
+    EXPECT_EQ(reversed.at(1.0 / 6).toArgb(), 0xFFFF00FFu); // magenta next
+
+    RainbowMediaPlayerInitParams params;
+    params.width = 2;
+    params.height = 1;
+    params.period = 1000;
+    params.startColour = RGBData(255, 0, 0);
+    for (bool reverse : {false, true}) {
+        params.hueReverse = reverse;
+        auto player = create(params);
+        player->initPlayer();
+        ASSERT_EQ(player->state, MediaPlayer::Ready);
+        // No offsets: every pixel at the frame phase, 0.2 lies between the second and third stops.
+        player->generateFrame(MediaPlayerFrameParams{200});
+        const auto p = frame(*player, 2, 1)[0];
+        EXPECT_EQ(p[reverse ? 2 : 1], 255) << reverse;
+        EXPECT_EQ(p[reverse ? 1 : 2], 0) << reverse;
+    }
+
+    Rainbow2DMediaPlayerInitParams twoD;
+    twoD.width = 10;
+    twoD.height = 4;
+    twoD.contour.kind = ContourParameters::Linear;
+    twoD.contour.repeatCount = 65536;
+    twoD.startColour = RGBData(255, 0, 0);
+    auto player = create(twoD);
+    player->initPlayer();
+    ASSERT_EQ(player->state, MediaPlayer::Ready);
+    player->generateFrame(MediaPlayerFrameParams{0});
+    const auto pixels = frame(*player, 10, 4);
+    // Along the contour the rows differ, across it they agree.
+    EXPECT_NE(pixels[0], pixels[30]);
+    EXPECT_EQ(pixels[0], pixels[9]);
+}
+
 TEST_F(OpenClPlayers, BadRecordsGiveNoFrame)
 {
     StrobeMediaPlayerInitParams strobe;
