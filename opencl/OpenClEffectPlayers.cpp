@@ -538,6 +538,71 @@ bool RainbowMediaPlayer::queueFrame(const MediaPlayerFrameParams& frame)
                                 &m_common.outputEvent);
 }
 
+// ---- Colour on colour ----
+
+ColourOnColourMediaPlayer::ColourOnColourMediaPlayer(const ColourOnColourMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("ColourOnColourMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+    // Pulse shapes outside the tables draw the half sine.
+    switch (params.fx) {
+    case 3:
+        m_params.fxTable = 1;
+        break;
+    case 4:
+        m_params.fxTable = 2;
+        break;
+    case 5:
+        m_params.fxTable = 3;
+        break;
+    case 6:
+        m_params.fxTable = 3;
+        m_params.reverseFx = 1;
+        break;
+    default:
+        m_params.fxTable = 0;
+        break;
+    }
+}
+
+bool ColourOnColourMediaPlayer::initialiseObjects()
+{
+    if (m_init.period == 0) {
+        OpenClTrace::trace(0, "ColourOnColourMediaPlayer::initPlayer - zero period");
+        return false;
+    }
+    if (!createParamBuffer() || !createContourImage(m_contour, m_init.contour.kind) || !m_gradient.initialise())
+        return false;
+    GradientInitParams gradient;
+    gradient.width = m_width;
+    gradient.height = m_height;
+    gradient.offsetDegrees = m_init.offset;
+    gradient.reverse = m_init.contourForward ? 1 : 0;
+    gradient.looping = 1;
+    gradient.contour = m_init.contour;
+    return m_gradient.queueGradient(m_contour, gradient);
+}
+
+void ColourOnColourMediaPlayer::cleanObjects()
+{
+    m_gradient.clean();
+    m_contour = cl::Image2D();
+}
+
+const void* ColourOnColourMediaPlayer::frameParams(const MediaPlayerFrameParams& frame, size_t& size)
+{
+    clForegroundAndBackgroundColours(m_init.backColour, m_init.frontColour, m_params.backColour, m_params.frontColour);
+    m_params.active = m_init.active / 100.0f;
+    m_params.invert = m_init.invert ? 1 : 0;
+    m_params.t = phase(frame.time, m_init.period);
+    size = sizeof(m_params);
+    return &m_params;
+}
+
+int ColourOnColourMediaPlayer::frameKernel() const { return OpenClManager::ColourOnColourKernel; }
+
 // ---- Factory ----
 
 std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParams& params)
@@ -545,6 +610,8 @@ std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParam
     switch (params.type()) {
     case Burst2DMediaPlayerInitParams::TypeId:
         return std::make_unique<Burst2DMediaPlayer>(static_cast<const Burst2DMediaPlayerInitParams&>(params));
+    case ColourOnColourMediaPlayerInitParams::TypeId:
+        return std::make_unique<ColourOnColourMediaPlayer>(static_cast<const ColourOnColourMediaPlayerInitParams&>(params));
     case CrossfadeMediaPlayerInitParams::TypeId:
         return std::make_unique<CrossfadeMediaPlayer>(static_cast<const CrossfadeMediaPlayerInitParams&>(params));
     case GradientMediaPlayerInitParams::TypeId:

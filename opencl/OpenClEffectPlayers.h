@@ -232,3 +232,32 @@ private:
     ColourGenerator m_colour;
     cl::Image2D m_input;
 };
+
+// Two colours mixed along a contour by a pulse table.
+class ColourOnColourMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit ColourOnColourMediaPlayer(const ColourOnColourMediaPlayerInitParams& params);
+
+private:
+    struct Params {
+        cl_float4 backColour;
+        cl_float4 frontColour;
+        qint32 fxTable;
+        qint32 reverseFx;
+        float active;
+        qint32 invert;
+        float t;
+        qint32 padding[3];
+    };
+    static_assert(sizeof(Params) == 64);
+    bool initialiseObjects() override;
+    void cleanObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams& frame, size_t& size) override;
+    int frameKernel() const override;
+    std::vector<const cl::Memory*> frameInputs() const override { return {&m_contour}; }
+
+    ColourOnColourMediaPlayerInitParams m_init;
+    GradientGenerator m_gradient;
+    cl::Image2D m_contour;
+    Params m_params{};
+};

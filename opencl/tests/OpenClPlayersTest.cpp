@@ -340,6 +340,35 @@ TEST_F(OpenClPlayers, RainbowRunsTheHueCircleFromTheStartColour)
     EXPECT_EQ(pixels[0], pixels[9]);
 }
 
+TEST_F(OpenClPlayers, ColourOnColourSquarePulseAndItsEnd)
+{
+    ColourOnColourMediaPlayerInitParams params;
+    params.width = 1;
+    params.height = 1;
+    params.period = 100;
+    params.contour.kind = ContourParameters::Radial; // value 0 at the single pixel
+    params.contourForward = false;                   // no reversal of the contour
+    params.fx = 3;                                   // square
+    params.active = 50;
+    params.backColour = RGBData(0, 0, 255);
+    params.frontColour = RGBData(255, 255, 255);
+    auto player = create(params);
+    player->initPlayer();
+    ASSERT_EQ(player->state, MediaPlayer::Ready);
+    // t 0.1: u 0.2, index 25 of the square: front colour. t 0.3: u 0.6, index 76: back.
+    // t 0.7: outside the active half, index 128 reads the last entry (0): back, never past the table.
+    const struct {
+        qint32 time;
+        int red;
+    } cases[] = {{10, 255}, {30, 0}, {70, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        player->generateFrame(MediaPlayerFrameParams{c.time});
+        const auto p = frame(*player, 1, 1)[0];
+        EXPECT_EQ(p[0], c.red) << c.time;
+        EXPECT_EQ(p[2], 255) << c.time;
+    }
+}
+
 TEST_F(OpenClPlayers, BadRecordsGiveNoFrame)
 {
     StrobeMediaPlayerInitParams strobe;
