@@ -603,11 +603,89 @@ const void* ColourOnColourMediaPlayer::frameParams(const MediaPlayerFrameParams&
 
 int ColourOnColourMediaPlayer::frameKernel() const { return OpenClManager::ColourOnColourKernel; }
 
+// ---- Fixed colour ----
+
+FixedColourMediaPlayer::FixedColourMediaPlayer(const FixedColourMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("FixedColourMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+    // Curves 1 to 5 pick tables 0 to 4; an unknown curve draws the sine.
+    m_params.fxTable = params.fxTable >= 1 && params.fxTable <= 5 ? params.fxTable - 1 : 0;
+}
+
+bool FixedColourMediaPlayer::initialiseObjects()
+{
+    if (!pulse())
+        return m_fill.initialise();
+    if (m_init.period == 0) {
+        OpenClTrace::trace(0, "FixedColourMediaPlayer::initPlayer - zero period");
+        return false;
+    }
+    if (!m_offsetStyle.initialise() || !createParamBuffer())
+        return false;
+    const cl_mem_flags flags = CL_MEM_READ_WRITE | CL_MEM_HOST_NO_ACCESS;
+    cl_int status = CL_SUCCESS;
+    m_offsets = cl::Image2D(manager()->context(), flags, manager()->greyscaleImageFormat(CL_FLOAT, flags), m_width,
+                            m_height, 0, nullptr, &status);
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "FixedColourMediaPlayer::initPlayer - failed to create offsets image (error %d)", status);
+        return false;
+    }
+    m_params.activeFraction = 1.0f;
+    if (m_init.offsetStyle == 2) {
+        const quint32 gang = m_init.buddying ? m_init.buddying : 1u;
+        const quint32 repeat =
+            m_init.repeat >= 2 ? m_init.repeat : (quint32(m_width) * m_height + gang - 1) / gang;
+        m_params.activeFraction = 1.0f / float(std::max(repeat, 1u));
+    }
+    OffsetStyleInitParams offsets;
+    offsets.width = m_width;
+    offsets.height = m_height;
+    offsets.offsetStyle = qint32(m_init.offsetStyle);
+    offsets.scale = 1.0f;
+    offsets.reverseDirection = m_init.reverseDirection ? 1 : 0;
+    offsets.buddying = m_init.buddying;
+    offsets.repeat = m_init.repeat;
+    return m_offsetStyle.queueOffsetStyle(m_offsets, offsets);
+}
+
+void FixedColourMediaPlayer::cleanObjects()
+{
+    m_fill.clean();
+    m_offsetStyle.clean();
+    m_offsets = cl::Image2D();
+}
+
+bool FixedColourMediaPlayer::queueFrame(const MediaPlayerFrameParams& frame)
+{
+    if (pulse())
+        return OpenClEffectPlayer::queueFrame(frame);
+    return m_fill.queueFillImage(m_common.outputImage, FillImageInitParams{m_width, m_height, m_init.colour},
+                                 &m_common.outputEvent);
+}
+
+const void* FixedColourMediaPlayer::frameParams(const MediaPlayerFrameParams& frame, size_t& size)
+{
+    // A one-shot pulse stays at its end once it ran.
+    m_params.t = m_init.offsetStyle == 3 && frame.time > 1 ? 1.0f : phase(frame.time, m_init.period);
+    m_params.colour = opaque(m_init.colour);
+    m_params.base = m_init.base;
+    m_params.size = m_init.size;
+    size = sizeof(m_params);
+    return &m_params;
+}
+
+int FixedColourMediaPlayer::frameKernel() const { return OpenClManager::FixedColourKernel; }
+
 // ---- Factory ----
 
 std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParams& params)
 {
     switch (params.type()) {
+    case FixedColourMediaPlayerInitParams::TypeId:
+        return std::make_unique<FixedColourMediaPlayer>(static_cast<const FixedColourMediaPlayerInitParams&>(params));
     case Burst2DMediaPlayerInitParams::TypeId:
         return std::make_unique<Burst2DMediaPlayer>(static_cast<const Burst2DMediaPlayerInitParams&>(params));
     case ColourOnColourMediaPlayerInitParams::TypeId:

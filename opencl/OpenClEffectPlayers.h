@@ -261,3 +261,34 @@ private:
     cl::Image2D m_contour;
     Params m_params{};
 };
+
+// One colour: a plain fill, or its intensity pulsing along the pixel order.
+class FixedColourMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit FixedColourMediaPlayer(const FixedColourMediaPlayerInitParams& params);
+
+private:
+    struct Params {
+        cl_float4 colour;
+        float t;
+        qint32 base;
+        qint32 size;
+        qint32 fxTable;
+        float activeFraction;
+        qint32 padding[7];
+    };
+    static_assert(sizeof(Params) == 64);
+    bool pulse() const { return m_init.fxTable != 0; }
+    bool initialiseObjects() override;
+    void cleanObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams& frame, size_t& size) override;
+    int frameKernel() const override;
+    std::vector<const cl::Memory*> frameInputs() const override { return {&m_offsets}; }
+    bool queueFrame(const MediaPlayerFrameParams& frame) override;
+
+    FixedColourMediaPlayerInitParams m_init;
+    FillImageGenerator m_fill;
+    OffsetStyleGenerator m_offsetStyle;
+    cl::Image2D m_offsets;
+    Params m_params{};
+};

@@ -369,6 +369,35 @@ TEST_F(OpenClPlayers, ColourOnColourSquarePulseAndItsEnd)
     }
 }
 
+TEST_F(OpenClPlayers, FixedColourFillAndSinePulse)
+{
+    FixedColourMediaPlayerInitParams params;
+    params.width = 3;
+    params.height = 2;
+    params.colour = RGBData(200, 100, 50, 0);
+    auto fill = create(params);
+    fill->initPlayer();
+    ASSERT_EQ(fill->state, MediaPlayer::Ready);
+    fill->generateFrame(MediaPlayerFrameParams{7});
+    for (const auto& p : frame(*fill, 3, 2))
+        EXPECT_EQ(p, (std::array<int, 4>{200, 100, 50, 255}));
+
+    params.fxTable = 1; // sine
+    params.base = 0;
+    params.size = 255;
+    params.period = 100;
+    auto pulse = create(params);
+    pulse->initPlayer();
+    ASSERT_EQ(pulse->state, MediaPlayer::Ready);
+    // No offsets: the whole image at the frame phase; the crest at a quarter, the trough clipped.
+    pulse->generateFrame(MediaPlayerFrameParams{25});
+    EXPECT_NEAR(frame(*pulse, 3, 2)[5][0], 200, 1);
+    pulse->generateFrame(MediaPlayerFrameParams{75});
+    EXPECT_EQ(frame(*pulse, 3, 2)[5], (std::array<int, 4>{0, 0, 0, 255}));
+    pulse->generateFrame(MediaPlayerFrameParams{0});
+    EXPECT_EQ(frame(*pulse, 3, 2)[0][0], 0);
+}
+
 TEST_F(OpenClPlayers, BadRecordsGiveNoFrame)
 {
     StrobeMediaPlayerInitParams strobe;
