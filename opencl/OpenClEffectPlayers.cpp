@@ -679,6 +679,80 @@ const void* FixedColourMediaPlayer::frameParams(const MediaPlayerFrameParams& fr
 
 int FixedColourMediaPlayer::frameKernel() const { return OpenClManager::FixedColourKernel; }
 
+// ---- Colour chase 2D ----
+
+ColourChase2DMediaPlayer::ColourChase2DMediaPlayer(const ColourChase2DMediaPlayerInitParams& params)
+    : OpenClEffectPlayer("ColourChase2DMediaPlayer")
+    , m_init(params)
+{
+    m_width = params.width;
+    m_height = params.height;
+}
+
+bool ColourChase2DMediaPlayer::initialiseObjects()
+{
+    if (m_init.period == 0 || m_init.colourOrder > 2) {
+        OpenClTrace::trace(0, "ColourChase2DMediaPlayer::initPlayer - invalid period or colour order");
+        return false;
+    }
+    if (!createParamBuffer())
+        return false;
+    if (m_init.colours.empty()) {
+        OpenClTrace::trace(0, "ColourChase2DMediaPlayer::initPlayer - failed to create colour buffer (error %d)",
+                           CL_INVALID_BUFFER_SIZE);
+        return false;
+    }
+    cl_int status = CL_SUCCESS;
+    m_colourBuffer = ::createParamBuffer(sizeof(cl_float4) * m_init.colours.size(), status);
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "ColourChase2DMediaPlayer::initPlayer - failed to create colour buffer (error %d)", status);
+        return false;
+    }
+    m_colours.clear();
+    for (const RGBData& colour : m_init.colours)
+        m_colours.push_back(opaque(colour));
+    // Written once: the colours do not change between frames.
+    status = manager()->queue().enqueueWriteBuffer(m_colourBuffer, CL_FALSE, 0, sizeof(cl_float4) * m_colours.size(),
+                                                   m_colours.data());
+    if (status != CL_SUCCESS) {
+        OpenClTrace::trace(0, "ColourChase2DMediaPlayer::initPlayer - failed to write colours (error %d)", status);
+        return false;
+    }
+    if (!createContourImage(m_contour, m_init.contour.kind) || !m_gradient.initialise())
+        return false;
+    GradientInitParams gradient;
+    gradient.width = m_width;
+    gradient.height = m_height;
+    gradient.offsetDegrees = m_init.offset;
+    gradient.reverse = m_init.contourForward ? 1 : 0;
+    gradient.looping = 1;
+    gradient.contour = m_init.contour;
+    return m_gradient.queueGradient(m_contour, gradient);
+}
+
+void ColourChase2DMediaPlayer::cleanObjects()
+{
+    m_gradient.clean();
+    if (!m_colours.empty())
+        finishPendingWrites();
+    m_colours.clear();
+    m_colourBuffer = cl::Buffer();
+    m_contour = cl::Image2D();
+}
+
+const void* ColourChase2DMediaPlayer::frameParams(const MediaPlayerFrameParams& frame, size_t& size)
+{
+    m_params = Params{};
+    m_params.steps = qint32(m_colours.size());
+    m_params.colourOrder = qint32(m_init.colourOrder);
+    m_params.fade = std::isfinite(m_init.fade) ? std::clamp(m_init.fade, 0.0f, 1.0f) : 0.0f;
+    m_params.t = phase(frame.time, m_init.period);
+    size = sizeof(m_params);
+    return &m_params;
+}
+
+int ColourChase2DMediaPlayer::frameKernel() const { return OpenClManager::ColourChase2DKernel; }
+
 // ---- Factory ----
 
 std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParams& params)
@@ -688,6 +762,8 @@ std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParam
         return std::make_unique<FixedColourMediaPlayer>(static_cast<const FixedColourMediaPlayerInitParams&>(params));
     case Burst2DMediaPlayerInitParams::TypeId:
         return std::make_unique<Burst2DMediaPlayer>(static_cast<const Burst2DMediaPlayerInitParams&>(params));
+    case ColourChase2DMediaPlayerInitParams::TypeId:
+        return std::make_unique<ColourChase2DMediaPlayer>(static_cast<const ColourChase2DMediaPlayerInitParams&>(params));
     case ColourOnColourMediaPlayerInitParams::TypeId:
         return std::make_unique<ColourOnColourMediaPlayer>(static_cast<const ColourOnColourMediaPlayerInitParams&>(params));
     case CrossfadeMediaPlayerInitParams::TypeId:

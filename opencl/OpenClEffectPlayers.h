@@ -292,3 +292,31 @@ private:
     cl::Image2D m_offsets;
     Params m_params{};
 };
+
+// Colours stepped along a contour.
+class ColourChase2DMediaPlayer : public OpenClEffectPlayer {
+public:
+    explicit ColourChase2DMediaPlayer(const ColourChase2DMediaPlayerInitParams& params);
+
+private:
+    struct Params {
+        qint32 steps;
+        qint32 colourOrder;
+        float fade;
+        float t;
+        qint32 padding[12];
+    };
+    static_assert(sizeof(Params) == 64);
+    bool initialiseObjects() override;
+    void cleanObjects() override;
+    const void* frameParams(const MediaPlayerFrameParams& frame, size_t& size) override;
+    int frameKernel() const override;
+    std::vector<const cl::Memory*> frameInputs() const override { return {&m_colourBuffer, &m_contour}; }
+
+    ColourChase2DMediaPlayerInitParams m_init;
+    GradientGenerator m_gradient;
+    cl::Image2D m_contour;
+    cl::Buffer m_colourBuffer;
+    std::vector<cl_float4> m_colours;
+    Params m_params{};
+};

@@ -398,6 +398,49 @@ TEST_F(OpenClPlayers, FixedColourFillAndSinePulse)
     EXPECT_EQ(frame(*pulse, 3, 2)[0][0], 0);
 }
 
+TEST_F(OpenClPlayers, ColourChase2DStepsAlongTheContour)
+{
+    ColourChase2DMediaPlayerInitParams params;
+    params.width = 1;
+    params.height = 1;
+    params.period = 400;
+    params.contour.kind = ContourParameters::Radial; // value 0 at the single pixel
+    params.contourForward = false;
+    params.colourOrder = EffectBounce;
+    params.colours = {RGBData(255, 0, 0), RGBData(0, 255, 0), RGBData(0, 0, 255)};
+    auto player = create(params);
+    player->initPlayer();
+    ASSERT_EQ(player->state, MediaPlayer::Ready);
+    // Bounce over three colours: A B C B in quarters.
+    const std::array<int, 4> expected[4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}};
+    for (int i = 0; i < 4; ++i) {
+        player->generateFrame(MediaPlayerFrameParams{i * 100 + 10});
+        EXPECT_EQ(frame(*player, 1, 1)[0], expected[i]) << i;
+    }
+
+    // Backwards with a fade of half a step: halfway into the fade from blue (the previous step
+    // backwards) into red at the start of the cycle's last third.
+    params.colourOrder = 1;
+    params.fade = 0.5f;
+    params.period = 300;
+    params.colours = {RGBData(255, 0, 0), RGBData(0, 255, 0), RGBData(0, 0, 255)};
+    auto backwards = create(params);
+    backwards->initPlayer();
+    ASSERT_EQ(backwards->state, MediaPlayer::Ready);
+    backwards->generateFrame(MediaPlayerFrameParams{25}); // f = 1 - 1/12: step 2, r 0.75: blue held
+    EXPECT_EQ(frame(*backwards, 1, 1)[0], (std::array<int, 4>{0, 0, 255, 255}));
+    backwards->generateFrame(MediaPlayerFrameParams{275}); // f = 1/12: step 0, r 0.25: half of blue into red
+    const auto p = frame(*backwards, 1, 1)[0];
+    EXPECT_NEAR(p[0], 128, 1);
+    EXPECT_NEAR(p[2], 128, 1);
+
+    params.colours.clear();
+    auto empty = create(params);
+    empty->initPlayer();
+    EXPECT_EQ(empty->state, MediaPlayer::InitialisationFailed);
+}
+
 TEST_F(OpenClPlayers, BadRecordsGiveNoFrame)
 {
     StrobeMediaPlayerInitParams strobe;
