@@ -1,5 +1,7 @@
 #include "opencl/OpenClManager.h"
 
+#include "opencl/OpenClEffectPlayers.h"
+
 #include "opencl/OpenClCompositor.h"
 #include "opencl/OpenClDevice.h"
 #include "opencl/OpenClTrace.h"
@@ -342,10 +344,11 @@ std::unique_ptr<Compositor> OpenClManager::createCompositor() const
     return std::make_unique<OpenClCompositor>();
 }
 
-std::unique_ptr<MediaPlayer> OpenClManager::createMediaPlayerInternal(const MediaPlayerInitParams&) const
+std::unique_ptr<MediaPlayer> OpenClManager::createMediaPlayerInternal(const MediaPlayerInitParams& params) const
 {
-    // The effect players are not part of this library yet: content without a picture.
-    return nullptr;
+    if (!m_initialised)
+        return nullptr;
+    return createOpenClEffectPlayer(params);
 }
 
 std::unique_ptr<VideoMediaInternals> OpenClManager::createVideoMediaInternals() const

@@ -1,9 +1,16 @@
-// Entry points of the effect players that draw with this source. Each one fills its player's
-// output image with one colour; the players that drive these kernels bring their own generators.
+// The crossfade player: every pixel fades from the front colour to the back colour over the cycle.
 
-__kernel void crossfade(__write_only image2d_t output, float4 colour)
+typedef struct {
+    float4 backColour;
+    float4 frontColour;
+    float t;
+    uchar padding[28];
+} CrossfadeParams;
+
+__kernel void crossfade(__constant CrossfadeParams* params, __write_only image2d_t output)
 {
     const int2 p = (int2)(get_global_id(0), get_global_id(1));
-    if (p.x < get_image_width(output) && p.y < get_image_height(output))
-        write_imagef(output, p, colour);
+    if (p.x >= get_image_width(output) || p.y >= get_image_height(output))
+        return;
+    write_imagef(output, p, mix(params->frontColour, params->backColour, params->t));
 }

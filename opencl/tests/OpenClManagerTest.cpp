@@ -73,7 +73,7 @@ TEST_F(OpenClManagerInit, CreatesAllKernelsAndRefusesToReinitialiseUnderLiveObje
     // A data type no device offers as CL_R falls back to CL_RGBA.
     EXPECT_EQ(engine->greyscaleImageFormat(CL_UNORM_INT_101010, 4).image_channel_order, cl_channel_order(CL_RGBA));
 
-    // No engine players yet; the program's own types never get one.
+    // The program's own types never get an engine player.
     EXPECT_EQ(engine->createMediaPlayerInternal(LiveVideoMediaPlayerInitParams()), nullptr);
 
     {
