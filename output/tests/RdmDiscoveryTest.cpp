@@ -2,6 +2,9 @@
 // every request, with a manual time-out clock.
 
 #include "output/RdmDeviceDiscovery.h"
+#include "output/RdmDeviceModel.h"
+
+#include <QtGui/QColor>
 
 #include <QtTest/QSignalSpy>
 
@@ -242,6 +245,68 @@ TEST(RdmUniverseCommsInterface, DescriptionsAreCachedPerKindAndBounded)
     emit link.rdmDescriptionReceived(link.known, info.id, 225, -1, "None");
     EXPECT_EQ(model.count(), 1);
     EXPECT_EQ(personality.count(), 1);
+}
+
+Rdm::DeviceInfo at(uint32_t id, uint16_t address, uint16_t footprint)
+{
+    Rdm::DeviceInfo info = device(0x10, id);
+    info.startAddress = address;
+    info.footprint = footprint;
+    info.personalityCount = 1;
+    return info;
+}
+
+TEST(RdmDeviceModel, ClashesFollowTheStartAddresses)
+{
+    EmulatedLink link;
+    RdmDeviceModel model(Rdm::UniverseKey::dmx(0), &link);
+    model.setNode(link.known);
+    model.addDevice(at(1, 1, 16));
+    model.addDevice(at(2, 10, 8));
+    model.addDevice(at(3, 0xFFFF, 4));
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(model.data(model.index(row, RdmDeviceModel::StartAddress), Qt::ToolTipRole).toString(),
+                  QStringLiteral("The device's address clashes with another discovered device."));
+        EXPECT_EQ(model.data(model.index(row, RdmDeviceModel::StartAddress), Qt::ForegroundRole).value<QColor>(),
+                  QColor(Qt::red));
+    }
+    EXPECT_EQ(model.data(model.index(2, RdmDeviceModel::StartAddress), Qt::DisplayRole).toString(), QStringLiteral("-"));
+    EXPECT_EQ(model.data(model.index(0, RdmDeviceModel::Device), Qt::DisplayRole).toString(), QStringLiteral("00000001"));
+    EXPECT_EQ(model.data(model.index(0, RdmDeviceModel::Manufacturer), Qt::DisplayRole).toString(),
+              QStringLiteral("Unknown (id: 0x0010)"));
+    EXPECT_FALSE(model.flags(model.index(0, RdmDeviceModel::Personality)).testFlag(Qt::ItemIsEditable));
+
+    // Out-of-range addresses are refused without a request.
+    for (const QVariant& bad : {QVariant(0), QVariant(513), QVariant(QStringLiteral("x"))})
+        EXPECT_FALSE(model.setData(model.index(1, RdmDeviceModel::StartAddress), bad, Qt::EditRole));
+    EXPECT_TRUE(link.requests.empty());
+
+    EXPECT_TRUE(model.setData(model.index(1, RdmDeviceModel::StartAddress), 17, Qt::EditRole));
+    EXPECT_EQ(link.requests.back(), (Request{QStringLiteral("address"), Rdm::UniverseKey::dmx(0), {0x10, 0, 2}, 17}));
+    EXPECT_FALSE(model.clashes(0));
+    EXPECT_FALSE(model.clashes(1));
+    EXPECT_EQ(model.data(model.index(1, RdmDeviceModel::StartAddress), Qt::DisplayRole).toInt(), 17);
+}
+
+TEST(RdmDeviceModel, OneDeviceIdentifiesAtATime)
+{
+    EmulatedLink link;
+    RdmDeviceModel model(Rdm::UniverseKey::dmx(0), &link);
+    model.setNode(link.known);
+    model.addDevice(at(1, 1, 4));
+    model.addDevice(at(2, 5, 4));
+    model.setData(model.index(0, RdmDeviceModel::Identify), true, Qt::EditRole);
+    model.setData(model.index(1, RdmDeviceModel::Identify), true, Qt::EditRole);
+    const Rdm::UniverseKey u = Rdm::UniverseKey::dmx(0);
+    EXPECT_EQ(link.requests, (std::vector<Request>{{QStringLiteral("identify"), u, {0x10, 0, 1}, 1},
+                                                   {QStringLiteral("identify"), u, {0x10, 0, 1}, 0},
+                                                   {QStringLiteral("identify"), u, {0x10, 0, 2}, 1}}));
+    EXPECT_EQ(model.data(model.index(1, RdmDeviceModel::Identify), Qt::DisplayRole).toString(), QStringLiteral("Yes"));
+    // Unchecking another row turns off whichever device identifies.
+    model.setData(model.index(0, RdmDeviceModel::Identify), false, Qt::EditRole);
+    EXPECT_EQ(link.requests.back(), (Request{QStringLiteral("identify"), u, {0x10, 0, 2}, 0}));
+    EXPECT_FALSE(model.isIdentifying({0x10, 0, 2}));
 }
 
 } // namespace
