@@ -42,21 +42,21 @@ struct AutoAddressGroup {
     std::vector<Device*> members;
 };
 
-// The gap that k groups of the footprint fill best, for the largest k down to 1: the least
-// space left over, and on a tie the lower start.
+// The gap that k groups of the footprint fill best, for any k from the count down to 1: the
+// least space left over, and on a tie the lower start. Within one gap the most groups that fit
+// leave the least over, so each gap is looked at once.
 AddressGap* findBestGap(std::vector<AddressGap>& gaps, size_t count, uint32_t footprint)
 {
     AddressGap* best = nullptr;
     int64_t bestLeftover = std::numeric_limits<int32_t>::max();
-    for (size_t k = count; k >= 1; --k) {
-        for (AddressGap& gap : gaps) {
-            const int64_t leftover = int64_t(gap.freeSpace()) - int64_t(k) * footprint;
-            if (leftover < 0)
-                continue;
-            if (leftover < bestLeftover || (leftover == bestLeftover && best && gap.start < best->start)) {
-                best = &gap;
-                bestLeftover = leftover;
-            }
+    for (AddressGap& gap : gaps) {
+        const uint64_t k = std::min<uint64_t>(count, gap.freeSpace() / footprint);
+        if (k == 0)
+            continue;
+        const int64_t leftover = int64_t(gap.freeSpace()) - int64_t(k * footprint);
+        if (leftover < bestLeftover || (leftover == bestLeftover && best && gap.start < best->start)) {
+            best = &gap;
+            bestLeftover = leftover;
         }
     }
     return best;
