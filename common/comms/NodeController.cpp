@@ -876,8 +876,11 @@ void NodeController::dispatchNodeMessage(NodeController& c, const NodeMessages::
         const RdmMessage rdm = readRdm(m);
         if (rdm.subType == 1 && !key.isNull())
             emit c.rdmDeviceFound(key, rdm.universe, rdm.info);
-        else if (rdm.subType == 5 && rdm.description.size() == 32)
+        else if (rdm.subType == 5 && rdm.description.size() == 32) {
             emit c.rdmParamDescriptionUpdated(rdm.info.id, rdm.value, rdm.description);
+            if (!key.isNull())
+                emit c.rdmDescriptionReceived(key, rdm.info.id, rdm.value, rdm.hasIndex ? int(rdm.index) : -1, rdm.description);
+        }
         break;
     }
     case NetMessage::TIMECODE_INPUT:

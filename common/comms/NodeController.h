@@ -264,6 +264,10 @@ signals:
     void nodeSelectionChanged(const NodeKey& key);
     void rdmDeviceFound(const NodeKey& key, const Rdm::UniverseKey& universe, const Rdm::DeviceInfo& info);
     void rdmParamDescriptionUpdated(const Rdm::DeviceId& device, quint16 parameter, const QByteArray& description);
+    // The same description with the node it came from and its index (-1: none), for the RDM
+    // classes, which keep descriptions per device kind and personality.
+    void rdmDescriptionReceived(const NodeKey& key, const Rdm::DeviceId& device, quint32 parameter, int index,
+                                const QByteArray& description);
     void requestCloudPoll();
 
 public slots:

@@ -1330,7 +1330,7 @@ void writeUniverse(Writer& w, const Rdm::UniverseKey& u)
 void writeDeviceId(Writer& w, const Rdm::DeviceId& id)
 {
     w.be16(19, id.manufacturer);
-    w.be16(21, id.extra);
+    w.be16(21, id.subDevice);
     w.be32(23, id.device);
 }
 
