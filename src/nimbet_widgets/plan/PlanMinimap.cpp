@@ -131,6 +131,7 @@ PlanMinimap::PlanMinimap(QWidget* parent)
       m_thumbnail(new PlanMinimapView(this))
 {
     m_slider->setDefaultValue(100);
+    m_slider->setRange(0, 0);
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->addWidget(m_zoomOut);

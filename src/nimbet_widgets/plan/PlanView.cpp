@@ -14,7 +14,6 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGestureEvent>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
@@ -312,7 +311,7 @@ void PlanView::setRulersVisible(bool visible)
         return;
     m_rulersVisible = visible;
     if (visible) {
-        if (!layout()) {
+        if (!m_horizontalRuler) {
             m_horizontalRuler = new PlanRulerWidget(Qt::Horizontal, this);
             m_verticalRuler = new PlanRulerWidget(Qt::Vertical, this);
             for (PlanRulerWidget* ruler : {m_horizontalRuler, m_verticalRuler})
@@ -323,18 +322,12 @@ void PlanView::setRulersVisible(bool visible)
                 m_horizontalRuler->setSubdivisions(m_scene->gridSubdivisions().x());
                 m_verticalRuler->setSubdivisions(m_scene->gridSubdivisions().y());
             }
-            updateRulers();
-            auto* grid = new QGridLayout(this);
-            grid->setContentsMargins(0, 0, 0, 0);
-            grid->setSpacing(0);
-            grid->addWidget(m_horizontalRuler, 0, 1);
-            grid->addWidget(m_verticalRuler, 1, 0);
-            grid->addWidget(viewport(), 1, 1);
-        } else {
-            m_horizontalRuler->show();
-            m_verticalRuler->show();
         }
-        setViewportMargins(20, 20, 0, 0);
+        m_horizontalRuler->show();
+        m_verticalRuler->show();
+        setViewportMargins(RulerWidth, RulerWidth, 0, 0);
+        placeRulers();
+        updateRulers();
     } else {
         if (m_horizontalRuler)
             m_horizontalRuler->hide();
@@ -342,6 +335,16 @@ void PlanView::setRulersVisible(bool visible)
             m_verticalRuler->hide();
         setViewportMargins(0, 0, 0, 0);
     }
+}
+
+void PlanView::placeRulers()
+{
+    // The rulers sit in the viewport margins, beside the viewport's top and left edges.
+    if (!m_horizontalRuler || !m_verticalRuler)
+        return;
+    const QRect port = viewport()->geometry();
+    m_horizontalRuler->setGeometry(port.left(), port.top() - RulerWidth, port.width(), RulerWidth);
+    m_verticalRuler->setGeometry(port.left() - RulerWidth, port.top(), RulerWidth, port.height());
 }
 
 void PlanView::setMinimap(PlanMinimap* minimap)
@@ -667,8 +670,10 @@ void PlanView::resizeEvent(QResizeEvent* event)
         zoomToRectNow(m_pendingRect);
     else if (m_controller)
         publishCentre();
-    if (m_rulersVisible)
+    if (m_rulersVisible) {
+        placeRulers();
         updateRulers();
+    }
     updateMinimapGeometry();
 }
 

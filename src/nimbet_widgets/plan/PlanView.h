@@ -26,6 +26,8 @@ class PlanView : public TranslatableWidget<QGraphicsView> {
 public:
     // The ruler cursor position meaning "pointer not over the viewport".
     static constexpr int NoCursor = -2147483647 - 1;
+    // Width of the ruler margins at the top and left of the viewport.
+    static constexpr int RulerWidth = 20;
 
     explicit PlanView(QWidget* parent = nullptr);
     ~PlanView() override;
@@ -82,6 +84,7 @@ private:
     void applyScale();
     void applySceneMargin();
     void updateRulers();
+    void placeRulers();
     void updateRulerCursor(const QPoint& viewportPos);
     void updateMinimapGeometry();
     void updateDragMode();
