@@ -1,3 +1,4 @@
+#include "nimbet_widgets/functions/StyleAnimation.h"
 #include "nimbet_widgets/functions/WidgetFunctions.h"
 #include "nimbet_widgets/plan/PlanTransformController.h"
 
@@ -6,6 +7,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
@@ -162,4 +164,70 @@ TEST(WidgetFunctions, BlendTipsAndTabKeys)
     ensureRectOnScreen(away);
     EXPECT_EQ(away.size(), QSize(300, 200));
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(away));
+}
+
+namespace {
+
+// Counts the style-animation updates it receives.
+class AnimatedWidget : public QWidget {
+public:
+    int updates = 0;
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleAnimationUpdate)
+            ++updates;
+        return QWidget::event(event);
+    }
+};
+
+} // namespace
+
+TEST(StyleAnimation, ProgressStepsAndUpdatesOncePerStep)
+{
+    AnimatedWidget target;
+    target.show();
+    auto* animation = new ProgressStyleAnimation(60, &target);
+    animation->setCurrentTime(1500);
+    EXPECT_EQ(animation->animationStep(), 90);
+    EXPECT_EQ(animation->progressStep(100), 50);
+    animation->setCurrentTime(1000);
+    EXPECT_EQ(animation->animationStep(), 59);
+    EXPECT_EQ(animation->progressStep(100), 98);
+
+    // Driven by hand: ticks within one step send one update.
+    const int before = target.updates;
+    animation->setCurrentTime(2105);
+    animation->setCurrentTime(2106);
+    animation->setCurrentTime(2107);
+    EXPECT_EQ(target.updates, before + 1);
+    animation->setDelay(5000);
+    animation->setCurrentTime(3000);
+    EXPECT_EQ(target.updates, before + 1);
+
+    // A hidden target stops a running animation at its next tick.
+    animation->start();
+    target.hide();
+    animation->setCurrentTime(4000);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+}
+
+TEST(SpecialValueTextSelector, SelectsTheSpecialTextOnAClick)
+{
+    QSpinBox box;
+    box.setSpecialValueText(QStringLiteral("Auto"));
+    box.setRange(0, 10);
+    box.setValue(0);
+    installSpecialValueTextSelector(&box);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    SpecialValueTextSelector* selector = nullptr;
+    for (QObject* child : box.children()) {
+        if (auto* found = dynamic_cast<SpecialValueTextSelector*>(child))
+            selector = found;
+    }
+    ASSERT_TRUE(selector);
+    ASSERT_TRUE(selector->lineEdit());
+    selector->lineEdit()->deselect();
+    QTest::mouseClick(selector->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(selector->lineEdit()->selectedText(), QStringLiteral("Auto"));
 }
