@@ -300,3 +300,39 @@ TEST(PlanSceneGestures, CopyKeysFinishAndAbort)
     QTest::mouseRelease(plan.viewport(), Qt::LeftButton, Qt::NoModifier, plan.at(corner.x() + 25, corner.y() + 5));
     EXPECT_TRUE(plan.scene.moves.empty());
 }
+
+TEST(PlanScene, PaintsTheGridOfTheViewItIsShownIn)
+{
+    PlanScene scene;
+    scene.setSceneRect(0, 0, 400, 400);
+    scene.setBackgroundColour(Qt::white);
+    scene.setGridMode(PlanScene::LineGrid);
+    scene.setGridSpacing(10);
+    scene.setGridSubdivisions(5);
+    PlanTransformController controller;
+    controller.setZoomRange(10, 400);
+    PlanView view;
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setTransformController(&controller);
+    view.setPlanScene(&scene);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const auto pixelAt = [&view](double x, double y) {
+        const QImage picture = view.viewport()->grab().toImage();
+        return picture.pixelColor(view.mapFromScene(QPointF(x, y)));
+    };
+    // At 50 %: coarse lines opaque, fine lines at half strength, white between.
+    controller.setZoomLevel(50);
+    view.centerOn(200, 200);
+    EXPECT_EQ(pixelAt(200, 203).red(), 0);
+    EXPECT_NEAR(pixelAt(210, 203).red(), 127, 2);
+    EXPECT_EQ(pixelAt(215, 203).red(), 255);
+    // At 40 %: the fine lines are gone and the coarse ones fade to half strength.
+    controller.setZoomLevel(40);
+    view.centerOn(200, 200);
+    EXPECT_NEAR(pixelAt(200, 203).red(), 127, 2);
+    EXPECT_EQ(pixelAt(210, 203).red(), 255);
+}
