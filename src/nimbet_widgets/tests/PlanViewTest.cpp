@@ -10,6 +10,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
+#include <QtGui/QAction>
+#include <QtGui/QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -186,4 +188,73 @@ TEST(AutoScrollController, StepsGrowBeyondTheEdge)
     EXPECT_EQ(scroller.timerId(), 0);
     scroller.setEnabled(false);
     EXPECT_FALSE(scroller.isInScrollZone(QPoint(0, 0)));
+}
+
+TEST(PlanView, WheelSpaceZoomBandAndCursor)
+{
+    PlanScene scene;
+    scene.setSceneRect(0, 0, 1000, 1000);
+    PlanTransformController controller;
+    PlanView view;
+    PlanView other;
+    for (PlanView* v : {&view, &other}) {
+        v->setTransformController(&controller);
+        v->setPlanScene(&scene);
+    }
+    view.resize(400, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    // Ctrl+wheel zooms one step per notch, fractions for smaller deltas.
+    const QPointF at(200, 200);
+    QWheelEvent notch(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &notch);
+    EXPECT_DOUBLE_EQ(controller.zoomLevel(), 105);
+    QWheelEvent half(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 60), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &half);
+    EXPECT_NEAR(controller.zoomLevel(), 105 * std::sqrt(1.05), 1e-9);
+
+    // Space switches every view of the controller to hand dragging; then Ctrl+wheel does nothing.
+    QTest::keyPress(&view, Qt::Key_Space);
+    EXPECT_TRUE(controller.scrollDragAction()->isChecked());
+    EXPECT_EQ(other.dragMode(), QGraphicsView::ScrollHandDrag);
+    const double before = controller.zoomLevel();
+    QApplication::sendEvent(view.viewport(), &notch);
+    EXPECT_EQ(controller.zoomLevel(), before);
+    QTest::keyRelease(&view, Qt::Key_Space);
+    EXPECT_FALSE(controller.scrollDragAction()->isChecked());
+    EXPECT_EQ(other.dragMode(), QGraphicsView::NoDrag);
+
+    // The scene's cursor goes to the view the mouse entered, but not during an item drag.
+    GraphicsSceneEnterEvent enter(&view, QPointF(10, 10));
+    QApplication::sendEvent(&scene, &enter);
+    scene.setCursor(Qt::CrossCursor);
+    EXPECT_EQ(view.cursor().shape(), Qt::CrossCursor);
+    GraphicsSceneLeaveEvent leave(&view);
+    QApplication::sendEvent(&scene, &leave);
+    EXPECT_EQ(scene.viewUnderMouse(), nullptr);
+
+    // A request to fit a rectangle, and a middle-button zoom band, zoom the view to it.
+    FitInViewRequestEvent request(QRectF(100, 100, 200, 200));
+    QApplication::sendEvent(&view, &request);
+    // fitInView keeps a small margin and the scroll bars take their room.
+    EXPECT_GT(controller.zoomLevel(), 180);
+    EXPECT_LE(controller.zoomLevel(), 200);
+    controller.setZoomLevel(100);
+    view.centerOn(500, 500);
+    QApplication::sendEvent(&scene, &enter);
+    const QPoint from = view.mapFromScene(QPointF(450, 450));
+    const QPoint to = view.mapFromScene(QPointF(550, 550));
+    QTest::mousePress(view.viewport(), Qt::MiddleButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::MiddleButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_EQ(scene.mode(), PlanScene::ZoomBandDrag);
+    QTest::mouseRelease(view.viewport(), Qt::MiddleButton, Qt::NoModifier, to);
+    EXPECT_EQ(scene.mode(), PlanScene::Idle);
+    // A 100-unit band in a 400-pixel view: about four times, the maximum.
+    EXPECT_GT(controller.zoomLevel(), 360);
+    EXPECT_LE(controller.zoomLevel(), 400);
 }
