@@ -81,27 +81,7 @@ int NimbetSlider::pick(const QPoint& point) const
     return orientation() == Qt::Horizontal ? point.x() : point.y();
 }
 
-int NimbetSlider::defaultPosition()
-{
-    if (m_defaultPosition < 0 && m_defaultValue != NoDefault && m_defaultValue >= minimum() &&
-        m_defaultValue <= maximum()) {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QRect groove = grooveRect();
-        const QRect handle = handleRect();
-        const bool horizontal = orientation() == Qt::Horizontal;
-        const int length = horizontal ? handle.width() : handle.height();
-        const int start = horizontal ? groove.x() : groove.y();
-        const int end = (horizontal ? groove.right() : groove.bottom()) - length + 1;
-        const qint64 span = end - start;
-        const qint64 range = qint64(maximum()) - minimum();
-        const int offset = range == 0 ? 0 : int(span * (qint64(m_defaultValue) - minimum()) / range);
-        m_defaultPosition = option.upsideDown ? end - (start + offset) : start + offset;
-    }
-    return m_defaultPosition;
-}
-
-int NimbetSlider::valueFromPixel(int pixel, bool snap)
+NimbetSlider::Track NimbetSlider::track() const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
@@ -110,14 +90,35 @@ int NimbetSlider::valueFromPixel(int pixel, bool snap)
     const bool horizontal = orientation() == Qt::Horizontal;
     const int length = horizontal ? handle.width() : handle.height();
     const int start = horizontal ? groove.x() : groove.y();
-    const int end = (horizontal ? groove.right() : groove.bottom()) - length + 1;
+    return {start, (horizontal ? groove.right() : groove.bottom()) - length + 1, option.upsideDown};
+}
+
+int NimbetSlider::defaultPosition()
+{
+    if (m_defaultPosition < 0 && m_defaultValue != NoDefault && m_defaultValue >= minimum() &&
+        m_defaultValue <= maximum()) {
+        const Track track = this->track();
+        const int start = track.start;
+        const int end = track.end;
+        const qint64 span = end - start;
+        const qint64 range = qint64(maximum()) - minimum();
+        const int offset = range == 0 ? 0 : int(span * (qint64(m_defaultValue) - minimum()) / range);
+        m_defaultPosition = track.upsideDown ? end - (start + offset) : start + offset;
+    }
+    return m_defaultPosition;
+}
+
+int NimbetSlider::valueFromPixel(int pixel, bool snap)
+{
+    const Track track = this->track();
     const int d = defaultPosition();
     if (snap && d >= 0) {
         const int tolerance = dpiScaled(5);
         if (d - tolerance < pixel && pixel < d + tolerance)
             return m_defaultValue;
     }
-    return QStyle::sliderValueFromPosition(minimum(), maximum(), pixel - start, end - start, option.upsideDown);
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), pixel - track.start, track.end - track.start,
+                                           track.upsideDown);
 }
 
 bool NimbetSlider::event(QEvent* event)

@@ -44,6 +44,13 @@ private:
     QRect grooveRect() const;
     int pick(const QPoint& point) const;
     int defaultPosition();
+    // Where the handle's start can go along the groove.
+    struct Track {
+        int start;
+        int end;
+        bool upsideDown;
+    };
+    Track track() const;
 
     QString m_handleToolTip;
     int m_defaultValue = NoDefault;
