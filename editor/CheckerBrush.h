@@ -1,9 +1,3 @@
 #pragma once
-// The checkerboard drawn behind transparent colours: tiles of the given size in grey 128 and 192.
-
-#include <QtGui/QBrush>
-
-class CheckerBrush : public QBrush {
-public:
-    explicit CheckerBrush(int tileSize);
-};
+// The checkerboard brush lives with the painting helpers of the core layer.
+#include "painting/CheckerBrush.h"

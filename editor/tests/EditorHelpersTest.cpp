@@ -1,4 +1,3 @@
-#include "editor/CheckerBrush.h"
 #include "editor/OutputLiveMask.h"
 
 #include "output/Universe.h"
@@ -26,20 +25,6 @@ TEST_F(LiveMaskProject, EveryChannelOfTheUniverseKindIsFree)
     EXPECT_EQ(mask.channelMask(qint32(dali)), std::vector<quint64>(8, ~quint64(0)));
     EXPECT_TRUE(mask.channelMask(qint32(dmx + 100)).empty());
     EXPECT_TRUE(mask.channelMask(-1).empty());
-}
-
-TEST(CheckerBrush, TilesOfTwoGreys)
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), CheckerBrush(4));
-    }
-    EXPECT_EQ(image.pixel(0, 0), qRgb(128, 128, 128));
-    EXPECT_EQ(image.pixel(3, 3), qRgb(128, 128, 128));
-    EXPECT_EQ(image.pixel(4, 0), qRgb(192, 192, 192));
-    EXPECT_EQ(image.pixel(0, 4), qRgb(192, 192, 192));
-    EXPECT_EQ(image.pixel(7, 7), qRgb(128, 128, 128));
 }
 
 } // namespace
