@@ -157,6 +157,8 @@ void registerFunctions(lua_State* state, int apiVersion, const char* nameSpace)
     registerGroup(state, version, target);
     registerOverride(state, version, target);
     registerUniverse(state, version, target);
+    registerDeviceClasses(state, version, target);
+    registerMappingClasses(state, version, target);
     registerOutputTable(state, version, target);
     if (version == 0) {
         pushNamedTable(state, target, "hardware");
@@ -167,6 +169,9 @@ void registerFunctions(lua_State* state, int apiVersion, const char* nameSpace)
     for (int group : functionGroups)
         if (version >= group)
             registerFunctionsAdded(state, group, version, target, global);
+    for (int group : functionGroups)
+        if (version >= group)
+            registerLookupsAdded(state, group, version, target);
 
     // Constants: ordinary globals that scripts may overwrite, or read-only in a namespace.
     for (const Constant& c : constants) {
