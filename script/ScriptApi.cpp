@@ -159,6 +159,8 @@ void registerFunctions(lua_State* state, int apiVersion, const char* nameSpace)
     registerUniverse(state, version, target);
     registerDeviceClasses(state, version, target);
     registerMappingClasses(state, version, target);
+    registerDateTime(state, version, target);
+    registerTimeTable(state, version, target);
     registerOutputTable(state, version, target);
     if (version == 0) {
         pushNamedTable(state, target, "hardware");

@@ -20,6 +20,7 @@
 #include <optional>
 
 struct lua_State;
+struct SystemDateTime;
 
 namespace ScriptApi {
 
@@ -238,6 +239,15 @@ void push(lua_State* state, int version, const PlaybackGroup& group);
 void push(lua_State* state, int version, const ContentTarget& target);
 void push(lua_State* state, int version, const Adjustment& adjustment);
 void push(lua_State* state, int version, const PatchPoint& point);
+// A local date and time as a "DateTime".
+void push(lua_State* state, int version, const SystemDateTime& value);
+
+// The local date and time of the numbers (month and day by their low 8 bits), or nothing after
+// the log line: "Input invalid" for fields out of range, "DateTime can not represent this time
+// point" outside the representable range, "Invalid date time" when the instant gives no valid
+// value.
+std::optional<SystemDateTime> dateTimeFromNumbers(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute,
+                                                  qint64 second);
 
 // The universe of a protocol type and user number, as the IO-module runtime names it: the number
 // is lowered by 1 for DMX (1), Trellnet (2) and sACN (16) and used as it is for the other types.

@@ -66,6 +66,9 @@ void registerDeviceClasses(lua_State* state, int version, int target);
 void registerMappingClasses(lua_State* state, int version, int target);
 void registerContentTarget(lua_State* state, int version, int target);
 void registerAdjustment(lua_State* state, int version, int target);
+// The "DateTime" class and the "time" table of every version.
+void registerDateTime(lua_State* state, int version, int target);
+void registerTimeTable(lua_State* state, int version, int target);
 // The lookups by number that the version group added.
 void registerLookupsAdded(lua_State* state, int group, int version, int target);
 
