@@ -174,6 +174,8 @@ void registerFunctions(lua_State* state, int apiVersion, const char* nameSpace)
     for (int group : functionGroups)
         if (version >= group)
             registerLookupsAdded(state, group, version, target);
+    if (version >= 7)
+        registerHashFunctions(state, version, target);
 
     // Constants: ordinary globals that scripts may overwrite, or read-only in a namespace.
     for (const Constant& c : constants) {

@@ -17,7 +17,10 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <cstddef>
 #include <optional>
+
+#include <lua.hpp>
 
 struct lua_State;
 struct SystemDateTime;
@@ -241,6 +244,11 @@ void push(lua_State* state, int version, const Adjustment& adjustment);
 void push(lua_State* state, int version, const PatchPoint& point);
 // A local date and time as a "DateTime".
 void push(lua_State* state, int version, const SystemDateTime& value);
+
+// The digest length of a hash method (0 MD4 ... 22 BLAKE2s-256), 0 for anything else; the digest
+// of the bytes by a method whose length is not 0.
+int hashDigestLength(lua_Integer method);
+QByteArray hashBytes(const char* data, std::size_t size, int method);
 
 // The local date and time of the numbers (month and day by their low 8 bits), or nothing after
 // the log line: "Input invalid" for fields out of range, "DateTime can not represent this time

@@ -69,6 +69,8 @@ void registerAdjustment(lua_State* state, int version, int target);
 // The "DateTime" class and the "time" table of every version.
 void registerDateTime(lua_State* state, int version, int target);
 void registerTimeTable(lua_State* state, int version, int target);
+// hash_string and hash_table (version 7 on).
+void registerHashFunctions(lua_State* state, int version, int target);
 // The lookups by number that the version group added.
 void registerLookupsAdded(lua_State* state, int group, int version, int target);
 
