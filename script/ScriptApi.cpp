@@ -161,11 +161,9 @@ void registerFunctions(lua_State* state, int apiVersion, const char* nameSpace)
     registerMappingClasses(state, version, target);
     registerDateTime(state, version, target);
     registerTimeTable(state, version, target);
+    registerSystemTables(state, version, target);
+    registerProjectClasses(state, version, target);
     registerOutputTable(state, version, target);
-    if (version == 0) {
-        pushNamedTable(state, target, "hardware");
-        lua_pop(state, 1);
-    }
 
     // Global functions.
     for (int group : functionGroups)
@@ -174,6 +172,9 @@ void registerFunctions(lua_State* state, int apiVersion, const char* nameSpace)
     for (int group : functionGroups)
         if (version >= group)
             registerLookupsAdded(state, group, version, target);
+    for (int group : functionGroups)
+        if (version >= group)
+            registerSystemFunctionsAdded(state, group, version, target);
     if (version >= 7)
         registerHashFunctions(state, version, target);
 

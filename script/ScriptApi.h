@@ -227,6 +227,17 @@ public:
     quint16 startAddress = 0;
 };
 
+// The project scripts belong to ("Project"): every member reads the current database's project
+// properties at the call, so a value never outlives what it names. Object id -1 names none.
+struct Project {
+    qint32 objectId = 0;
+};
+
+// A replication of the project (archive array 42) by its id.
+struct Replication {
+    quint32 id = 0;
+};
+
 // Pushes a copy of the object as an object of its class for the version (registered before).
 void push(lua_State* state, int version, const Variant& value);
 void push(lua_State* state, int version, const StaticScene& scene);
@@ -242,6 +253,8 @@ void push(lua_State* state, int version, const PlaybackGroup& group);
 void push(lua_State* state, int version, const ContentTarget& target);
 void push(lua_State* state, int version, const Adjustment& adjustment);
 void push(lua_State* state, int version, const PatchPoint& point);
+void push(lua_State* state, int version, const Project& project);
+void push(lua_State* state, int version, const Replication& replication);
 // A local date and time as a "DateTime".
 void push(lua_State* state, int version, const SystemDateTime& value);
 

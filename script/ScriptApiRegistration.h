@@ -69,6 +69,13 @@ void registerAdjustment(lua_State* state, int version, int target);
 // The "DateTime" class and the "time" table of every version.
 void registerDateTime(lua_State* state, int version, int target);
 void registerTimeTable(lua_State* state, int version, int target);
+// The "system" table (version 1 on) or "hardware" (version 0), "protocol_interface" (3 on),
+// "web_server" (7 on); the "Project" and "Replication" (1 on) classes with their getters; the
+// fixed-answer functions of the controller's inputs, log, syslog, NTP and location by version
+// group.
+void registerSystemTables(lua_State* state, int version, int target);
+void registerProjectClasses(lua_State* state, int version, int target);
+void registerSystemFunctionsAdded(lua_State* state, int group, int version, int target);
 // hash_string and hash_table (version 7 on).
 void registerHashFunctions(lua_State* state, int version, int target);
 // The lookups by number that the version group added.
