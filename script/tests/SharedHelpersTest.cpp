@@ -31,3 +31,32 @@ TEST(TruncatedUtf8, NeverSplitsACharacter)
 }
 
 } // namespace
+
+#include "model/fixtures/UniverseChannelUsage.h"
+
+namespace {
+
+TEST(UniverseChannelUsage, MarksUsedAndDoubledChannels)
+{
+    UniverseChannelUsage usage;
+    usage.markRange(0, 3);
+    usage.markRange(2, 2);
+    for (int c = 0; c <= 3; ++c)
+        EXPECT_TRUE(usage.isSet(UniverseChannelUsage::Used, c)) << c;
+    EXPECT_FALSE(usage.isSet(UniverseChannelUsage::Used, 4));
+    EXPECT_TRUE(usage.isSet(UniverseChannelUsage::Doubled, 2));
+    EXPECT_FALSE(usage.isSet(UniverseChannelUsage::Doubled, 3));
+    EXPECT_FALSE(usage.anySet(UniverseChannelUsage::Used, 5, 0));
+    EXPECT_FALSE(usage.anySet(UniverseChannelUsage::Used, 600, 10));
+    EXPECT_TRUE(usage.anySet(UniverseChannelUsage::Doubled, 1, 2));
+
+    usage.clear();
+    usage.markRange(510, 5);
+    EXPECT_TRUE(usage.isSet(UniverseChannelUsage::Used, 510));
+    EXPECT_TRUE(usage.isSet(UniverseChannelUsage::Used, 511));
+    EXPECT_FALSE(usage.isSet(UniverseChannelUsage::Used, 512));
+    EXPECT_EQ(usage.taken.count(), 2u);
+    EXPECT_FALSE(usage.anySet(UniverseChannelUsage::Used, 0, 510));
+}
+
+} // namespace
