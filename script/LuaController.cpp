@@ -152,6 +152,35 @@ qint32 LuaController::remoteDeviceId(quint8 type, quint8 number) const
     return it == m_remoteDevices.end() ? -1 : it->second;
 }
 
+namespace {
+template <class Map, class Key>
+void setOrErase(Map& map, const Key& key, qint32 value)
+{
+    if (value == -1)
+        map.erase(key);
+    else
+        map[key] = value;
+}
+} // namespace
+
+void LuaController::setUniverseIndex(quint16 protocolType, quint32 number, quint16 port, qint32 index)
+{
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    setOrErase(m_universeIndexes, UniverseKey{protocolType, number, port}, index);
+}
+
+void LuaController::setKinetSupplyUniverseNumber(qint32 supplyNumber, qint32 universeNumber)
+{
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    setOrErase(m_kinetUniverses, supplyNumber, universeNumber);
+}
+
+void LuaController::setRemoteDeviceId(quint8 type, quint8 number, qint32 deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    setOrErase(m_remoteDevices, std::make_pair(type, number), deviceId);
+}
+
 // ---- Life cycle
 
 LuaController& LuaController::instance()

@@ -121,6 +121,11 @@ public:
     qint32 universeIndex(quint16 protocolType, quint32 number, quint16 port) const;
     qint32 kinetSupplyUniverseNumber(qint32 supplyNumber) const;
     qint32 remoteDeviceId(quint8 type, quint8 number) const;
+    // Entries of the tables, set by whoever learns the project's universes and devices (an index
+    // of -1 removes the entry); initialise and reset empty them.
+    void setUniverseIndex(quint16 protocolType, quint32 number, quint16 port, qint32 index);
+    void setKinetSupplyUniverseNumber(qint32 supplyNumber, qint32 universeNumber);
+    void setRemoteDeviceId(quint8 type, quint8 number, qint32 deviceId);
 
 private:
     struct PendingCompile {

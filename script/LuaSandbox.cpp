@@ -1,5 +1,7 @@
 #include "script/LuaSandbox.h"
 
+#include "script/RestrictedIo.h"
+
 #include "io/LogMessage.h"
 
 #include <lua.hpp>
@@ -140,6 +142,7 @@ int openAll(lua_State* state)
     require(state, LUA_STRLIBNAME, luaopen_string);
     require(state, LUA_MATHLIBNAME, luaopen_math);
     require(state, LUA_UTF8LIBNAME, luaopen_utf8);
+    require(state, LUA_IOLIBNAME, openRestrictedIoLibrary);
     require(state, "sudo", openSudo);
 
     lua_pushcfunction(state, logPrint);

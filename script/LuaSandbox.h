@@ -64,8 +64,8 @@ private:
 
 // Opens the libraries of a script state: the base library (without loadfile and dofile, with a
 // text-only load), package (require reaches preloaded modules only), table, string, math, utf8,
-// the system's own sudo table and a print that writes to the log. Protected: false (with the
-// message) when the state ran out of memory.
+// the restricted io library (RestrictedIo.h), the system's own sudo table and a print that
+// writes to the log. Protected: false (with the message) when the state ran out of memory.
 bool openScriptLibraries(lua_State* state, QString* message = nullptr);
 
 // The message at the stack index as text ("(error object is not a string)" for other values).

@@ -157,16 +157,26 @@ void registerFunctions(lua_State* state, int apiVersion, const char* nameSpace)
     registerGroup(state, version, target);
     registerOverride(state, version, target);
     registerUniverse(state, version, target);
+    registerDeviceClasses(state, version, target);
+    registerMappingClasses(state, version, target);
+    registerDateTime(state, version, target);
+    registerTimeTable(state, version, target);
+    registerSystemTables(state, version, target);
+    registerProjectClasses(state, version, target);
     registerOutputTable(state, version, target);
-    if (version == 0) {
-        pushNamedTable(state, target, "hardware");
-        lua_pop(state, 1);
-    }
 
     // Global functions.
     for (int group : functionGroups)
         if (version >= group)
             registerFunctionsAdded(state, group, version, target, global);
+    for (int group : functionGroups)
+        if (version >= group)
+            registerLookupsAdded(state, group, version, target);
+    for (int group : functionGroups)
+        if (version >= group)
+            registerSystemFunctionsAdded(state, group, version, target);
+    if (version >= 7)
+        registerHashFunctions(state, version, target);
 
     // Constants: ordinary globals that scripts may overwrite, or read-only in a namespace.
     for (const Constant& c : constants) {

@@ -17,9 +17,13 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <cstddef>
 #include <optional>
 
+#include <lua.hpp>
+
 struct lua_State;
+struct SystemDateTime;
 
 namespace ScriptApi {
 
@@ -132,6 +136,108 @@ public:
     qint32 index = -1;
 };
 
+// A remote unit: the remote device type code and device number the getter was given (low bytes).
+class ZEK {
+public:
+    ZEK(quint8 deviceType, quint8 deviceNumber)
+        : type(deviceType)
+        , number(deviceNumber)
+    {
+    }
+    quint8 type = 0;
+    quint8 number = 0;
+};
+
+// A button panel station: always type 104 (letter h).
+class HUY {
+public:
+    static constexpr quint8 Type = 104;
+    explicit HUY(quint8 deviceNumber)
+        : number(deviceNumber)
+    {
+    }
+    quint8 type = Type;
+    quint8 number = 0;
+};
+
+// A touch device key; the class has no members, so that scripts can pass the key around.
+class TouchDevice {
+public:
+    TouchDevice(quint8 deviceType, quint8 deviceNumber)
+        : type(deviceType)
+        , number(deviceNumber)
+    {
+    }
+    quint8 type = 0;
+    quint8 number = 0;
+};
+
+// A controller of the project by its archive id (array 19); -1 is the workstation itself.
+class Controller {
+public:
+    explicit Controller(qint32 controllerId)
+        : id(controllerId)
+    {
+    }
+    qint32 id = -1;
+};
+
+// A playback group (archive array 54) by its archive id.
+class PlaybackGroup {
+public:
+    explicit PlaybackGroup(quint32 groupId)
+        : id(groupId)
+    {
+    }
+    quint32 id = 0;
+};
+
+// One content target of a composition (archive array 36). No getter hands one out in this
+// program; the class and its members exist for the registered API.
+class ContentTarget {
+public:
+    ContentTarget(quint32 composition, quint32 targetKind)
+        : compositionId(composition)
+        , kind(targetKind)
+    {
+    }
+    quint32 compositionId = 0;
+    quint32 kind = 0;
+};
+
+// An adjustment (archive array 43); like ContentTarget, never handed out here.
+class Adjustment {
+public:
+    explicit Adjustment(quint32 adjustmentId)
+        : id(adjustmentId)
+    {
+    }
+    quint32 id = 0;
+};
+
+// A universe and a start address.
+class PatchPoint {
+public:
+    PatchPoint(const Universe& u, quint16 address)
+        : universe(u)
+        , startAddress(address)
+    {
+    }
+    Universe universe;
+    quint16 startAddress = 0;
+};
+
+// The project scripts belong to ("Project"): every member reads the current database's project
+// properties at the call, so a value never outlives what it names. Object id -1 names none.
+struct Project {
+    qint32 objectId = 0;
+};
+
+// A replication of the project (archive array 42) by its id.
+struct Replication {
+    quint32 id = 0;
+};
+
 // Pushes a copy of the object as an object of its class for the version (registered before).
 void push(lua_State* state, int version, const Variant& value);
 void push(lua_State* state, int version, const StaticScene& scene);
@@ -139,6 +245,38 @@ void push(lua_State* state, int version, const Timeline& timeline);
 void push(lua_State* state, int version, const Group& group);
 void push(lua_State* state, int version, const Override& override);
 void push(lua_State* state, int version, const Universe& universe);
+void push(lua_State* state, int version, const ZEK& device);
+void push(lua_State* state, int version, const HUY& device);
+void push(lua_State* state, int version, const TouchDevice& device);
+void push(lua_State* state, int version, const Controller& controller);
+void push(lua_State* state, int version, const PlaybackGroup& group);
+void push(lua_State* state, int version, const ContentTarget& target);
+void push(lua_State* state, int version, const Adjustment& adjustment);
+void push(lua_State* state, int version, const PatchPoint& point);
+void push(lua_State* state, int version, const Project& project);
+void push(lua_State* state, int version, const Replication& replication);
+// A local date and time as a "DateTime".
+void push(lua_State* state, int version, const SystemDateTime& value);
+
+// The digest length of a hash method (0 MD4 ... 22 BLAKE2s-256), 0 for anything else; the digest
+// of the bytes by a method whose length is not 0.
+int hashDigestLength(lua_Integer method);
+QByteArray hashBytes(const char* data, std::size_t size, int method);
+
+// The local date and time of the numbers (month and day by their low 8 bits), or nothing after
+// the log line: "Input invalid" for fields out of range, "DateTime can not represent this time
+// point" outside the representable range, "Invalid date time" when the instant gives no valid
+// value.
+std::optional<SystemDateTime> dateTimeFromNumbers(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute,
+                                                  qint64 second);
+
+// The universe of a protocol type and user number, as the IO-module runtime names it: the number
+// is lowered by 1 for DMX (1), Trellnet (2) and sACN (16) and used as it is for the other types.
+// Nothing found: logged with the number passed.
+std::optional<Universe> universeForProtocolNumber(quint16 protocolType, qint32 number);
+// The universe of a FOV node's port (type 109, 110 or 114; port from 1). Every failing step is
+// logged and answers nothing.
+std::optional<Universe> fovUniverse(qint32 type, qint32 nodeNumber, qint32 port);
 
 // A playback group selection from a script value: before version 8, or for anything but an
 // integer, a name ("!" in front for "not in the group"; nothing for every playback); else a

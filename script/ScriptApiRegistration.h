@@ -31,6 +31,20 @@ template <>
 struct Bound<ScriptApi::Universe> {
     static const ClassTag tag;
 };
+#define SCRIPTAPI_BOUND(T)                                                                                  \
+    template <>                                                                                                \
+    struct Bound<ScriptApi::T> {                                                                               \
+        static const ClassTag tag;                                                                             \
+    };
+SCRIPTAPI_BOUND(ZEK)
+SCRIPTAPI_BOUND(HUY)
+SCRIPTAPI_BOUND(TouchDevice)
+SCRIPTAPI_BOUND(Controller)
+SCRIPTAPI_BOUND(PlaybackGroup)
+SCRIPTAPI_BOUND(ContentTarget)
+SCRIPTAPI_BOUND(Adjustment)
+SCRIPTAPI_BOUND(PatchPoint)
+#undef SCRIPTAPI_BOUND
 } // namespace LuaBind
 
 namespace ScriptApi::Registration {
@@ -45,6 +59,28 @@ void registerTimeline(lua_State* state, int version, int target);
 void registerGroup(lua_State* state, int version, int target);
 void registerOverride(lua_State* state, int version, int target);
 void registerUniverse(lua_State* state, int version, int target);
+// The device, controller and playback group classes (ZEK, HUY and TouchDevice, Controller,
+// PlaybackGroup from 10) and the mapping classes (ContentTarget, Adjustment from 3, PatchPoint
+// from 12).
+void registerDeviceClasses(lua_State* state, int version, int target);
+void registerMappingClasses(lua_State* state, int version, int target);
+void registerContentTarget(lua_State* state, int version, int target);
+void registerAdjustment(lua_State* state, int version, int target);
+// The "DateTime" class and the "time" table of every version.
+void registerDateTime(lua_State* state, int version, int target);
+void registerTimeTable(lua_State* state, int version, int target);
+// The "system" table (version 1 on) or "hardware" (version 0), "protocol_interface" (3 on),
+// "web_server" (7 on); the "Project" and "Replication" (1 on) classes with their getters; the
+// fixed-answer functions of the controller's inputs, log, syslog, NTP and location by version
+// group.
+void registerSystemTables(lua_State* state, int version, int target);
+void registerProjectClasses(lua_State* state, int version, int target);
+void registerSystemFunctionsAdded(lua_State* state, int group, int version, int target);
+// hash_string and hash_table (version 7 on).
+void registerHashFunctions(lua_State* state, int version, int target);
+// The lookups by number that the version group added.
+void registerLookupsAdded(lua_State* state, int group, int version, int target);
+
 // The "output" table of every version.
 void registerOutputTable(lua_State* state, int version, int target);
 // The global functions of one version group (the names that version added), and the functions of

@@ -283,7 +283,7 @@ std::vector<qint32> numbersInGroup(const ::Variant& filter)
         }
         bool keep = filter.isNone();
         if (!keep && groupId != 0xFFFFFFFFu) {
-            const Archive::ConstObjectPtr<PlaybackGroup> group(Archive::getObject(PlaybackGroup::ArrayId, groupId));
+            const Archive::ConstObjectPtr<::PlaybackGroup> group(Archive::getObject(::PlaybackGroup::ArrayId, groupId));
             if (group && byName)
                 keep = !name.isEmpty() && playbackGroupDisplayName(qint32(groupId), false).toUtf8() == name;
             else if (group)

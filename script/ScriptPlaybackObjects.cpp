@@ -99,7 +99,7 @@ void pushGroupNumber(lua_State* state, quint32 arrayId, quint32 id)
 {
     const std::optional<quint32> group = storedGroup(arrayId, id);
     if (group && *group != NoGroup) {
-        const Archive::ConstObjectPtr<PlaybackGroup> object(Archive::getObject(PlaybackGroup::ArrayId, *group));
+        const Archive::ConstObjectPtr<::PlaybackGroup> object(Archive::getObject(::PlaybackGroup::ArrayId, *group));
         if (object) {
             lua_pushinteger(state, object->userObjectId.getUserNumber());
             return;

@@ -53,3 +53,10 @@ void writeCStringField(const QString& text, uint8_t* field, size_t size)
         std::memcpy(field, utf8.constData(), n);
     std::memset(field + n, 0, size - n);
 }
+
+QByteArray truncatedUtf8(const QString& text, size_t size)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.truncate(qsizetype(utf8CutAtCharacter(bytes.constData(), size_t(bytes.size()), size)));
+    return bytes;
+}

@@ -2,6 +2,7 @@
 // Text in fixed binary fields: the UTF-8 forms that scripts and the node protocol share. Every
 // writer stays inside the room it is given; readers never read past the field.
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 // The number of leading bytes of utf8 (size bytes) that fit in limit bytes without splitting a
 // multi-byte character: a sequence that would be cut is dropped whole.
 size_t utf8CutAtCharacter(const char* utf8, size_t size, size_t limit);
+// The UTF-8 bytes of the text cut to at most size bytes without splitting a character.
+QByteArray truncatedUtf8(const QString& text, size_t size);
 
 // The text's UTF-8 bytes, cut at a character boundary to at most size bytes, the rest of the
 // field zero-filled. A text of exactly size bytes has no terminating zero.

@@ -4,7 +4,8 @@
 // - the 50 Start Timeline actions of one trigger (goal: under 1 ms);
 // - 10,000 Timeline member calls from one script (goal: under 50 ms);
 // - registering the version-12 API into a fresh state (goal: under 5 ms; the IO-module runtime
-//   registers one table per version it supports).
+//   registers one table per version it supports);
+// - hash_string of 1 MB with SHA-256 from a script (goal: under 10 ms).
 
 #include "script/LuaController.h"
 #include "script/LuaSandbox.h"
@@ -193,6 +194,27 @@ void BM_RegisterLatestApi(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RegisterLatestApi)->Unit(benchmark::kMicrosecond);
+
+void BM_HashStringMegabyteSha256(benchmark::State& state)
+{
+    LuaSandbox sandbox;
+    sandbox.setMemoryCap(64u << 20);
+    sandbox.create();
+    openScriptLibraries(sandbox.state());
+    ScriptApi::registerFunctions(sandbox.state(), 12, nullptr);
+    lua_State* lua = sandbox.state();
+    luaL_dostring(lua, "data = string.rep('x', 1 << 20)");
+    luaL_loadstring(lua, "return hash_string(data, HASH_SHA256)");
+    const int chunk = lua_gettop(lua);
+    for (auto _ : state) {
+        lua_pushvalue(lua, chunk);
+        if (lua_pcall(lua, 0, 1, 0) != LUA_OK)
+            state.SkipWithError("hash_string failed");
+        benchmark::DoNotOptimize(lua_tostring(lua, -1));
+        lua_pop(lua, 1);
+    }
+}
+BENCHMARK(BM_HashStringMegabyteSha256)->Unit(benchmark::kMillisecond);
 
 void BM_RegisterEveryVersionIntoNamespaces(benchmark::State& state)
 {

@@ -181,7 +181,7 @@ TEST_F(LuaControllerTest, TheSandboxKeepsScriptsAwayFromFilesProgramsAndNativeCo
 {
     lua.initialise();
     const char* const closed[] = {
-        "return io == nil",
+        "return io.open('/tmp/x', 'w') == nil and io.popen == nil and io.tmpfile() == nil",
         "return os == nil",
         "return debug == nil and coroutine == nil",
         "return loadfile == nil and dofile == nil",
@@ -189,7 +189,7 @@ TEST_F(LuaControllerTest, TheSandboxKeepsScriptsAwayFromFilesProgramsAndNativeCo
         "return #package.searchers == 1 and package.cpath == '' and package.path == ''",
         "return load(string.dump(function() return 1 end)) == nil",
         "local f, e = load(string.dump(function() return 1 end), 'x', 'b') return f == nil and e:find('binary') ~= nil",
-        "return not pcall(require, 'io')",
+        "return require('io') == io and io.lines('/etc/passwd') == nil",
         "return not pcall(require, 'lfs')",
         "return load('return 40 + 2')() == 42",
         "return _G[''] == _G",
