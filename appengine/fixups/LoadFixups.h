@@ -95,4 +95,11 @@ void projectPropertiesUpgrade(LoadFixupContext& c);  // 23
 void dviUniversesAndBackgrounds(LoadFixupContext& c); // 42
 void webUserAccounts(LoadFixupContext& c);           // 45
 void controllerSettingsFlag(LoadFixupContext& c);    // 46
+
+// The fixture model, function and group steps.
+void defaultPlaybackGroupsAndOldObjects(LoadFixupContext& c); // 11
+void hueTableFunctions(LoadFixupContext& c);          // 12
+void elementFunctionDefinitions(LoadFixupContext& c); // 13
+void manufacturerNames(LoadFixupContext& c);          // 14
+void groups(LoadFixupContext& c);                     // 17
 } // namespace LoadFixupSteps
