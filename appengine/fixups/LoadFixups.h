@@ -102,4 +102,10 @@ void hueTableFunctions(LoadFixupContext& c);          // 12
 void elementFunctionDefinitions(LoadFixupContext& c); // 13
 void manufacturerNames(LoadFixupContext& c);          // 14
 void groups(LoadFixupContext& c);                     // 17
+
+// The plan and view-state steps.
+void spaceOutlines(LoadFixupContext& c);              // 9
+void pixelMatrixItems(LoadFixupContext& c);           // 18
+void pixelMatrixElementLists(LoadFixupContext& c);    // 21
+void savedViewStates(LoadFixupContext& c);            // 29
 } // namespace LoadFixupSteps
