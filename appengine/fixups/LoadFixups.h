@@ -108,4 +108,9 @@ void spaceOutlines(LoadFixupContext& c);              // 9
 void pixelMatrixItems(LoadFixupContext& c);           // 18
 void pixelMatrixElementLists(LoadFixupContext& c);    // 21
 void savedViewStates(LoadFixupContext& c);            // 29
+
+// The show-content steps.
+void fixtureSubUnitKeys(LoadFixupContext& c);         // 33
+void timelineElementRows(LoadFixupContext& c);        // 34
+void triggerNumbersAndOwners(LoadFixupContext& c);    // 39
 } // namespace LoadFixupSteps
