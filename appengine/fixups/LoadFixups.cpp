@@ -75,7 +75,7 @@ const std::vector<LoadFixupStep>& loadFixupSteps()
         {37, "frame-array format marks", nullptr},
         {38, "composition content targets", nullptr},
         {39, "trigger numbers and owners", &triggerNumbersAndOwners},
-        {40, "trigger action repairs", nullptr},
+        {40, "trigger action repairs", &triggerActionRepairs},
         {41, "GUI feature states", nullptr},
         {42, "DVI universes and backgrounds", &dviUniversesAndBackgrounds},
         {43, "fonts", nullptr},

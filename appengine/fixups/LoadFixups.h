@@ -113,4 +113,5 @@ void savedViewStates(LoadFixupContext& c);            // 29
 void fixtureSubUnitKeys(LoadFixupContext& c);         // 33
 void timelineElementRows(LoadFixupContext& c);        // 34
 void triggerNumbersAndOwners(LoadFixupContext& c);    // 39
+void triggerActionRepairs(LoadFixupContext& c);       // 40
 } // namespace LoadFixupSteps

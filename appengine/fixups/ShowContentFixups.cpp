@@ -7,6 +7,7 @@
 #include "model/Group.h"
 #include "model/fixtures/Fixture.h"
 #include "programming/Timeline.h"
+#include "programming/StaticScene.h"
 #include "programming/Trigger.h"
 
 #include <algorithm>
@@ -145,6 +146,70 @@ void triggerNumbersAndOwners(LoadFixupContext& c)
             for (const quint32 actionId : missingActions)
                 trigger->removeActionId(actionId);
         }
+    }
+}
+
+// ---- Step 40: trigger action repairs
+
+namespace {
+
+constexpr quint8 ModeMask = 0x03;
+constexpr quint8 KindMask = 0x1C;
+constexpr quint8 SameGroupKind = 0x10;
+
+bool isRemoteDeviceActionType(qint32 type) { return (type >= 31 && type <= 37) || type == 53; }
+bool isTouchStationModel(quint8 type) { return type >= 116 && type <= 118; }
+
+// The release flags of actions of types 0 and 41 in today's form: a mode is always set, and an
+// unknown kind becomes "same group".
+quint8 repairedReleaseFlags(qint32 type, quint8 flags)
+{
+    quint8 mode = flags & ModeMask;
+    if (mode == 0) {
+        mode = type == 41 ? 2 : 1;
+        flags = quint8((flags & KindMask) | mode);
+    }
+    const quint8 kind = quint8((flags & KindMask) >> 2);
+    if (kind != 0 && kind != 1 && kind != 2 && kind != 4)
+        flags = quint8(SameGroupKind | mode);
+    return flags;
+}
+
+} // namespace
+
+void triggerActionRepairs(LoadFixupContext& c)
+{
+    const bool clearDeviceNumbers = c.below(623) || (c.version >= 650 && c.version <= 659)
+                                    || (c.version >= 680 && c.version <= 686);
+    for (const quint32 id : idsOf(TriggerAction::ArrayId, c)) {
+        const Archive::ConstObjectPtr<TriggerAction> current = lookup<TriggerAction>(TriggerAction::ArrayId, id, c);
+        if (!current)
+            continue;
+        TriggerActionData data = current->actionData();
+        const qint32 type = data.type();
+        bool changed = false;
+        if (type == 0 || type == 41) {
+            if (TriggerActionData::ReleaseParameters* release = data.getReleaseParameters()) {
+                const quint8 flags = repairedReleaseFlags(type, release->flags);
+                changed = flags != release->flags;
+                release->flags = flags;
+                if (release->group != -1 && !lookup<PlaybackGroup>(PlaybackGroup::ArrayId, quint32(release->group), c)) {
+                    release->group = -1;
+                    changed = true;
+                }
+            }
+        } else if (isRemoteDeviceActionType(type) && clearDeviceNumbers) {
+            quint16* number = data.remoteDeviceNumberVariable();
+            if (number && *number != 0xFFFF && !isTouchStationModel(data.device.type)) {
+                *number = 0xFFFF;
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        Archive::ObjectPtr holder;
+        if (TriggerAction* action = edit<TriggerAction>(TriggerAction::ArrayId, id, c, holder))
+            action->setActionData(data);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "model/Group.h"
 #include "model/fixtures/Fixture.h"
 #include "programming/Timeline.h"
+#include "programming/StaticScene.h"
 #include "programming/Trigger.h"
 
 using namespace FixupTest;
@@ -94,6 +95,73 @@ TEST_F(ShowContentFixupsTest, TriggersOwnTheirConditionsAndLoseMissingOnesBelow1
     EXPECT_EQ(stored->getActionIds(), std::vector<quint32>{orphan});
     EXPECT_EQ(get<TriggerCondition>(TriggerCondition::ArrayId, foreign)->triggerId(), id);
     EXPECT_EQ(get<TriggerAction>(TriggerAction::ArrayId, orphan)->triggerId(), id);
+}
+
+TEST_F(ShowContentFixupsTest, ReleaseActionsGetAModeAKnownKindAndAnExistingGroupOnEveryLoad)
+{
+    open(CurrentStreamVersion);
+    auto* playback = new PlaybackGroup();
+    const quint32 kept = add(PlaybackGroup::ArrayId, playback);
+    struct Case {
+        qint32 type;
+        quint8 flags;
+        qint32 group;
+        quint8 wantFlags;
+        qint32 wantGroup;
+    };
+    const std::vector<Case> cases = {
+        {0, 0x00, -1, 0x01, -1},
+        {41, 0x00, -1, 0x02, -1},
+        {0, 0x14, -1, 0x11, -1},
+        {0, 0xE8, -1, 0x09, -1}, // kind 2, mode 0: bits 5-7 cleared
+        {0, 0x11, 4000, 0x11, -1},
+        {41, 0x12, qint32(kept), 0x12, qint32(kept)},
+    };
+    std::vector<quint32> ids;
+    for (const Case& c : cases)
+    {
+        TriggerActionData data;
+        data.setType(c.type);
+        data.getReleaseParameters()->flags = c.flags;
+        data.getReleaseParameters()->group = c.group;
+        auto* action = new TriggerAction();
+        action->setActionData(data);
+        ids.push_back(add(TriggerAction::ArrayId, action));
+    }
+
+    open(CurrentStreamVersion);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto* release = get<TriggerAction>(TriggerAction::ArrayId, ids[i])->actionData().getReleaseParameters();
+        EXPECT_EQ(release->flags, cases[i].wantFlags) << i;
+        EXPECT_EQ(release->group, cases[i].wantGroup) << i;
+    }
+    EXPECT_EQ(editedObjectsOfAnotherOpen(CurrentStreamVersion), 0u);
+}
+
+TEST_F(ShowContentFixupsTest, RemoteDeviceActionsLoseTheirDeviceNumberOnTheAffectedVersions)
+{
+    struct Case {
+        quint16 version;
+        quint8 deviceType;
+        quint16 want;
+    };
+    const std::vector<Case> cases = {
+        {622, 106, 0xFFFF}, {650, 106, 0xFFFF}, {686, 106, 0xFFFF},
+        {623, 106, 7},      {660, 106, 7},      {622, 116, 7},
+    };
+    for (const Case& c : cases) {
+        TriggerActionData data;
+        data.setType(TriggerActionData::SetTouchPage);
+        data.device = RDKey{c.deviceType, 1};
+        *data.remoteDeviceNumberVariable() = 7;
+        auto* action = new TriggerAction();
+        action->setActionData(data);
+        const quint32 id = add(TriggerAction::ArrayId, action);
+        open(c.version);
+        EXPECT_EQ(get<TriggerAction>(TriggerAction::ArrayId, id)->actionData().getRemoteDeviceRef(), c.want)
+            << c.version << " " << int(c.deviceType);
+    }
 }
 
 } // namespace
