@@ -45,7 +45,7 @@ const std::vector<LoadFixupStep>& loadFixupSteps()
         {7, "KiNET power supplies", &kinetPowerSupplies},
         {8, "layout units and pixel-matrix group", nullptr},
         {9, "space outlines", &spaceOutlines},
-        {10, "object folders", nullptr},
+        {10, "object folders", &objectFolders},
         {11, "default playback groups and old fixture models", &defaultPlaybackGroupsAndOldObjects},
         {12, "hue table functions", &hueTableFunctions},
         {13, "element function definitions", &elementFunctionDefinitions},

@@ -105,6 +105,7 @@ void groups(LoadFixupContext& c);                     // 17
 
 // The plan and view-state steps.
 void spaceOutlines(LoadFixupContext& c);              // 9
+void objectFolders(LoadFixupContext& c);              // 10
 void pixelMatrixItems(LoadFixupContext& c);           // 18
 void pixelMatrixElementLists(LoadFixupContext& c);    // 21
 void savedViewStates(LoadFixupContext& c);            // 29

@@ -5,6 +5,7 @@
 #include "appengine/fixups/LoadFixups.h"
 
 #include "model/InterfaceManagerState.h"
+#include "model/ObjectFolder.h"
 #include "model/PixelMatrix.h"
 #include "model/ProjectSettings.h"
 #include "model/ViewStates.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace LoadFixupSteps {
@@ -70,6 +72,74 @@ void spaceOutlines(LoadFixupContext& c)
             outline.push_back(first);
             space->setOutline(std::move(outline));
         }
+    }
+}
+
+// ---- Step 10: object folders
+
+void objectFolders(LoadFixupContext& c)
+{
+    if (!c.below(541))
+        return;
+    constexpr quint32 RecordingFolder = 3;
+    constexpr quint32 DmxRecordingArray = 55;
+    const auto isRecording = [](const Archive::ObjectTag& tag) { return tag.arrayId == DmxRecordingArray; };
+    const auto dropRecordings = [&](ObjectFolder& folder) {
+        const QList<Archive::ObjectTag> tags = folder.objects();
+        for (const Archive::ObjectTag& tag : tags)
+            if (isRecording(tag))
+                folder.removeObject(tag);
+    };
+
+    const Archive::ConstObjectPtr<ObjectFolder> recordings = lookup<ObjectFolder>(ObjectFolder::ArrayId, RecordingFolder, c);
+    if (recordings && recordings->parentFolderId() != ObjectFolder::TopLevel) {
+        // The user's folder keeps its place and content under a new id; folder 3 becomes the
+        // root of the DMX recordings.
+        const quint32 parentId = recordings->parentFolderId();
+        std::unique_ptr<ObjectFolder> copy(recordings->clone());
+        dropRecordings(*copy);
+        Archive::ObjectPtr object(copy.release());
+        Archive::ObjectId copyId = Archive::INVALID_OBJECT;
+        Archive::addObject(ObjectFolder::ArrayId, copyId, object, c.databaseId);
+
+        Archive::ObjectPtr parentHolder;
+        if (ObjectFolder* parent = edit<ObjectFolder>(ObjectFolder::ArrayId, parentId, c, parentHolder)) {
+            parent->removeSubfolder(RecordingFolder);
+            parent->insertSubfolder(copyId, parent->subfolderIds().size());
+        }
+        for (const quint32 subId : recordings->subfolderIds()) {
+            Archive::ObjectPtr subHolder;
+            if (ObjectFolder* sub = edit<ObjectFolder>(ObjectFolder::ArrayId, subId, c, subHolder)) {
+                sub->setParentFolderId(copyId);
+                dropRecordings(*sub);
+            }
+        }
+        Archive::ObjectPtr holder;
+        if (ObjectFolder* folder = edit<ObjectFolder>(ObjectFolder::ArrayId, RecordingFolder, c, holder)) {
+            folder->setParentFolderId(ObjectFolder::TopLevel);
+            folder->clear();
+            folder->setUserName(QString());
+            for (const quint32 id : idsOf(DmxRecordingArray, c))
+                folder->insertObject(Archive::ObjectTag(0, DmxRecordingArray, id), folder->objects().size());
+        }
+    }
+
+    if (!c.below(391))
+        return;
+    for (const quint32 id : idsOf(ObjectFolder::ArrayId, c)) {
+        const Archive::ConstObjectPtr<ObjectFolder> current = lookup<ObjectFolder>(ObjectFolder::ArrayId, id, c);
+        if (!current)
+            continue;
+        std::vector<Archive::ObjectTag> gone;
+        for (const Archive::ObjectTag& tag : current->objects())
+            if (!exists(tag.arrayId, tag.objectId, c))
+                gone.push_back(tag);
+        if (gone.empty())
+            continue;
+        Archive::ObjectPtr holder;
+        if (ObjectFolder* folder = edit<ObjectFolder>(ObjectFolder::ArrayId, id, c, holder))
+            for (const Archive::ObjectTag& tag : gone)
+                folder->removeObject(tag);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "appengine/fixups/tests/FixupTestSupport.h"
 #include "model/Layout.h"
+#include "model/ObjectFolder.h"
 #include "model/PixelMatrix.h"
 #include "model/ProjectSettings.h"
 #include "model/ViewStates.h"
@@ -134,6 +135,54 @@ TEST_F(PlanFixupsTest, SoundViewStatesAndSpacesStayOutOfTheEdit)
     // Entry 5 is a row type of its own from version 200 on.
     EXPECT_EQ(get<TimelineViewState>(ViewStateIndex::ArrayId, ViewStateIndex::TimelineView)->presetFilter,
               std::vector<quint16>{5});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlanFixupsTest, ANestedRecordingFolderIsCopiedInPlaceAndBecomesARoot)
+{
+    const quint32 timeline = add(Timeline::ArrayId, new Timeline());
+    const auto folder = [](const QString& name, quint32 parent) {
+        auto* f = new ObjectFolder();
+        f->setUserName(name);
+        f->setParentFolderId(parent);
+        return f;
+    };
+    auto* top = folder(QStringLiteral("Top"), ObjectFolder::TopLevel);
+    top->insertSubfolder(3, 0);
+    top->insertSubfolder(5, 1);
+    add(ObjectFolder::ArrayId, top, 1);
+    auto* mine = folder(QStringLiteral("Mine"), 1);
+    mine->insertObject(Archive::ObjectTag(0, Timeline::ArrayId, timeline), 0);
+    mine->insertObject(Archive::ObjectTag(0, 55, 9), 1);
+    mine->insertSubfolder(4, 0);
+    add(ObjectFolder::ArrayId, mine, 3);
+    auto* sub = folder(QStringLiteral("Sub"), 3);
+    sub->insertObject(Archive::ObjectTag(0, 55, 2), 0);
+    sub->insertObject(Archive::ObjectTag(0, Timeline::ArrayId, 999), 1);
+    add(ObjectFolder::ArrayId, sub, 4);
+    add(ObjectFolder::ArrayId, folder(QStringLiteral("Other"), 1), 5);
+
+    open(390);
+
+    const auto parent = get<ObjectFolder>(ObjectFolder::ArrayId, 1);
+    ASSERT_EQ(parent->subfolderIds().size(), 2);
+    EXPECT_EQ(parent->subfolderIds()[0], 5u);
+    const quint32 copyId = parent->subfolderIds()[1];
+    const auto copy = get<ObjectFolder>(ObjectFolder::ArrayId, copyId);
+    EXPECT_EQ(copy->getUserName(), QStringLiteral("Mine"));
+    EXPECT_EQ(copy->parentFolderId(), 1u);
+    EXPECT_EQ(copy->objects(), (QList<Archive::ObjectTag>{Archive::ObjectTag(0, Timeline::ArrayId, timeline)}));
+    EXPECT_EQ(copy->subfolderIds(), QList<quint32>{4});
+    const auto moved = get<ObjectFolder>(ObjectFolder::ArrayId, 4);
+    EXPECT_EQ(moved->parentFolderId(), copyId);
+    EXPECT_TRUE(moved->objects().isEmpty()); // the recording and the deleted timeline went
+    const auto recordings = get<ObjectFolder>(ObjectFolder::ArrayId, 3);
+    EXPECT_EQ(recordings->parentFolderId(), ObjectFolder::TopLevel);
+    EXPECT_TRUE(recordings->getUserName().isEmpty());
+    EXPECT_TRUE(recordings->subfolderIds().isEmpty());
 }
 
 } // namespace
