@@ -59,7 +59,7 @@ const std::vector<LoadFixupStep>& loadFixupSteps()
         {21, "pixel matrix element lists", &pixelMatrixElementLists},
         {22, "project controller", &projectController},
         {23, "project properties", &projectPropertiesUpgrade},
-        {24, "changed colour fixture types", nullptr},
+        {24, "changed colour fixture types", &changedColourFixtureTypes},
         {25, "default groups and model groups", nullptr},
         {26, "scene function flags", nullptr},
         {27, "old scene data", nullptr},

@@ -102,6 +102,7 @@ void hueTableFunctions(LoadFixupContext& c);          // 12
 void elementFunctionDefinitions(LoadFixupContext& c); // 13
 void manufacturerNames(LoadFixupContext& c);          // 14
 void groups(LoadFixupContext& c);                     // 17
+void changedColourFixtureTypes(LoadFixupContext& c);  // 24
 
 // The plan and view-state steps.
 void spaceOutlines(LoadFixupContext& c);              // 9

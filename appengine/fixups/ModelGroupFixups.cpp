@@ -236,4 +236,48 @@ void groups(LoadFixupContext& c)
     }
 }
 
+// ---- Step 24: colour fixture types that changed during beta testing
+
+void changedColourFixtureTypes(LoadFixupContext& c)
+{
+    if (!c.below(36))
+        return;
+    bool hsb = false, white = false;
+    for (auto fixtures = iterate<Fixture>(Fixture::ArrayId, c); fixtures.next();) {
+        const Archive::ConstObjectPtr<FixtureModel> model =
+            lookup<FixtureModel>(FixtureModel::ArrayId, fixtures.current()->getFixtureModelId(), c);
+        if (!model)
+            continue;
+        for (const FixtureModelElement& element : model->elements) {
+            const bool colour = std::any_of(element.parameters.begin(), element.parameters.end(),
+                                            [](const auto& entry) { return entry.first >= 23 && entry.first <= 26; });
+            if (!colour)
+                continue;
+            (element.hasFlag(FixtureModelElement::HsbFlag) ? hsb : white) = true;
+            break;
+        }
+    }
+    if (!hsb && !white)
+        return;
+    c.critical(text("Unsupported fixture types"),
+               text("This project contains fixture types that have changed during beta testing and may now not work "
+                    "correctly.\nPlease contact support if you need to continue using this project."));
+    const auto create = [&c](quint32 id, const char* name) {
+        if (Archive::getObjectInContext(Function::ArrayId, id, c.databaseId))
+            return;
+        Archive::ObjectPtr function(new Function(QString::fromLatin1(name), CreatedFunctionKind));
+        Archive::ObjectId functionId = id;
+        Archive::addObject(Function::ArrayId, functionId, function, c.databaseId);
+    };
+    if (hsb) {
+        create(25, "Hue");
+        create(26, "Saturation");
+        create(27, "Brightness");
+    }
+    if (white) {
+        create(23, "Warm White");
+        create(24, "Cool White");
+    }
+}
+
 } // namespace LoadFixupSteps

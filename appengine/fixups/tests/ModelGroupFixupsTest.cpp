@@ -254,4 +254,31 @@ TEST_F(ModelGroupFixupsTest, OldProjectsGetPlaybackGroupsAndLoseObsoleteObjects)
     EXPECT_EQ(Archive::objectCount(PlaybackGroup::ArrayId, m_db), 8u);
 }
 
+TEST_F(ModelGroupFixupsTest, ChangedWhiteFixtureTypesWarnOnceAndCreateOnlyFreeFunctions)
+{
+    addFunction(24, QStringLiteral("Mine"));
+    FixtureModelElement element;
+    element.parameters.emplace(23, definition(Parameter::Ltp8, 0));
+    const quint32 model = addModel(FixtureModelKey(5, 1, 0), FixModelClassLed, 0, {element});
+    for (int i = 0; i < 2; ++i) {
+        auto* fixture = new Fixture();
+        fixture->setFixtureModelId(model);
+        add(Fixture::ArrayId, fixture);
+    }
+
+    open(35);
+
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].first, QStringLiteral("Unsupported fixture types"));
+    EXPECT_TRUE(sink.messages[0].second.contains(QLatin1Char('\n')));
+    const auto names = functions();
+    EXPECT_EQ(names.at(23), QStringLiteral("Warm White"));
+    EXPECT_EQ(names.at(24), QStringLiteral("Mine"));
+    EXPECT_EQ(names.count(25), 0u);
+    EXPECT_EQ(get<Function>(Function::ArrayId, 23)->kind, 128u);
+
+    open(36);
+    EXPECT_EQ(sink.messages.size(), 1u);
+}
+
 } // namespace
