@@ -7,6 +7,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <vector>
+
 namespace LoadFixupSteps {
 
 inline QString text(const char* source) { return QCoreApplication::translate("QObject", source); }
@@ -28,6 +30,15 @@ T* edit(quint32 arrayId, quint32 objectId, const LoadFixupContext& c, Archive::O
 {
     holder = Archive::editObject(arrayId, objectId, c.databaseId);
     return holder.as<T>();
+}
+
+// The ids of the array's objects, taken before a step edits any of them.
+inline std::vector<quint32> idsOf(quint32 arrayId, const LoadFixupContext& c)
+{
+    std::vector<quint32> ids;
+    for (auto all = iterate<Archive::ObjectBase>(arrayId, c); all.next();)
+        ids.push_back(all.currentId());
+    return ids;
 }
 
 inline void note(const LoadFixupContext& c, const QString& line)

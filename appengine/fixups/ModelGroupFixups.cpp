@@ -177,10 +177,7 @@ void manufacturerNames(LoadFixupContext& c)
 {
     if (!c.below(587))
         return;
-    std::vector<quint32> ids;
-    for (auto models = iterate<FixtureModel>(FixtureModel::ArrayId, c); models.next();)
-        ids.push_back(models.currentId());
-    for (const quint32 id : ids) {
+    for (const quint32 id : idsOf(FixtureModel::ArrayId, c)) {
         const Archive::ConstObjectPtr<FixtureModel> current = lookup<FixtureModel>(FixtureModel::ArrayId, id, c);
         QString name;
         if (c.libraries && c.libraries->manufacturerName)

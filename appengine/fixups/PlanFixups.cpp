@@ -29,14 +29,6 @@ constexpr quint32 TriggerScriptArray = 29;
 constexpr quint32 SpaceArray = 45;
 constexpr quint16 RemovedTimelineRowType = 5;
 
-std::vector<quint32> idsOf(quint32 arrayId, const LoadFixupContext& c)
-{
-    std::vector<quint32> ids;
-    for (auto all = iterate<Archive::ObjectBase>(arrayId, c); all.next();)
-        ids.push_back(all.currentId());
-    return ids;
-}
-
 bool exists(quint32 arrayId, quint32 id, const LoadFixupContext& c)
 {
     return bool(Archive::getObjectInContext(arrayId, id, c.databaseId));

@@ -19,14 +19,6 @@ namespace {
 
 constexpr quint8 NoSubUnit = 255;
 
-std::vector<quint32> idsOf(quint32 arrayId, const LoadFixupContext& c)
-{
-    std::vector<quint32> ids;
-    for (auto all = iterate<Archive::ObjectBase>(arrayId, c); all.next();)
-        ids.push_back(all.currentId());
-    return ids;
-}
-
 // The current form of a fixture sub-unit key: the fixture id with the sub-unit byte the fixture
 // holds now (255 when it no longer exists), bytes 4 to 7 zero.
 FixOrGroupKey currentSubUnitKey(FixOrGroupKey key, const LoadFixupContext& c)
