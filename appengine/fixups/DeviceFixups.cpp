@@ -2,6 +2,7 @@
 // project settings. Each reads through committed or in-edit views first and edits an object only
 // when a repair applies, so a sound project is left untouched.
 
+#include "appengine/fixups/FixupAccess.h"
 #include "appengine/fixups/LoadFixups.h"
 #include "appengine/fixups/ProjectObjects.h"
 
@@ -49,33 +50,6 @@ constexpr quint32 ControllerFlagBit = 0x80;
 
 bool isRemoteDeviceAction(qint32 type) { return (type >= 31 && type <= 37) || type == 53; }
 bool isRemoteDeviceTrigger(qint32 type) { return type >= 22 && type <= 28; }
-
-QString text(const char* source) { return QCoreApplication::translate("QObject", source); }
-
-template <class T>
-Archive::ObjectIterator<T> iterate(quint32 arrayId, const LoadFixupContext& c)
-{
-    return Archive::ObjectIterator<T>(Archive::getArrayInContext(arrayId, c.databaseId));
-}
-
-template <class T>
-Archive::ConstObjectPtr<T> lookup(quint32 arrayId, quint32 objectId, const LoadFixupContext& c)
-{
-    return Archive::ConstObjectPtr<T>(Archive::getObjectInContext(arrayId, objectId, c.databaseId));
-}
-
-template <class T>
-T* edit(quint32 arrayId, quint32 objectId, const LoadFixupContext& c, Archive::ObjectPtr& holder)
-{
-    holder = Archive::editObject(arrayId, objectId, c.databaseId);
-    return holder.as<T>();
-}
-
-void note(const LoadFixupContext& c, const QString& line)
-{
-    if (c.log)
-        c.log->notes.append(line);
-}
 
 } // namespace
 

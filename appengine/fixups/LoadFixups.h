@@ -95,4 +95,25 @@ void projectPropertiesUpgrade(LoadFixupContext& c);  // 23
 void dviUniversesAndBackgrounds(LoadFixupContext& c); // 42
 void webUserAccounts(LoadFixupContext& c);           // 45
 void controllerSettingsFlag(LoadFixupContext& c);    // 46
+
+// The fixture model, function and group steps.
+void defaultPlaybackGroupsAndOldObjects(LoadFixupContext& c); // 11
+void hueTableFunctions(LoadFixupContext& c);          // 12
+void elementFunctionDefinitions(LoadFixupContext& c); // 13
+void manufacturerNames(LoadFixupContext& c);          // 14
+void groups(LoadFixupContext& c);                     // 17
+void changedColourFixtureTypes(LoadFixupContext& c);  // 24
+
+// The plan and view-state steps.
+void spaceOutlines(LoadFixupContext& c);              // 9
+void objectFolders(LoadFixupContext& c);              // 10
+void pixelMatrixItems(LoadFixupContext& c);           // 18
+void pixelMatrixElementLists(LoadFixupContext& c);    // 21
+void savedViewStates(LoadFixupContext& c);            // 29
+
+// The show-content steps.
+void fixtureSubUnitKeys(LoadFixupContext& c);         // 33
+void timelineElementRows(LoadFixupContext& c);        // 34
+void triggerNumbersAndOwners(LoadFixupContext& c);    // 39
+void triggerActionRepairs(LoadFixupContext& c);       // 40
 } // namespace LoadFixupSteps
