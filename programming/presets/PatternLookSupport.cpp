@@ -1,4 +1,5 @@
 #include "programming/presets/PatternLookSupport.h"
+#include "programming/presets/looks/LookEmitting.h"
 
 #include "programming/presets/LookAccumulator.h"
 #include "programming/presets/PresetHelpers.h"
@@ -16,26 +17,20 @@ quint8 modeOf(const TimelineFragment& fragment)
     return quint8(fragment.getTimelineEl().path & 0xF);
 }
 
+// The entry head and the channel tests are the look presets' own, so both families agree.
 Lkel head(const LookEmit& element, quint8 mode)
 {
-    Lkel lkel;
-    lkel.setElementIndex(quint16(element.elementId));
-    lkel.setOrderRank(quint32(element.targetNumber) & 0xFFF);
-    lkel.setPath(mode);
-    lkel.setFadeTime(element.fade);
-    lkel.setDelayTime(element.delay);
-    return lkel;
+    return LookEmitting::startLkel(element, mode);
 }
 
 bool mixesColour(const FixtureModelElement& element)
 {
-    return element.hasFlag(FixtureModelElement::ColourMixFlag) || element.hasFlag(FixtureModelElement::VirtualFunctionFlag);
+    return LookEmitting::mixesColour(element);
 }
 
 bool takesTemperature(const FixtureModelElement& element)
 {
-    return element.hasFunction(FixtureFunction::ColourTemperature)
-           || element.hasFlag(FixtureModelElement::WarmCoolWhiteFlag);
+    return LookEmitting::takesColourTemperature(element);
 }
 
 quint16 value(const FixtureModelElement& element, int function, qint64 fraction)
