@@ -117,12 +117,19 @@ UploadManager::~UploadManager()
     cancelAll();
     // The jobs may still need the GUI thread (a save asks the controller what it holds), so the
     // wait keeps handling events instead of blocking.
-    for (auto& [key, future] : m_saves)
-        m_finishing.push_back(std::move(future));
-    m_saves.clear();
-    for (std::future<void>& future : m_finishing) {
-        while (future.valid() && future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Handling events can deliver a job's completion, which moves futures between m_saves and
+    // m_finishing and collects finished ones; the wait therefore works on its own copy and goes
+    // round again until neither holds a job.
+    while (!m_saves.empty() || !m_finishing.empty()) {
+        std::vector<std::future<void>> waiting = std::move(m_finishing);
+        m_finishing.clear();
+        for (auto& [key, future] : m_saves)
+            waiting.push_back(std::move(future));
+        m_saves.clear();
+        for (std::future<void>& future : waiting) {
+            while (future.valid() && future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
     }
     // Completion events of the jobs must not reach a destroyed manager.
     QCoreApplication::removePostedEvents(this, ProjectUploadSaveProjectCompleteEvent::type());
