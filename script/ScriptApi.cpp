@@ -19,6 +19,16 @@ struct Constant {
 
 // In the order they are registered.
 constexpr Constant constants[] = {
+    {"STATUS_ALL", 255, 12, LatestVersion},
+    {"STATUS_ONLINE", 4, 12, LatestVersion},
+    {"STATUS_PARTIALLY_OFFLINE", 3, 12, LatestVersion},
+    {"STATUS_OFFLINE", 2, 12, LatestVersion},
+    {"STATUS_LOADING", 1, 12, LatestVersion},
+    {"STATUS_UNKNOWN", 0, 12, LatestVersion},
+    {"ISSUE_ADDRESS_MISMATCH", 1, 12, LatestVersion},
+    {"ISSUE_OUTPUT_MISMATCH", 2, 12, LatestVersion},
+    {"PROTOCOL_DMX", 1, 12, LatestVersion},
+    {"PROTOCOL_DALI", 512, 12, LatestVersion},
     {"WNQ", 116, 10, LatestVersion},
     {"WNQ5", 117, 10, LatestVersion},
     {"WNQ8", 118, 10, LatestVersion},
@@ -177,6 +187,7 @@ void registerFunctions(lua_State* state, int apiVersion, const char* nameSpace)
             registerSystemFunctionsAdded(state, group, version, target);
     if (version >= 7)
         registerHashFunctions(state, version, target);
+    registerFixtureStatus(state, version, target);
 
     // Constants: ordinary globals that scripts may overwrite, or read-only in a namespace.
     for (const Constant& c : constants) {

@@ -78,6 +78,8 @@ void registerProjectClasses(lua_State* state, int version, int target);
 void registerSystemFunctionsAdded(lua_State* state, int group, int version, int target);
 // hash_string and hash_table (version 7 on).
 void registerHashFunctions(lua_State* state, int version, int target);
+// "DeviceId", get_fixture and get_fixtures (version 12 on).
+void registerFixtureStatus(lua_State* state, int version, int target);
 // The lookups by number that the version group added.
 void registerLookupsAdded(lua_State* state, int group, int version, int target);
 

@@ -5,13 +5,18 @@
 // - 10,000 Timeline member calls from one script (goal: under 50 ms);
 // - registering the version-12 API into a fresh state (goal: under 5 ms; the IO-module runtime
 //   registers one table per version it supports);
-// - hash_string of 1 MB with SHA-256 from a script (goal: under 10 ms).
+// - hash_string of 1 MB with SHA-256 from a script (goal: under 10 ms);
+// - get_fixtures() on 10,000 fixtures (goal: under 5 ms) and get_fixture(n) in a project with
+//   1,000 groups (goal: under 1 ms).
 
 #include "script/LuaController.h"
 #include "script/LuaSandbox.h"
 #include "script/ScriptApi.h"
 
 #include "io/TriggerManager.h"
+#include "model/Group.h"
+#include "model/fixtures/Fixture.h"
+#include "model/fixtures/FixtureModel.h"
 #include "playback/PlaybackAPI.h"
 #include "playback/PlaybackEngine.h"
 #include "programming/Timeline.h"
@@ -228,5 +233,66 @@ void BM_RegisterEveryVersionIntoNamespaces(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RegisterEveryVersionIntoNamespaces)->Unit(benchmark::kMicrosecond);
+
+// 10,000 fixtures of one model and 1,000 manual groups of ten fixtures each, with the engine
+// active so that fixture numbers resolve.
+struct FixtureProject : Project {
+    FixtureProject()
+    {
+        Archive::EditTransaction t;
+        Archive::ObjectPtr model(new FixtureModel());
+        model.as<FixtureModel>()->spec.name = QStringLiteral("Bar");
+        Archive::ObjectId modelId = Archive::INVALID_OBJECT;
+        Archive::addObject(FixtureModel::ArrayId, modelId, model);
+        for (int i = 0; i < 10000; ++i) {
+            Archive::ObjectPtr p(new Fixture(UserObjectId(i + 1, QString())));
+            p.as<Fixture>()->setFixtureModelId(modelId);
+            Archive::ObjectId id = Archive::INVALID_OBJECT;
+            Archive::addObject(Fixture::ArrayId, id, p);
+        }
+        for (int g = 0; g < 1000; ++g) {
+            Archive::ObjectPtr p(new Group());
+            p.as<Group>()->setUserNumber(g + 1);
+            for (int k = 0; k < 10; ++k)
+                p.as<Group>()->insertKey(FixOrGroupKey::fixture(quint16(g * 10 + k)));
+            Archive::ObjectId id = Archive::INVALID_OBJECT;
+            Archive::addObject(Group::ArrayId, id, p);
+        }
+        t.commit();
+        engine.setTestOptions(false, 0, true, true);
+        engine.activate(QStringLiteral("/bench"));
+        sandbox.create();
+        openScriptLibraries(sandbox.state());
+        ScriptApi::registerFunctions(sandbox.state(), 12, nullptr);
+    }
+    ~FixtureProject() { engine.deactivate(); }
+    void run(benchmark::State& state, const char* script)
+    {
+        lua_State* lua = sandbox.state();
+        QString message;
+        for (auto _ : state) {
+            luaL_loadbufferx(lua, script, std::strlen(script), "bench", "t");
+            if (sandbox.protectedCall(1, message) != LUA_OK)
+                state.SkipWithError("script failed");
+            lua_settop(lua, 0);
+        }
+    }
+    PlaybackEngine& engine = PlaybackEngine::get();
+    LuaSandbox sandbox;
+};
+
+void BM_GetFixturesOfTenThousand(benchmark::State& state)
+{
+    FixtureProject project;
+    project.run(state, "return #get_fixtures()");
+}
+BENCHMARK(BM_GetFixturesOfTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_GetFixtureWithThousandGroups(benchmark::State& state)
+{
+    FixtureProject project;
+    project.run(state, "return get_fixture(5005)");
+}
+BENCHMARK(BM_GetFixtureWithThousandGroups)->Unit(benchmark::kMicrosecond);
 
 } // namespace
