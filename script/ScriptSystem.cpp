@@ -7,6 +7,8 @@
 
 #include "script/ScriptApiRegistration.h"
 
+#include "nimbet_core/net/NetworkInterfaces.h"
+
 #include "model/LocationData.h"
 #include "model/ProjectProperties.h"
 #include "nimbet_core/SoftwareVersion.h"
@@ -133,15 +135,15 @@ int dnsServers(lua_State* state)
     return 1;
 }
 
-// The network interface of a controller: the workstation has none, so every address reads as an
-// unknown interface does (0, the broadcast address all ones).
+// The addresses of the interface that carries the default route (the controller's own interface
+// when the script runs on one); an unknown interface reads 0, its broadcast address all ones.
 quint32 interfaceAddress()
 {
-    return 0;
+    return NetworkInterfaces::ipAddress(NetworkInterfaces::defaultIndex());
 }
 quint32 interfaceMask()
 {
-    return 0;
+    return NetworkInterfaces::netmask(NetworkInterfaces::defaultIndex());
 }
 
 void pushDotted(lua_State* state, quint32 address)
@@ -164,13 +166,14 @@ int subnetMask(lua_State* state)
 
 int gateway(lua_State* state)
 {
-    pushDotted(state, 0);
+    pushDotted(state, NetworkInterfaces::gateway(NetworkInterfaces::defaultIndex()));
     return 1;
 }
 
 int broadcastAddress(lua_State* state)
 {
-    pushDotted(state, interfaceAddress() | ~interfaceMask());
+    const int index = NetworkInterfaces::defaultIndex();
+    pushDotted(state, NetworkInterfaces::ipAddress(index) | ~NetworkInterfaces::netmask(index));
     return 1;
 }
 

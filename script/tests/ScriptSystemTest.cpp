@@ -4,6 +4,11 @@
 #include "script/tests/ScriptTestSupport.h"
 
 #include "model/ProjectProperties.h"
+#include "nimbet_core/net/Ipv4.h"
+#include "nimbet_core/net/NetworkInterfaces.h"
+#include "testsupport/TempDir.h"
+
+#include <QtCore/QFile>
 #include "playback/tests/EngineProjectSupport.h"
 
 #include <QtCore/QUuid>
@@ -16,6 +21,8 @@ namespace {
 
 TEST(ScriptSystem, TablesByVersion)
 {
+    // No default route: the addresses read as those of an unknown interface.
+    NetworkInterfaces::setRouteTablePath("/nonexistent/route");
     Script v4(4);
     EXPECT_EQ(v4.eval("system.broadcast_address"), "255.255.255.255");
     EXPECT_EQ(v4.eval("system.memory_free"), "Unknown");
@@ -55,6 +62,31 @@ TEST(ScriptSystem, TablesByVersion)
     EXPECT_EQ(v0.eval("hardware.get_last_power_on().weekday"), "7");
     EXPECT_EQ(v0.eval("protocol_interface"), "nil");
     EXPECT_EQ(v0.eval("get_current_replication"), "nil");
+    NetworkInterfaces::setRouteTablePath({});
+}
+
+TEST(ScriptSystem, AddressesAreThoseOfTheDefaultRoutesInterface)
+{
+    ASSERT_TRUE(NetworkInterfaces::refresh(false));
+    const std::vector<int> indexes = NetworkInterfaces::interfaceIndexes();
+    if (indexes.empty())
+        GTEST_SKIP() << "no IPv4 interface besides loopback";
+    const int known = indexes.front();
+    TestSupport::TempDir dir;
+    QFile file(dir.filePath("route"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n" +
+               NetworkInterfaces::name(known) + "\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
+    file.close();
+    NetworkInterfaces::setRouteTablePath(QFile::encodeName(file.fileName()));
+    Script lua(11);
+    const quint32 address = NetworkInterfaces::ipAddress(known);
+    const quint32 mask = NetworkInterfaces::netmask(known);
+    EXPECT_EQ(lua.eval("system.ip_address"), ipv4ToString(address).toStdString());
+    EXPECT_EQ(lua.eval("system.subnet_mask"), ipv4ToString(mask).toStdString());
+    EXPECT_EQ(lua.eval("system.default_gateway .. ' ' .. protocol_interface.gateway"), "192.168.1.1 192.168.1.1");
+    EXPECT_EQ(lua.eval("protocol_interface.broadcast_address"), ipv4ToString(address | ~mask).toStdString());
+    NetworkInterfaces::setRouteTablePath({});
 }
 
 class ScriptProjectTest : public EngineProjectTest {

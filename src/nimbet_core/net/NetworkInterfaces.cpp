@@ -8,9 +8,14 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QList>
+
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -18,7 +23,6 @@ struct Entry {
     QByteArray name;
     uint32_t address = 0;
     uint32_t netmask = 0;
-    uint32_t gateway = 0;
     MacAddress hardwareAddress;
     bool up = false;
 };
@@ -120,9 +124,76 @@ QString displayText(const Entry& entry)
         + QString::fromLocal8Bit(entry.name);
 }
 
+std::mutex routeTableMutex;
+QByteArray routeTablePath = QByteArrayLiteral("/proc/net/route");
+
+struct DefaultRoute {
+    QByteArray interfaceName;
+    uint32_t gateway = 0; // host order
+    int metric = 0;
+};
+
+// The default IPv4 routes of the kernel's routing table, one line per route after a heading:
+// "Iface Destination Gateway Flags RefCnt Use Metric Mask ...", the addresses as hexadecimal
+// 32-bit words in network byte order. A missing file or malformed lines give nothing.
+std::vector<DefaultRoute> defaultRoutes()
+{
+    QByteArray path;
+    {
+        std::lock_guard lock(routeTableMutex);
+        path = routeTablePath;
+    }
+    std::vector<DefaultRoute> routes;
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return routes;
+    file.readLine(4096); // heading
+    constexpr unsigned RouteUp = 0x1;
+    for (int lines = 0; lines < 65536 && !file.atEnd(); ++lines) {
+        const QList<QByteArray> fields = file.readLine(4096).simplified().split(' ');
+        if (fields.size() < 8)
+            continue;
+        bool ok[5] = {};
+        const uint32_t destination = fields[1].toUInt(&ok[0], 16);
+        const uint32_t gateway = fields[2].toUInt(&ok[1], 16);
+        const unsigned flags = fields[3].toUInt(&ok[2], 16);
+        const int metric = fields[6].toInt(&ok[3]);
+        const uint32_t mask = fields[7].toUInt(&ok[4], 16);
+        if (!(ok[0] && ok[1] && ok[2] && ok[3] && ok[4]) || destination != 0 || mask != 0 || !(flags & RouteUp))
+            continue;
+        routes.push_back({fields[0], ntohl(gateway), metric});
+    }
+    return routes;
+}
+
 } // namespace
 
 namespace NetworkInterfaces {
+
+int defaultIndex()
+{
+    refresh(false);
+    const std::vector<DefaultRoute> routes = defaultRoutes();
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    int best = -1;
+    int bestMetric = INT_MAX;
+    for (const DefaultRoute& route : routes) {
+        for (const auto& [index, entry] : r.entries) {
+            if (entry.name == route.interfaceName && route.metric < bestMetric) {
+                best = index;
+                bestMetric = route.metric;
+            }
+        }
+    }
+    return best;
+}
+
+void setRouteTablePath(const QByteArray& path)
+{
+    std::lock_guard lock(routeTableMutex);
+    routeTablePath = path.isEmpty() ? QByteArrayLiteral("/proc/net/route") : path;
+}
 
 bool refresh(bool force)
 {
@@ -173,10 +244,24 @@ uint32_t netmask(int index)
 
 uint32_t gateway(int index)
 {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    Entry* e = find(r, index);
-    return e ? e->gateway : 0;
+    QByteArray name;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        Entry* e = find(r, index);
+        if (!e)
+            return 0;
+        name = e->name;
+    }
+    int bestMetric = INT_MAX;
+    uint32_t found = 0;
+    for (const DefaultRoute& route : defaultRoutes()) {
+        if (route.interfaceName == name && route.metric < bestMetric) {
+            found = route.gateway;
+            bestMetric = route.metric;
+        }
+    }
+    return found;
 }
 
 uint32_t broadcastAddress(int index)

@@ -36,7 +36,7 @@ bool refresh(bool force);
 // from the current interface list. An unknown index reads as address 0, netmask 0, down.
 uint32_t ipAddress(int index);        // re-reads
 uint32_t netmask(int index);          // re-reads
-uint32_t gateway(int index);          // always 0: no step on this platform fills it
+uint32_t gateway(int index);          // the gateway of the interface's default route, else 0
 uint32_t broadcastAddress(int index); // re-reads; address | ~netmask (0xFFFFFFFF when unknown)
 bool isUp(int index);                 // re-reads; IFF_UP and IFF_RUNNING both set
 MacAddress macAddress(int index);
@@ -47,5 +47,9 @@ bool contains(int index);
 bool displayName(int index, QString& text);
 // First index (ascending) whose display name equals text, else -1.
 int findByDisplayName(const QString& text);
+// The known interface that carries the default IPv4 route of the lowest metric, else -1.
+int defaultIndex();
+// Reads the routing table from this file instead of the kernel's (tests); empty restores it.
+void setRouteTablePath(const QByteArray& path);
 
 } // namespace NetworkInterfaces

@@ -1,6 +1,9 @@
 #include "nimbet_core/net/Ipv4.h"
 #include "nimbet_core/net/NetworkInterfaces.h"
 #include "nimbet_core/net/Socket.h"
+#include "testsupport/TempDir.h"
+
+#include <QtCore/QFile>
 
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkInterface>
@@ -359,3 +362,50 @@ TEST(Ipv4, JoinMulticastGroupNeedsAValidInterface)
 }
 
 } // namespace
+
+namespace {
+// Writes a routing table in the kernel's text form and points the registry at it for the test.
+class RouteTable {
+public:
+    explicit RouteTable(const QByteArray& lines)
+    {
+        QFile file(dir.filePath("route"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n" + lines);
+        file.close();
+        NetworkInterfaces::setRouteTablePath(QFile::encodeName(dir.filePath("route")));
+    }
+    ~RouteTable() { NetworkInterfaces::setRouteTablePath({}); }
+    TestSupport::TempDir dir;
+};
+} // namespace
+
+TEST(NetworkInterfaces, TheDefaultInterfaceAndItsGatewayComeFromTheRoutingTable)
+{
+    ASSERT_TRUE(NetworkInterfaces::refresh(false));
+    const std::vector<int> indexes = NetworkInterfaces::interfaceIndexes();
+    if (indexes.empty())
+        GTEST_SKIP() << "no IPv4 interface besides loopback";
+    const int known = indexes.front();
+    const QByteArray name = NetworkInterfaces::name(known);
+    {
+        // A route to a network, a down default route and an unknown interface do not count; of
+        // two default routes the lower metric wins. Addresses are network-order words: 0101A8C0
+        // is 192.168.1.1.
+        RouteTable table("ghost0\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n" + name +
+                         "\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n" + name +
+                         "\t00000000\t0201A8C0\t0002\t0\t0\t5\t00000000\t0\t0\t0\n" + name +
+                         "\t00000000\t0301A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n" + name +
+                         "\t00000000\t0401A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n" + "garbage line\n");
+        EXPECT_EQ(NetworkInterfaces::defaultIndex(), known);
+        EXPECT_EQ(NetworkInterfaces::gateway(known), 0xC0A80104u);
+    }
+    {
+        RouteTable table("ghost0\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
+        EXPECT_EQ(NetworkInterfaces::defaultIndex(), -1);
+        EXPECT_EQ(NetworkInterfaces::gateway(known), 0u);
+    }
+    NetworkInterfaces::setRouteTablePath("/nonexistent/route");
+    EXPECT_EQ(NetworkInterfaces::defaultIndex(), -1);
+    NetworkInterfaces::setRouteTablePath({});
+}
