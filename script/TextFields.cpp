@@ -16,11 +16,11 @@ size_t utf8CutAtCharacter(const char* utf8, size_t size, size_t limit)
 
 void writeUtf8Field(const QString& text, uint8_t* field, size_t size)
 {
-    const size_t n = appendUtf8(text, field, size);
+    const size_t n = writeUtf8Prefix(text, field, size);
     std::memset(field + n, 0, size - n);
 }
 
-size_t appendUtf8(const QByteArray& utf8, uint8_t* destination, size_t room)
+size_t writeUtf8Prefix(const QByteArray& utf8, uint8_t* destination, size_t room)
 {
     const size_t n = utf8CutAtCharacter(utf8.constData(), size_t(utf8.size()), room);
     if (n > 0)
@@ -28,12 +28,12 @@ size_t appendUtf8(const QByteArray& utf8, uint8_t* destination, size_t room)
     return n;
 }
 
-size_t appendUtf8(const QString& text, uint8_t* destination, size_t room)
+size_t writeUtf8Prefix(const QString& text, uint8_t* destination, size_t room)
 {
-    return appendUtf8(text.toUtf8(), destination, room);
+    return writeUtf8Prefix(text.toUtf8(), destination, room);
 }
 
-QString readTextField(const uint8_t* field, size_t size)
+QString readFixedText(const uint8_t* field, size_t size)
 {
     if (size == 0)
         return {};
@@ -43,7 +43,7 @@ QString readTextField(const uint8_t* field, size_t size)
     return QString::fromUtf8(reinterpret_cast<const char*>(field), qsizetype(n));
 }
 
-void writeCStringField(const QString& text, uint8_t* field, size_t size)
+void writeCString(const QString& text, uint8_t* field, size_t size)
 {
     if (size == 0)
         return;

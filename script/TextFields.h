@@ -20,12 +20,12 @@ void writeUtf8Field(const QString& text, uint8_t* field, size_t size);
 
 // The text's UTF-8 bytes, cut at a character boundary to at most room bytes, without padding.
 // Returns the number of bytes written.
-size_t appendUtf8(const QString& text, uint8_t* destination, size_t room);
-size_t appendUtf8(const QByteArray& utf8, uint8_t* destination, size_t room);
+size_t writeUtf8Prefix(const QString& text, uint8_t* destination, size_t room);
+size_t writeUtf8Prefix(const QByteArray& utf8, uint8_t* destination, size_t room);
 
 // Up to the first zero byte when the field's last byte is zero, otherwise all size bytes.
-QString readTextField(const uint8_t* field, size_t size);
+QString readFixedText(const uint8_t* field, size_t size);
 
 // At most size - 1 UTF-8 bytes (the cut may split a character), zero-padded, the last byte
 // always zero. Nothing is written for a field of size 0.
-void writeCStringField(const QString& text, uint8_t* field, size_t size);
+void writeCString(const QString& text, uint8_t* field, size_t size);

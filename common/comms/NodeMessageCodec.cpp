@@ -80,7 +80,7 @@ public:
         m_b[o + 3] = v.build;
     }
     void kindA(int o, const QString& text, int size) { writeUtf8Field(text, m_b + o, size_t(size)); }
-    void kindB(int o, const QString& text, int size) { writeCStringField(text, m_b + o, size_t(size)); }
+    void kindB(int o, const QString& text, int size) { writeCString(text, m_b + o, size_t(size)); }
     void nodeKey(int o, const NodeKey& key)
     {
         be16(o, wireNodeType(key));
@@ -92,7 +92,7 @@ public:
     // Kind C: the text cut at a character boundary to the smaller of max and the room left.
     int appendText(const QByteArray& utf8, int max)
     {
-        const int n = int(appendUtf8(utf8, m_b + m_length, size_t(std::max(0, std::min(max, room())))));
+        const int n = int(writeUtf8Prefix(utf8, m_b + m_length, size_t(std::max(0, std::min(max, room())))));
         m_length += n;
         return n;
     }
@@ -168,7 +168,7 @@ QUuid View::uuid(int o) const
     return QUuid(be32(o), be16(o + 4), be16(o + 6), d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
 }
 
-QString View::text(int o, int size) const { return readTextField(m_data + o, size_t(size)); }
+QString View::text(int o, int size) const { return readFixedText(m_data + o, size_t(size)); }
 
 QString View::utf8(int o, int size) const
 {

@@ -40,33 +40,33 @@ TEST(TextFields, CStringFieldKeepsItsLastByteZero)
 {
     std::array<uint8_t, 6> f;
     f.fill(0xEE);
-    writeCStringField(QStringLiteral("abcdefgh"), f.data(), 4);
+    writeCString(QStringLiteral("abcdefgh"), f.data(), 4);
     EXPECT_EQ(field(f.data(), 5), QByteArray("abc\0\xEE", 5));
     // The cut may split a character.
-    writeCStringField(QStringLiteral("a") + QChar(0x20AC), f.data(), 4);
+    writeCString(QStringLiteral("a") + QChar(0x20AC), f.data(), 4);
     EXPECT_EQ(field(f.data(), 4), QByteArray("a\xE2\x82\0", 4));
-    writeCStringField(QStringLiteral("x"), f.data(), 0); // no room at all: nothing written
+    writeCString(QStringLiteral("x"), f.data(), 0); // no room at all: nothing written
     EXPECT_EQ(f[0], 'a');
 }
 
 TEST(TextFields, AppendReturnsTheBytesWritten)
 {
     std::array<uint8_t, 8> d{};
-    EXPECT_EQ(appendUtf8(QStringLiteral("hello"), d.data(), 8), 5u);
-    EXPECT_EQ(appendUtf8(QStringLiteral("ab") + QChar(0x00E9), d.data(), 3), 2u);
-    EXPECT_EQ(appendUtf8(QStringLiteral("ab") + QChar(0x00E9), d.data(), 4), 4u);
-    EXPECT_EQ(appendUtf8(QString(QChar(0x20AC)), d.data(), 0), 0u);
+    EXPECT_EQ(writeUtf8Prefix(QStringLiteral("hello"), d.data(), 8), 5u);
+    EXPECT_EQ(writeUtf8Prefix(QStringLiteral("ab") + QChar(0x00E9), d.data(), 3), 2u);
+    EXPECT_EQ(writeUtf8Prefix(QStringLiteral("ab") + QChar(0x00E9), d.data(), 4), 4u);
+    EXPECT_EQ(writeUtf8Prefix(QString(QChar(0x20AC)), d.data(), 0), 0u);
 }
 
 TEST(TextFields, ReadStopsAtTheFirstZeroOnlyWhenTheLastByteIsZero)
 {
     const uint8_t terminated[6] = {'a', 'b', 0, 'c', 0, 0};
-    EXPECT_EQ(readTextField(terminated, 6), QStringLiteral("ab"));
+    EXPECT_EQ(readFixedText(terminated, 6), QStringLiteral("ab"));
     const uint8_t full[4] = {'w', 'x', 'y', 'z'};
-    EXPECT_EQ(readTextField(full, 4), QStringLiteral("wxyz"));
+    EXPECT_EQ(readFixedText(full, 4), QStringLiteral("wxyz"));
     const uint8_t inner[4] = {'w', 0, 'y', 'z'}; // last byte not zero: all bytes
-    EXPECT_EQ(readTextField(inner, 4).size(), 4);
+    EXPECT_EQ(readFixedText(inner, 4).size(), 4);
     const uint8_t utf8[4] = {0xC3, 0xA9, 0, 0};
-    EXPECT_EQ(readTextField(utf8, 4), QString(QChar(0x00E9)));
-    EXPECT_TRUE(readTextField(utf8, 0).isEmpty());
+    EXPECT_EQ(readFixedText(utf8, 4), QString(QChar(0x00E9)));
+    EXPECT_TRUE(readFixedText(utf8, 0).isEmpty());
 }
