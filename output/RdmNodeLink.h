@@ -38,6 +38,15 @@ public:
     virtual bool rdmSetPersonality(const NodeKey& node, const UniverseKey& universe, const DeviceId& device,
                                    uint8_t personality) = 0;
     virtual NodeRdmState nodeState(const NodeKey& node) const = 0;
+    // Whether the node reports the device among its attached devices: the device's type letter
+    // in the low byte of the identifier, its number in the high byte. A link that learns of no
+    // attached devices answers false.
+    virtual bool hasAttachedDevice(const NodeKey& node, quint16 identifier) const
+    {
+        Q_UNUSED(node);
+        Q_UNUSED(identifier);
+        return false;
+    }
 
 signals:
     // Any change of a node's state (found, lost, configuration).

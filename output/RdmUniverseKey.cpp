@@ -1,5 +1,9 @@
 #include "output/RdmUniverseKey.h"
 
+#include "model/RemoteDevice.h"
+
+#include "archive/ArchiveAccess.h"
+#include "archive/Database.h"
 #include "nimbet_core/ProductCatalogue.h"
 
 #include <cstdio>
@@ -32,9 +36,10 @@ std::string UniverseKey::text() const
         std::snprintf(buffer, sizeof buffer, "Art-Net universe %d", int(m_payload));
         break;
     case Fov:
-        std::snprintf(buffer, sizeof buffer, "FOV %d number %d, output %d",
-                      int(fovNodePortCount(quint8(fovHardwareCode() & 0xFF))), int(fovNodeNumber()),
-                      int(number()) + 1);
+        // Each number has at most three digits, so the text always fits.
+        std::snprintf(buffer, sizeof buffer, "FOV %u number %u, output %u",
+                      unsigned(quint8(fovNodePortCount(quint8(fovHardwareCode() & 0xFF)))), unsigned(fovNodeNumber()),
+                      unsigned(quint8(number())) + 1u);
         break;
     default:
         std::snprintf(buffer, sizeof buffer, "unknown universe");
@@ -61,6 +66,26 @@ int universeKeyMetaTypeId()
 {
     static const int id = qRegisterMetaType<UniverseKey>("Rdm::UniverseKey");
     return id;
+}
+
+UniverseKey fromPatchKey(const Patch::UniverseKey& key)
+{
+    switch (key.type) {
+    case Patch::ProtocolDmx:
+    case Patch::ProtocolArtNet:
+        return UniverseKey(key.type, key.number & 0xFFFF);
+    case Patch::ProtocolFovDmx: {
+        if (!Archive::databaseExists())
+            return {};
+        constexpr quint32 RemoteDeviceArray = 20;
+        const Archive::ConstObjectPtr<RemoteDevice> device(Archive::getObject(RemoteDeviceArray, key.number));
+        if (!device)
+            return {};
+        return UniverseKey::fov(device->getType(), device->getNumber(), quint8(key.port));
+    }
+    default:
+        return {};
+    }
 }
 
 } // namespace Rdm

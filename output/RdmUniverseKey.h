@@ -5,6 +5,8 @@
 // the third byte, output from 0 in the fourth). Anything else is invalid; the default key has
 // type 0xFFFF and payload 0.
 
+#include "model/fixtures/PatchRecords.h"
+
 #include <QtCore/QDataStream>
 #include <QtCore/QMetaType>
 
@@ -63,6 +65,11 @@ QDataStream& operator>>(QDataStream& stream, UniverseKey& key);
 
 // Registers the meta type with its comparisons and data-stream operators (once).
 int universeKeyMetaTypeId();
+
+// The RDM key of a patch universe: DMX and Art-Net keep their type with the low 16 bits of the
+// number; an FOV DMX universe names its node by the project's remote device (type letter, device
+// number, the universe's port), invalid when that device is gone; every other type is invalid.
+UniverseKey fromPatchKey(const Patch::UniverseKey& key);
 
 } // namespace Rdm
 

@@ -53,3 +53,8 @@ Rdm::NodeRdmState NodeControllerRdmLink::nodeState(const NodeKey& node) const
         out.displayName = state.nodeText;
     return out;
 }
+
+bool NodeControllerRdmLink::hasAttachedDevice(const NodeKey& node, quint16 identifier) const
+{
+    return m_controller->hasNode(node) && m_controller->getNodeState(node).status.attached.contains(identifier);
+}

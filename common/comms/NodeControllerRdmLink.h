@@ -16,6 +16,7 @@ public:
     bool rdmSetPersonality(const NodeKey& node, const Rdm::UniverseKey& universe, const Rdm::DeviceId& device,
                            uint8_t personality) override;
     Rdm::NodeRdmState nodeState(const NodeKey& node) const override;
+    bool hasAttachedDevice(const NodeKey& node, quint16 identifier) const override;
 
 private:
     NodeController* m_controller;
