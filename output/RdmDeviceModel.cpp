@@ -2,7 +2,16 @@
 
 #include <QtGui/QColor>
 
+#include <algorithm>
+#include <map>
+
 namespace {
+
+std::map<RdmKey, FixtureModelKey>& rememberedTypes()
+{
+    static std::map<RdmKey, FixtureModelKey> types;
+    return types;
+}
 
 // The channels of a device's range that lie inside the universe ([first, end)); none for a
 // device without an address.
@@ -60,19 +69,143 @@ void RdmDeviceModel::addDevice(const Rdm::DeviceInfo& info)
     beginInsertRows({}, at, at);
     Row row;
     row.info = info;
-    row.fixtureId = m_lookups.fixtureWithUid ? m_lookups.fixtureWithUid(info.id) : -1;
     if (m_lookups.manufacturerName)
         row.manufacturer = m_lookups.manufacturerName(info);
     if (row.manufacturer.isEmpty())
         row.manufacturer = QStringLiteral("Unknown (id: 0x%1)").arg(info.id.manufacturer, 4, 16, QLatin1Char('0'));
-    if (row.fixtureId != -1 && m_lookups.fixtureDisplayName)
-        row.fixtureName = m_lookups.fixtureDisplayName(row.fixtureId);
+    readFixture(row);
+    // A type the user chose for this kind of device before wins over the library's.
+    const RdmKey key = rdmKeyOf(info);
+    if (const auto remembered = rememberedType(key)) {
+        row.type = *remembered;
+    } else if (m_lookups.libraryType) {
+        row.type = m_lookups.libraryType(key);
+        row.typeFromLibrary = row.type.isValid();
+    }
+    setType(row, row.type);
     m_rows.push_back(row);
     markUsage(info);
     endInsertRows();
     // A new range can make older rows clash.
     if (at > 0)
         emit dataChanged(index(0, StartAddress), index(at - 1, StartAddress), {Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+void RdmDeviceModel::readFixture(Row& row) const
+{
+    row.fixtureId = m_lookups.fixtureWithUid ? m_lookups.fixtureWithUid(row.info.id) : -1;
+    row.fixture = {};
+    row.fixtureName.clear();
+    if (row.fixtureId == -1)
+        return;
+    if (m_lookups.fixtureDetails)
+        row.fixture = m_lookups.fixtureDetails(row.fixtureId);
+    row.fixtureName = row.fixture.displayName;
+    if (row.fixtureName.isEmpty() && m_lookups.fixtureDisplayName)
+        row.fixtureName = m_lookups.fixtureDisplayName(row.fixtureId);
+}
+
+void RdmDeviceModel::setType(Row& row, FixtureModelKey type)
+{
+    row.type = type;
+    row.typeDetails = m_lookups.typeDetails && type.isValid() ? m_lookups.typeDetails(type) : TypeDetails{};
+    computeProblems(row);
+}
+
+void RdmDeviceModel::computeProblems(Row& row)
+{
+    row.problems = 0;
+    int footprint = row.typeDetails.footprint;
+    if (row.fixture.modelKey.isValid()) {
+        if (row.type.isValid() && row.type != row.fixture.modelKey)
+            row.problems |= TypeMismatch;
+        footprint = row.fixture.footprint;
+    } else if (!row.type.isValid()) {
+        row.problems |= TypeUnknown;
+    }
+    if (footprint != int(row.info.footprint))
+        row.problems |= FootprintMismatch;
+}
+
+RdmKey RdmDeviceModel::rdmKeyOf(const Rdm::DeviceInfo& info)
+{
+    RdmKey key;
+    key.manufacturer = info.id.manufacturer;
+    key.model = info.modelId;
+    key.personality = info.personality;
+    return key;
+}
+
+std::optional<FixtureModelKey> RdmDeviceModel::rememberedType(const RdmKey& key)
+{
+    const auto it = rememberedTypes().find(key);
+    return it == rememberedTypes().end() ? std::nullopt : std::optional<FixtureModelKey>(it->second);
+}
+
+void RdmDeviceModel::forgetRememberedTypes()
+{
+    rememberedTypes().clear();
+}
+
+int RdmDeviceModel::problems(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].problems : 0;
+}
+
+bool RdmDeviceModel::hasProblems() const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.problems != 0; });
+}
+
+void RdmDeviceModel::refreshFixtures()
+{
+    // The problem flags follow the new fixture details too, so the table never shows a stale
+    // mismatch after the project changed.
+    for (Row& row : m_rows) {
+        readFixture(row);
+        computeProblems(row);
+    }
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0, Fixture), index(int(m_rows.size()) - 1, Fixture));
+        emit dataChanged(index(0, Type), index(int(m_rows.size()) - 1, Type));
+    }
+}
+
+std::vector<RdmDeviceModel::PatchEntry> RdmDeviceModel::patchEntries() const
+{
+    std::vector<PatchEntry> entries;
+    for (const Row& row : m_rows) {
+        if (row.problems != 0 || row.info.startAddress == 0 || row.info.startAddress > 512)
+            continue;
+        const quint16 start = quint16(row.info.startAddress - 1);
+        if (row.fixtureId != -1) {
+            PatchEntry entry;
+            entry.fixtureId = row.fixtureId;
+            entry.startAddress = start;
+            entry.uid = row.info.id;
+            entries.push_back(entry);
+        } else if (row.type.isValid() && row.typeDetails.footprint == int(row.info.footprint) &&
+                   row.typeDetails.patchPoint != NoPatchPoint) {
+            entries.push_back({-1, row.type, row.typeDetails.patchPoint, start, row.info.id});
+        }
+    }
+    return entries;
+}
+
+int RdmDeviceModel::countSameDevicesWithOtherType(const RdmKey& key, FixtureModelKey type) const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [&](const Row& r) {
+        return r.fixtureId == -1 && rdmKeyOf(r.info) == key && r.type != type;
+    }));
+}
+
+void RdmDeviceModel::applyTypeToSameDevices(const RdmKey& key, FixtureModelKey type)
+{
+    for (Row& row : m_rows)
+        if (row.fixtureId == -1 && rdmKeyOf(row.info) == key)
+            setType(row, type);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, Type), index(int(m_rows.size()) - 1, Type));
 }
 
 void RdmDeviceModel::clear()
@@ -140,11 +273,27 @@ QVariant RdmDeviceModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(info.id);
     if (role == FixtureIdRole)
         return r.fixtureId;
-    if (role == Qt::ForegroundRole)
-        return index.column() == StartAddress && clashes(index.row()) ? QVariant(QColor(Qt::red)) : QVariant();
+    if (role == RdmKeyRole)
+        return QVariant::fromValue(rdmKeyOf(info));
+    if (role == TypeRole)
+        return QVariant::fromValue(r.type);
+    if (role == Qt::ForegroundRole) {
+        const bool red = (index.column() == StartAddress && clashes(index.row())) ||
+                         (index.column() == Type && r.problems != 0);
+        return red ? QVariant(QColor(Qt::red)) : QVariant();
+    }
     if (role == Qt::ToolTipRole) {
         if (index.column() == StartAddress && clashes(index.row()))
             return tr("The device's address clashes with another discovered device.");
+        if (index.column() == Type) {
+            if (r.problems & TypeUnknown)
+                return tr("The device's type is unknown.");
+            if (r.problems & TypeMismatch)
+                return tr("The device's type doesn't match %1.").arg(r.fixtureName);
+            if (r.problems & FootprintMismatch)
+                return tr("The device's footprint doesn't match the footprint of %1.")
+                    .arg(r.fixtureId != -1 ? r.fixtureName : r.typeDetails.name);
+        }
         return {};
     }
     if (role == SortRole) {
@@ -163,6 +312,7 @@ QVariant RdmDeviceModel::data(const QModelIndex& index, int role) const
         case Footprint: return info.footprint;
         case StartAddress: return info.startAddress;
         case Personality: return info.personality;
+        case Type: return QVariant::fromValue(r.type);
         default: return {};
         }
     }
@@ -184,7 +334,10 @@ QVariant RdmDeviceModel::data(const QModelIndex& index, int role) const
         return description.isEmpty() ? QStringLiteral("0x%1").arg(info.modelId, 4, 16, QLatin1Char('0')) : description;
     }
     case Personality: return m_interface->personalityDescription(variant, info.personality);
-    case Type: return tr("Unknown");
+    case Type:
+        if (r.fixtureId != -1 && !r.fixture.modelName.isEmpty())
+            return r.fixture.modelName;
+        return r.typeDetails.name.isEmpty() ? tr("Unknown") : r.typeDetails.name;
     case Footprint: return info.footprint <= 512 ? QVariant(info.footprint) : QVariant(QString());
     case StartAddress: return info.startAddress > 512 ? QVariant(QStringLiteral("-")) : QVariant(info.startAddress);
     case Flags: return flagsText(info.flags);
@@ -211,8 +364,19 @@ bool RdmDeviceModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= int(m_rows.size()))
         return false;
-    const Row& r = m_rows[size_t(index.row())];
+    Row& r = m_rows[size_t(index.row())];
     switch (index.column()) {
+    case Type: {
+        if (!value.canConvert<FixtureModelKey>())
+            return false;
+        const FixtureModelKey type = value.value<FixtureModelKey>();
+        if (type == r.type)
+            return false;
+        setType(r, type);
+        rememberedTypes()[rdmKeyOf(r.info)] = type;
+        emit dataChanged(index, index);
+        return true;
+    }
     case Identify:
         if (!value.canConvert<bool>())
             return false;
@@ -246,6 +410,10 @@ Qt::ItemFlags RdmDeviceModel::flags(const QModelIndex& index) const
     const Qt::ItemFlags base = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (index.column() == StartAddress)
         return base | Qt::ItemIsEditable;
+    if (index.column() == Type && index.row() < int(m_rows.size())) {
+        const Row& r = m_rows[size_t(index.row())];
+        return r.typeFromLibrary || r.fixtureId != -1 ? base : base | Qt::ItemIsEditable;
+    }
     if (index.column() == Personality && index.row() < int(m_rows.size()) &&
         m_rows[size_t(index.row())].info.personalityCount >= 2)
         return base | Qt::ItemIsEditable;

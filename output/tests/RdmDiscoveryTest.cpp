@@ -309,4 +309,93 @@ TEST(RdmDeviceModel, OneDeviceIdentifiesAtATime)
     EXPECT_FALSE(model.isIdentifying({0x10, 0, 2}));
 }
 
+// A small library: model 5 of manufacturer 0x10 is known under RDM model 0x20 personality 1 and
+// has one patch point of 8 channels; model 6 has 12 channels; fixture 40 is a model-5 fixture.
+RdmDeviceModel::Lookups libraryLookups()
+{
+    RdmDeviceModel::Lookups lookups;
+    lookups.libraryType = [](const RdmKey& key) {
+        return key.manufacturer == 0x10 && key.model == 0x20 && key.personality == 1 ? FixtureModelKey(0x10, 5, 0)
+                                                                                     : FixtureModelKey();
+    };
+    lookups.typeDetails = [](FixtureModelKey type) {
+        if (type == FixtureModelKey(0x10, 5, 0))
+            return RdmDeviceModel::TypeDetails{QStringLiteral("Bar 8"), 0, 8};
+        if (type == FixtureModelKey(0x10, 6, 0))
+            return RdmDeviceModel::TypeDetails{QStringLiteral("Bar 12"), 0, 12};
+        return RdmDeviceModel::TypeDetails{};
+    };
+    lookups.fixtureWithUid = [](const Rdm::DeviceId& id) { return id.device == 7 ? 40 : -1; };
+    lookups.fixtureDetails = [](int) {
+        return RdmDeviceModel::FixtureDetails{FixtureModelKey(0x10, 5, 0), QStringLiteral("Bar 8"),
+                                              QStringLiteral("40: Porch"), 8};
+    };
+    return lookups;
+}
+
+Rdm::DeviceInfo ofModel(uint32_t id, uint16_t model, uint8_t personality, uint16_t address, uint16_t footprint)
+{
+    Rdm::DeviceInfo info = at(id, address, footprint);
+    info.modelId = model;
+    info.personality = personality;
+    return info;
+}
+
+TEST(RdmDeviceModel, TypesComeFromTheLibraryOrTheUsersChoiceAndShowTheirProblems)
+{
+    RdmDeviceModel::forgetRememberedTypes();
+    EmulatedLink link;
+    RdmDeviceModel model(Rdm::UniverseKey::dmx(0), &link, libraryLookups());
+    model.addDevice(ofModel(1, 0x20, 1, 1, 8));    // known to the library, footprint fits
+    model.addDevice(ofModel(2, 0x30, 1, 20, 12));  // unknown type
+    model.addDevice(ofModel(3, 0x20, 1, 40, 10));  // library type, footprint differs
+    model.addDevice(ofModel(7, 0x20, 1, 60, 8));   // fixture 40 carries it
+    model.addDevice(ofModel(8, 0x30, 1, 80, 12));  // like row 1
+    const auto text = [&](int row, int role) { return model.data(model.index(row, RdmDeviceModel::Type), role); };
+
+    EXPECT_EQ(text(0, Qt::DisplayRole).toString(), QStringLiteral("Bar 8"));
+    EXPECT_EQ(model.problems(0), 0);
+    EXPECT_FALSE(model.flags(model.index(0, RdmDeviceModel::Type)).testFlag(Qt::ItemIsEditable));
+    EXPECT_EQ(text(1, Qt::DisplayRole).toString(), QStringLiteral("Unknown"));
+    EXPECT_EQ(model.problems(1), RdmDeviceModel::TypeUnknown | RdmDeviceModel::FootprintMismatch);
+    EXPECT_EQ(text(1, Qt::ToolTipRole).toString(), QStringLiteral("The device's type is unknown."));
+    EXPECT_EQ(text(1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_TRUE(model.flags(model.index(1, RdmDeviceModel::Type)).testFlag(Qt::ItemIsEditable));
+    EXPECT_EQ(model.problems(2), RdmDeviceModel::FootprintMismatch);
+    EXPECT_EQ(text(2, Qt::ToolTipRole).toString(), QStringLiteral("The device's footprint doesn't match the footprint of Bar 8."));
+    EXPECT_EQ(model.problems(3), 0);
+    EXPECT_EQ(model.data(model.index(3, RdmDeviceModel::Fixture), Qt::DisplayRole).toString(), QStringLiteral("40: Porch"));
+    EXPECT_FALSE(model.flags(model.index(3, RdmDeviceModel::Type)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model.hasProblems());
+
+    // Only rows without problems patch: the known device as a new fixture, the fixture's device as itself.
+    const std::vector<RdmDeviceModel::PatchEntry> entries = model.patchEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], (RdmDeviceModel::PatchEntry{-1, FixtureModelKey(0x10, 5, 0), 0, 0, {0x10, 0, 1}}));
+    EXPECT_EQ(entries[1].fixtureId, 40);
+    EXPECT_EQ(entries[1].startAddress, 59);
+
+    // Choosing a type for row 1 fixes it, is remembered for its kind of device and can be applied
+    // to the like devices.
+    const RdmKey key = model.data(model.index(1, RdmDeviceModel::Device), RdmDeviceModel::RdmKeyRole).value<RdmKey>();
+    EXPECT_EQ(model.countSameDevicesWithOtherType(key, FixtureModelKey(0x10, 6, 0)), 2);
+    EXPECT_TRUE(model.setData(model.index(1, RdmDeviceModel::Type), QVariant::fromValue(FixtureModelKey(0x10, 6, 0)),
+                              Qt::EditRole));
+    EXPECT_FALSE(model.setData(model.index(1, RdmDeviceModel::Type), QVariant::fromValue(FixtureModelKey(0x10, 6, 0)),
+                               Qt::EditRole));
+    EXPECT_EQ(model.problems(1), 0);
+    EXPECT_EQ(model.countSameDevicesWithOtherType(key, FixtureModelKey(0x10, 6, 0)), 1);
+    model.applyTypeToSameDevices(key, FixtureModelKey(0x10, 6, 0));
+    EXPECT_EQ(model.countSameDevicesWithOtherType(key, FixtureModelKey(0x10, 6, 0)), 0);
+    EXPECT_EQ(text(4, Qt::DisplayRole).toString(), QStringLiteral("Bar 12"));
+
+    RdmDeviceModel later(Rdm::UniverseKey::dmx(1), &link, libraryLookups());
+    later.addDevice(ofModel(9, 0x30, 1, 1, 12));
+    EXPECT_EQ(later.data(later.index(0, RdmDeviceModel::Type), RdmDeviceModel::TypeRole).value<FixtureModelKey>(),
+              FixtureModelKey(0x10, 6, 0));
+    // A remembered type is the user's: it stays editable.
+    EXPECT_TRUE(later.flags(later.index(0, RdmDeviceModel::Type)).testFlag(Qt::ItemIsEditable));
+    RdmDeviceModel::forgetRememberedTypes();
+}
+
 } // namespace
