@@ -4,6 +4,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <limits>
+#include <map>
 #include <set>
 
 using namespace IoModules::JsonStreaming;
@@ -24,6 +25,32 @@ QJsonValue::Type expectedItemType(quint8 valueType)
     case IoMPropertyTemplate::IpAddress:
     default: return QJsonValue::String;
     }
+}
+
+// A validator pattern checked and compiled for whole-text matching. Packages repeat their
+// validators, and compiling a pattern is far dearer than matching it, so the last patterns stay
+// compiled.
+struct CompiledValidator {
+    QString error; // empty when the pattern is valid
+    QRegularExpression wholeText;
+};
+
+const CompiledValidator& compiledValidator(const QString& pattern)
+{
+    thread_local std::map<QString, CompiledValidator> compiled;
+    auto it = compiled.find(pattern);
+    if (it == compiled.end()) {
+        if (compiled.size() >= 64)
+            compiled.clear();
+        const QRegularExpression expression(pattern);
+        CompiledValidator entry;
+        if (!expression.isValid())
+            entry.error = expression.errorString();
+        else
+            entry.wholeText = QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+        it = compiled.emplace(pattern, std::move(entry)).first;
+    }
+    return it->second;
 }
 
 } // namespace
@@ -234,10 +261,10 @@ void IoMLineEditParamsParserBase<T>::parseLineEdit(const QJsonObject& object, T&
         record.placeholder = placeholder.toString();
     const QJsonValue validator = this->getValue(object, "validator", QJsonValue::String, errors, true);
     if (validator.isString()) {
-        const QRegularExpression expression(validator.toString());
-        if (!expression.isValid())
+        const QString& error = compiledValidator(validator.toString()).error;
+        if (!error.isEmpty())
             this->addError(errors, trParser("Value for key \"%1\" is not a valid regex: %2")
-                                       .arg(QStringLiteral("validator"), expression.errorString()));
+                                       .arg(QStringLiteral("validator"), error));
         else
             record.validator = validator.toString();
     }
@@ -245,8 +272,7 @@ void IoMLineEditParamsParserBase<T>::parseLineEdit(const QJsonObject& object, T&
     if (defaultValue.isString()) {
         const QString text = defaultValue.toString();
         // Acceptable to a validator on the pattern means the whole text matches it.
-        if (record.validator.isEmpty()
-            || QRegularExpression(QRegularExpression::anchoredPattern(record.validator)).match(text).hasMatch())
+        if (record.validator.isEmpty() || compiledValidator(record.validator).wholeText.match(text).hasMatch())
             record.defaultValue = text;
         else
             this->addError(errors, trParser("The default value does not pass the validator"));

@@ -79,6 +79,16 @@ bool resolvesInside(const QString& canonicalFolder, const QString& path)
     return !canonicalFolder.isEmpty() && canonical.startsWith(canonicalFolder + u'/');
 }
 
+// Where a script named "libs/<file>" lies in the libraries folder: "<file up to its first
+// dot>/<file>" (libs/json.lua is json/json.lua); other names are unchanged.
+QString libraryName(const QString& name)
+{
+    if (!name.startsWith(QStringLiteral("libs/")))
+        return name;
+    const QString rest = name.mid(5);
+    return rest.section(u'.', 0, 0) + u'/' + rest;
+}
+
 // Makes the folder of a target inside destination; false when the target would lie outside it.
 bool prepareTarget(const QString& destination, const QString& name, QString& target)
 {
@@ -241,11 +251,7 @@ QString IoModulePackage::resolveScript(const QString& name, LoadState& state) co
     QString fileName = name;
     Presence presence = presenceIn(m_path, name);
     if (presence == Presence::Missing && !m_librariesFolder.isEmpty()) {
-        QString mapped = name;
-        if (name.startsWith(QStringLiteral("libs/"))) {
-            const QString rest = name.mid(5);
-            mapped = rest.section(u'.', 0, 0) + u'/' + rest;
-        }
+        const QString mapped = libraryName(name);
         const Presence inLibraries = presenceIn(m_librariesFolder, mapped);
         if (inLibraries != Presence::Missing) {
             presence = inLibraries;
@@ -447,7 +453,13 @@ bool IoModulePackage::copyFiles(const QString& destination, bool scramble, bool 
             ok = false;
             return;
         }
-        const QString source = m_path + u'/' + name;
+        QString source = m_path + u'/' + name;
+        // A library script the package does not hold comes from the libraries folder.
+        if (!QFileInfo(source).isFile() && !m_librariesFolder.isEmpty()) {
+            const QString library = m_librariesFolder + u'/' + libraryName(name);
+            if (QFileInfo(library).isFile() && resolvesInside(QFileInfo(m_librariesFolder).canonicalFilePath(), library))
+                source = library;
+        }
         if (unscramble)
             ok = unscrambleFile(source, target) && ok;
         else if (scramble && mayScramble && !scrambled)

@@ -369,6 +369,14 @@ TEST(IoModulePackage, LibraryScriptsComeFromTheLibrariesFolder)
     with.load();
     EXPECT_TRUE(with.isValid()) << list(with.fileErrors()).join(u'\n').toStdString();
     EXPECT_EQ(with.sourceFiles(), (std::set<QString>{"lib/util.lua", "libs/json.lua"}));
+
+    // A copy holds the library script itself.
+    TempDir target;
+    EXPECT_TRUE(with.copyTo(target.path(), true));
+    EXPECT_TRUE(QFileInfo(target.filePath(QStringLiteral("libs/json.lua.dat"))).isFile());
+    IoModulePackage copy(target.path());
+    copy.load();
+    EXPECT_TRUE(copy.isValid()) << list(copy.fileErrors()).join(u'\n').toStdString();
 }
 
 // ---- .iom files
