@@ -606,9 +606,12 @@ TEST(IoMConfigurationParser, MessagesNestTheirPrefixes)
     fiftyOne.removeLast();
     const QByteArray fifty = QJsonDocument(QJsonObject{{"instanceStatusVariables", fiftyOne}}).toJson(QJsonDocument::Compact);
     const Case cases[] = {
-        {R"({"triggers": [{"name": "T"}, {"name": "U", "properties": [{"name": "a", "type": "bool", "editor": {"type": "toggle"}},
-            {"name": "b", "type": "int", "editor": {"type": "dropdown"}}]}]})",
-         {"Trigger 2: Property 2: Editor: Key \"items\" must be specified"}},
+        {R"({"triggers": [{"name": "U", "properties": [{"name": "a", "type": "bool", "editor": {"type": "toggle"}},
+            {"name": "b", "type": "int", "editor": {"type": "dropdown"}}]}, {"name": "T"}]})",
+         {"Trigger 1: Property 2: Editor: Key \"items\" must be specified"}},
+        {R"({"conditions": [{"name": "C", "properties": [{"name": "a", "type": "int", "editor": {"type": "dropdown",
+            "items": [{"text": "On", "value": 1}, {"text": "On", "value": 2}]}}]}]})",
+         {"Condition 1: Property 1: Editor: Item 2: This item name is already used"}},
         {R"({"triggers": [{"name": "Press"}, {"name": "Press"}], "conditions": [{"name": "Press"}]})",
          {"Trigger 2: The name Press is used by other Trigger templates"}},
         {R"({"actions": [{"name": "Go"}, {"name": "Run", "aka": ["Go"]}]})",

@@ -219,6 +219,12 @@ TEST(IoModulePackage, ProblemsLandInTheirLists)
              f.file("config.json", QByteArray(MaxJsonFileBytes + 1, ' '));
          },
          {}, {}, {"The file config.json is larger than the maximum of 8388608 bytes"}},
+        {"oversized script", [](PackageFolder& f) {
+             f.file("module.lua", QByteArray(MaxScriptFileBytes + 1, '\n'));
+         },
+         {}, {},
+         {"Error parsing Lua script at path module.lua specified in package.json. [The file is larger than the maximum of "
+          "16777216 bytes]"}},
     };
     for (const Case& c : cases) {
         PackageFolder folder;
