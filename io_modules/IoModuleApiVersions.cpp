@@ -1,4 +1,4 @@
-#include "script/IoModuleApiVersions.h"
+#include "io_modules/IoModuleApiVersions.h"
 
 const std::set<SoftwareVersion>& ioModuleApiVersions()
 {
