@@ -12,13 +12,17 @@
 
 #include "appengine/fixups/LoadRepairLog.h"
 #include "archive/project/LegacyData.h"
+#include "model/FixOrGroupKey.h"
 #include "nimbet_core/MessageHandler.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 #include <optional>
 
 struct LegacyStreamedData;
@@ -40,6 +44,25 @@ struct LoadFixupLibraries {
     std::function<QString(quint16 manufacturerId)> manufacturerName;
     // KiNET power-supply library: the display name of a normalised type name, none when absent.
     std::function<std::optional<QString>(const QString& normalisedType)> kinetSupplyDisplayName;
+    // Font question of old projects: the replacement for a family that is not installed (empty
+    // keeps the font as it is); applyToAll set answers every font of that family at once.
+    std::function<QString(const QString& family, bool& applyToAll)> chooseFontFamily;
+    // Whether a font family is installed; unset counts every family as installed.
+    std::function<bool(const QString& family)> fontFamilyInstalled;
+};
+
+// What earlier steps find for later ones within one run.
+struct LoadFixupFindings {
+    // Layouts that QMZ and QMZ+ controllers output to DVI: they keep their units.
+    std::set<quint32> dviLayouts;
+    // Trigger user number (low 16 bits) -> trigger id.
+    std::map<quint16, quint32> triggerByNumber;
+    // Fixture ids of sub-units, and per fixture model the sub-unit keys of its fixtures.
+    std::vector<bool> subUnitFixtures;
+    std::map<quint32, std::vector<FixOrGroupKey>> subUnitKeysByModel;
+    // GUI features that old content needs switched on.
+    bool dviStationFeature = false;   // feature 34
+    bool contentTargetFeature = false; // feature 35
 };
 
 // Everything one run of the pass works with.
@@ -53,6 +76,7 @@ struct LoadFixupContext {
     LoadRepairLog* log = nullptr;
     const LoadFixupLibraries* libraries = nullptr;
     MessageHandler* criticalMessages = nullptr;
+    LoadFixupFindings found;
 
     bool below(quint16 threshold) const { return version < threshold; }
     // Shows a critical message (title, text).
@@ -116,4 +140,7 @@ void fixtureSubUnitKeys(LoadFixupContext& c);         // 33
 void timelineElementRows(LoadFixupContext& c);        // 34
 void triggerNumbersAndOwners(LoadFixupContext& c);    // 39
 void triggerActionRepairs(LoadFixupContext& c);       // 40
+void frameArrayMarks(LoadFixupContext& c);            // 37
+void compositionContentTargets(LoadFixupContext& c);  // 38
+void guiFeatureStates(LoadFixupContext& c);           // 41
 } // namespace LoadFixupSteps
