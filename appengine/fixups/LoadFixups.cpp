@@ -37,13 +37,13 @@ const std::vector<LoadFixupStep>& loadFixupSteps()
     using namespace LoadFixupSteps;
     static const std::vector<LoadFixupStep> steps = {
         {1, "project resource folder upgrade", &resourceFolderUpgrade},
-        {2, "layouts output to DVI by QMZ controllers", nullptr},
+        {2, "layouts output to DVI by QMZ controllers", &dviLayouts},
         {3, "touch stations stored as controllers", &touchStationControllers},
         {4, "remote-device selectors of versions 618 to 620", &remoteDeviceSelectors618},
         {5, "unset device selectors", &unsetDeviceSelectors},
         {6, "eDMX pass-through buses", &edmxPassThroughBuses},
         {7, "KiNET power supplies", &kinetPowerSupplies},
-        {8, "layout units and pixel-matrix group", nullptr},
+        {8, "layout units and pixel-matrix group", &layoutUnitsAndPixelMatrices},
         {9, "space outlines", &spaceOutlines},
         {10, "object folders", &objectFolders},
         {11, "default playback groups and old fixture models", &defaultPlaybackGroupsAndOldObjects},

@@ -49,6 +49,9 @@ struct LoadFixupLibraries {
     std::function<QString(const QString& family, bool& applyToAll)> chooseFontFamily;
     // Whether a font family is installed; unset counts every family as installed.
     std::function<bool(const QString& family)> fontFamilyInstalled;
+    // The trigger view's default column widths (entry 0 keeps its value); unset gives fixed
+    // widths.
+    std::function<void(std::vector<qint32>& widths)> defaultTriggerColumnWidths;
 };
 
 // What earlier steps find for later ones within one run.
@@ -129,6 +132,8 @@ void groups(LoadFixupContext& c);                     // 17
 void changedColourFixtureTypes(LoadFixupContext& c);  // 24
 
 // The plan and view-state steps.
+void dviLayouts(LoadFixupContext& c);                 // 2
+void layoutUnitsAndPixelMatrices(LoadFixupContext& c); // 8
 void spaceOutlines(LoadFixupContext& c);              // 9
 void objectFolders(LoadFixupContext& c);              // 10
 void pixelMatrixItems(LoadFixupContext& c);           // 18
