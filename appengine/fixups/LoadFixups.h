@@ -148,4 +148,10 @@ void triggerActionRepairs(LoadFixupContext& c);       // 40
 void frameArrayMarks(LoadFixupContext& c);            // 37
 void compositionContentTargets(LoadFixupContext& c);  // 38
 void guiFeatureStates(LoadFixupContext& c);           // 41
+
+// The interface, font and custom-preset steps.
+void interfaceThemes(LoadFixupContext& c);            // 31
+void interfaceDefaultFonts(LoadFixupContext& c);      // 32
+void dynamicTextFonts(LoadFixupContext& c);           // 43
+void customPresets(LoadFixupContext& c);              // 44
 } // namespace LoadFixupSteps
