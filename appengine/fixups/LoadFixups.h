@@ -128,7 +128,10 @@ void defaultPlaybackGroupsAndOldObjects(LoadFixupContext& c); // 11
 void hueTableFunctions(LoadFixupContext& c);          // 12
 void elementFunctionDefinitions(LoadFixupContext& c); // 13
 void manufacturerNames(LoadFixupContext& c);          // 14
+void fixtureSubUnitBytes(LoadFixupContext& c);        // 15
+void fixtureIdsInUse(LoadFixupContext& c);            // 16
 void groups(LoadFixupContext& c);                     // 17
+void defaultGroupsAndModelGroups(LoadFixupContext& c); // 25
 void changedColourFixtureTypes(LoadFixupContext& c);  // 24
 
 // The plan and view-state steps.
@@ -138,11 +141,13 @@ void spaceOutlines(LoadFixupContext& c);              // 9
 void objectFolders(LoadFixupContext& c);              // 10
 void pixelMatrixItems(LoadFixupContext& c);           // 18
 void pixelMatrixElementLists(LoadFixupContext& c);    // 21
+void pixtureContainers(LoadFixupContext& c);          // 28
 void savedViewStates(LoadFixupContext& c);            // 29
 
 // The show-content steps.
 void fixtureSubUnitKeys(LoadFixupContext& c);         // 33
 void timelineElementRows(LoadFixupContext& c);        // 34
+void oldSceneData(LoadFixupContext& c);               // 27
 void triggerNumbersAndOwners(LoadFixupContext& c);    // 39
 void triggerActionRepairs(LoadFixupContext& c);       // 40
 void frameArrayMarks(LoadFixupContext& c);            // 37

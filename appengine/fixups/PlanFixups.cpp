@@ -10,6 +10,9 @@
 #include "model/PanelStates.h"
 #include "model/UserInterfaceState.h"
 #include "output/Controller.h"
+#include "fixtures/PixtureContainer.h"
+#include "model/LegacyStreamedData.h"
+#include "model/fixtures/FixtureModel.h"
 #include "model/ObjectFolder.h"
 #include "model/PixelMatrix.h"
 #include "model/ProjectSettings.h"
@@ -407,6 +410,45 @@ void savedViewStates(LoadFixupContext& c)
             std::erase_if(timelines->timelineViews, [&](const auto& entry) { return missing(entry.first); });
             if (c.below(200))
                 std::erase(timelines->presetFilter, RemovedTimelineRowType);
+        }
+    }
+}
+
+// ---- Step 28: pixture containers of the oldest versions
+
+void pixtureContainers(LoadFixupContext& c)
+{
+    if (c.version > 71)
+        return;
+    // Containers belong to their controller (same id); a QMZ+ with DVI output holds twice as many.
+    constexpr quint8 QmzPlus = 5;
+    constexpr quint32 Large = 512000, Small = 256000;
+    for (const quint32 id : idsOf(PixtureContainer::ArrayId, c)) {
+        const Archive::ConstObjectPtr<Controller> controller = lookup<Controller>(Controller::ArrayId, id, c);
+        const quint32 capacity = controller && controller->getType() == QmzPlus && controller->dviLayoutId() != Controller::NoId
+                                     ? Large : Small;
+        const std::vector<Pixture>* old = nullptr;
+        if (c.legacy)
+            if (const auto found = c.legacy->legacyPixtures.find(id); found != c.legacy->legacyPixtures.end())
+                old = &found->second;
+        Archive::ObjectPtr holder;
+        PixtureContainer* container = edit<PixtureContainer>(PixtureContainer::ArrayId, id, c, holder);
+        if (!container)
+            continue;
+        container->setCapacity(capacity);
+        if (!old)
+            continue;
+        const std::size_t count = std::min<std::size_t>(old->size(), container->capacity());
+        for (std::size_t index = 0; index < count; ++index) {
+            Pixture pixture = (*old)[index];
+            if (pixture.modelIndex == Pixture::NoModel)
+                continue;
+            const Archive::ConstObjectPtr<FixtureModel> model = lookup<FixtureModel>(FixtureModel::ArrayId, pixture.modelIndex, c);
+            if (!model)
+                continue;
+            if (c.version <= 67)
+                pixture.setNumber(quint32(index + 1));
+            container->addPixture(qint64(index), pixture, model.get());
         }
     }
 }

@@ -366,4 +366,31 @@ void guiFeatureStates(LoadFixupContext& c)
         *edited = features;
 }
 
+// ---- Step 27: DALI entries that old scenes kept per fixture
+
+void oldSceneData(LoadFixupContext& c)
+{
+    if (!c.below(502) || !c.legacy)
+        return;
+    for (const auto& [sceneId, entries] : c.legacy->sceneDaliElements) {
+        if (entries.empty() || !lookup<StaticScene>(StaticScene::ArrayId, sceneId, c))
+            continue;
+        // Keyed now by the fixture's first element; only sub-unit fixtures still have one.
+        std::vector<std::pair<quint32, DaliEl>> merged;
+        for (const auto& [fixtureId, entry] : entries) {
+            if (fixtureId >= c.found.subUnitFixtures.size() || !c.found.subUnitFixtures[fixtureId])
+                continue;
+            const Archive::ConstObjectPtr<Fixture> fixture = lookup<Fixture>(Fixture::ArrayId, fixtureId, c);
+            if (fixture && !fixture->getElementIds().empty())
+                merged.emplace_back(fixture->getElementIds().front(), entry);
+        }
+        if (merged.empty())
+            continue;
+        Archive::ObjectPtr holder;
+        if (StaticScene* scene = edit<StaticScene>(StaticScene::ArrayId, sceneId, c, holder))
+            for (const auto& [element, entry] : merged)
+                scene->look.setDaliElement(element, entry);
+    }
+}
+
 } // namespace LoadFixupSteps
