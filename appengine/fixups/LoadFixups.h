@@ -12,13 +12,17 @@
 
 #include "appengine/fixups/LoadRepairLog.h"
 #include "archive/project/LegacyData.h"
+#include "model/FixOrGroupKey.h"
 #include "nimbet_core/MessageHandler.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 #include <optional>
 
 struct LegacyStreamedData;
@@ -40,6 +44,28 @@ struct LoadFixupLibraries {
     std::function<QString(quint16 manufacturerId)> manufacturerName;
     // KiNET power-supply library: the display name of a normalised type name, none when absent.
     std::function<std::optional<QString>(const QString& normalisedType)> kinetSupplyDisplayName;
+    // Font question of old projects: the replacement for a family that is not installed (empty
+    // keeps the font as it is); applyToAll set answers every font of that family at once.
+    std::function<QString(const QString& family, bool& applyToAll)> chooseFontFamily;
+    // Whether a font family is installed; unset counts every family as installed.
+    std::function<bool(const QString& family)> fontFamilyInstalled;
+    // The trigger view's default column widths (entry 0 keeps its value); unset gives fixed
+    // widths.
+    std::function<void(std::vector<qint32>& widths)> defaultTriggerColumnWidths;
+};
+
+// What earlier steps find for later ones within one run.
+struct LoadFixupFindings {
+    // Layouts that QMZ and QMZ+ controllers output to DVI: they keep their units.
+    std::set<quint32> dviLayouts;
+    // Trigger user number (low 16 bits) -> trigger id.
+    std::map<quint16, quint32> triggerByNumber;
+    // Fixture ids of sub-units, and per fixture model the sub-unit keys of its fixtures.
+    std::vector<bool> subUnitFixtures;
+    std::map<quint32, std::vector<FixOrGroupKey>> subUnitKeysByModel;
+    // GUI features that old content needs switched on.
+    bool dviStationFeature = false;   // feature 34
+    bool contentTargetFeature = false; // feature 35
 };
 
 // Everything one run of the pass works with.
@@ -53,6 +79,7 @@ struct LoadFixupContext {
     LoadRepairLog* log = nullptr;
     const LoadFixupLibraries* libraries = nullptr;
     MessageHandler* criticalMessages = nullptr;
+    LoadFixupFindings found;
 
     bool below(quint16 threshold) const { return version < threshold; }
     // Shows a critical message (title, text).
@@ -101,19 +128,35 @@ void defaultPlaybackGroupsAndOldObjects(LoadFixupContext& c); // 11
 void hueTableFunctions(LoadFixupContext& c);          // 12
 void elementFunctionDefinitions(LoadFixupContext& c); // 13
 void manufacturerNames(LoadFixupContext& c);          // 14
+void fixtureSubUnitBytes(LoadFixupContext& c);        // 15
+void fixtureIdsInUse(LoadFixupContext& c);            // 16
 void groups(LoadFixupContext& c);                     // 17
+void defaultGroupsAndModelGroups(LoadFixupContext& c); // 25
 void changedColourFixtureTypes(LoadFixupContext& c);  // 24
 
 // The plan and view-state steps.
+void dviLayouts(LoadFixupContext& c);                 // 2
+void layoutUnitsAndPixelMatrices(LoadFixupContext& c); // 8
 void spaceOutlines(LoadFixupContext& c);              // 9
 void objectFolders(LoadFixupContext& c);              // 10
 void pixelMatrixItems(LoadFixupContext& c);           // 18
 void pixelMatrixElementLists(LoadFixupContext& c);    // 21
+void pixtureContainers(LoadFixupContext& c);          // 28
 void savedViewStates(LoadFixupContext& c);            // 29
 
 // The show-content steps.
 void fixtureSubUnitKeys(LoadFixupContext& c);         // 33
 void timelineElementRows(LoadFixupContext& c);        // 34
+void oldSceneData(LoadFixupContext& c);               // 27
 void triggerNumbersAndOwners(LoadFixupContext& c);    // 39
 void triggerActionRepairs(LoadFixupContext& c);       // 40
+void frameArrayMarks(LoadFixupContext& c);            // 37
+void compositionContentTargets(LoadFixupContext& c);  // 38
+void guiFeatureStates(LoadFixupContext& c);           // 41
+
+// The interface, font and custom-preset steps.
+void interfaceThemes(LoadFixupContext& c);            // 31
+void interfaceDefaultFonts(LoadFixupContext& c);      // 32
+void dynamicTextFonts(LoadFixupContext& c);           // 43
+void customPresets(LoadFixupContext& c);              // 44
 } // namespace LoadFixupSteps

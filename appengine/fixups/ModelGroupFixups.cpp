@@ -11,10 +11,14 @@
 #include "model/LegacyStreamedData.h"
 #include "model/ViewStates.h"
 #include "model/fixtures/Fixture.h"
+#include "model/fixtures/FixtureElement.h"
 #include "model/fixtures/FixtureModel.h"
 #include "programming/StaticScene.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
 #include <bitset>
 #include <vector>
 
@@ -32,6 +36,63 @@ constexpr quint8 NotSubUnit = 255;
 
 // ---- Step 11: default playback groups, old groups and view states
 
+namespace {
+
+QString manufacturerNameOf(const FixtureModelKey& key, const LoadFixupContext& c)
+{
+    QString name;
+    if (c.libraries && c.libraries->manufacturerName)
+        name = c.libraries->manufacturerName(key.manufacturer());
+    return name.isEmpty() ? text("Unknown manufacturer") : name;
+}
+
+// Fixtures of the oldest versions carried their model themselves; equal models become one shared
+// fixture model.
+void embeddedFixtureModels(LoadFixupContext& c)
+{
+    if (!c.legacy || c.legacy->fixtureModelSpecs.empty())
+        return;
+    std::map<FixtureModelKey, quint32> created;
+    for (const auto& [fixtureId, spec] : c.legacy->fixtureModelSpecs) {
+        const Archive::ConstObjectPtr<Fixture> current = lookup<Fixture>(Fixture::ArrayId, fixtureId, c);
+        if (!current)
+            continue;
+        const std::vector<quint32> elementIds = current->getElementIds();
+        quint32 modelId;
+        if (const auto known = created.find(spec.key); known != created.end()) {
+            modelId = known->second;
+        } else {
+            auto model = std::make_unique<FixtureModel>();
+            model->spec = spec;
+            model->extraText = manufacturerNameOf(spec.key, c);
+            for (const quint32 elementId : elementIds) {
+                const auto element = c.legacy->fixtureModelElements.find(elementId);
+                if (element == c.legacy->fixtureModelElements.end())
+                    throw Archive::archive_exception(12, elementId, FixtureElement::ArrayId, c.databaseId);
+                model->elements.push_back(element->second);
+            }
+            for (std::size_t i = 0; i < model->elements.size(); ++i)
+                model->elements[i].index = quint16(i);
+            model->rebuildPatchPointChannelCounts();
+            Archive::ObjectPtr object(model.release());
+            Archive::ObjectId id = Archive::INVALID_OBJECT;
+            Archive::addObject(FixtureModel::ArrayId, id, object, c.databaseId);
+            modelId = id;
+            created.emplace(spec.key, modelId);
+        }
+        Archive::ObjectPtr holder;
+        if (Fixture* fixture = edit<Fixture>(Fixture::ArrayId, fixtureId, c, holder))
+            fixture->setFixtureModelId(modelId);
+        for (std::size_t i = 0; i < elementIds.size(); ++i) {
+            Archive::ObjectPtr elementHolder;
+            if (FixtureElement* element = edit<FixtureElement>(FixtureElement::ArrayId, elementIds[i], c, elementHolder))
+                element->setFixtureAndModelElement(fixtureId, quint16(i));
+        }
+    }
+}
+
+} // namespace
+
 void defaultPlaybackGroupsAndOldObjects(LoadFixupContext& c)
 {
     // Older projects had no playback groups; a project that already holds some keeps them.
@@ -48,6 +109,8 @@ void defaultPlaybackGroupsAndOldObjects(LoadFixupContext& c)
         if (Archive::ConstObjectPtr<IoMManagerState>(slot))
             Archive::removeObject(ViewStateIndex::ArrayId, slot, c.databaseId);
     }
+    if (c.below(62))
+        embeddedFixtureModels(c);
 }
 
 // ---- Step 12: one function per hue-table position of old fixture models
@@ -179,16 +242,55 @@ void manufacturerNames(LoadFixupContext& c)
         return;
     for (const quint32 id : idsOf(FixtureModel::ArrayId, c)) {
         const Archive::ConstObjectPtr<FixtureModel> current = lookup<FixtureModel>(FixtureModel::ArrayId, id, c);
-        QString name;
-        if (c.libraries && c.libraries->manufacturerName)
-            name = c.libraries->manufacturerName(current->key().manufacturer());
-        if (name.isEmpty())
-            name = text("Unknown manufacturer");
+        const QString name = manufacturerNameOf(current->key(), c);
         if (current->extraText == name)
             continue;
         Archive::ObjectPtr holder;
         if (FixtureModel* model = edit<FixtureModel>(FixtureModel::ArrayId, id, c, holder))
             model->extraText = name;
+    }
+}
+
+// ---- Step 15: sub-unit bytes of the fixtures the old streams flagged
+
+void fixtureSubUnitBytes(LoadFixupContext& c)
+{
+    if (c.version > 379 || !c.legacy)
+        return;
+    const auto& flagged = c.legacy->daliFixtures;
+    for (auto bit = flagged.find_first(); bit != flagged.npos; bit = flagged.find_next(bit)) {
+        const quint32 id = quint32(bit);
+        const Archive::ConstObjectPtr<Fixture> current = lookup<Fixture>(Fixture::ArrayId, id, c);
+        if (!current)
+            continue;
+        const Archive::ConstObjectPtr<FixtureModel> model =
+            lookup<FixtureModel>(FixtureModel::ArrayId, current->getFixtureModelId(), c);
+        const quint8 subUnit = model ? model->daliColourType() : NotSubUnit;
+        if (subUnit == current->getDaliDeviceKind())
+            continue;
+        Archive::ObjectPtr holder;
+        if (Fixture* fixture = edit<Fixture>(Fixture::ArrayId, id, c, holder))
+            fixture->setDaliDeviceKind(subUnit);
+    }
+}
+
+// ---- Step 16: fixture ids of sub-units, for steps 25 and 27
+
+void fixtureIdsInUse(LoadFixupContext& c)
+{
+    if (!c.below(501))
+        return;
+    constexpr std::size_t FixtureIdBits = 938 * 64;
+    c.found.subUnitFixtures.assign(FixtureIdBits, false);
+    for (auto fixtures = iterate<Fixture>(Fixture::ArrayId, c); fixtures.next();) {
+        const quint32 id = fixtures.currentId();
+        const quint8 subUnit = fixtures.current()->getDaliDeviceKind();
+        if (subUnit == NotSubUnit || id >= FixtureIdBits)
+            continue;
+        c.found.subUnitFixtures[id] = true;
+        if (c.below(300))
+            c.found.subUnitKeysByModel[fixtures.current()->getFixtureModelId()].push_back(
+                FixOrGroupKey::daliFixture(quint16(id), subUnit));
     }
 }
 
@@ -275,6 +377,61 @@ void changedColourFixtureTypes(LoadFixupContext& c)
         create(23, "Warm White");
         create(24, "Cool White");
     }
+}
+
+// ---- Step 25: the built-in groups of old versions and the "All" model groups
+
+void defaultGroupsAndModelGroups(LoadFixupContext& c)
+{
+    // The group that lists every group, and the old group 3 it may still list.
+    constexpr quint32 AllGroups = 0, OldGroup = 3;
+    const FixOrGroupKey oldGroupKey = FixOrGroupKey::group(OldGroup);
+    const auto dropOldGroupKey = [&c, oldGroupKey] {
+        const Archive::ConstObjectPtr<Group> all = lookup<Group>(Group::ArrayId, AllGroups, c);
+        if (!all || !all->containsKey(oldGroupKey))
+            return;
+        Archive::ObjectPtr holder;
+        if (Group* group = edit<Group>(Group::ArrayId, AllGroups, c, holder))
+            group->removeKey(oldGroupKey);
+    };
+    if (c.below(38))
+        dropOldGroupKey();
+    if (c.below(300))
+        if (const Archive::ConstObjectPtr<Group> old = lookup<Group>(Group::ArrayId, OldGroup, c))
+            Archive::removeObject(Group::ArrayId, old, c.databaseId);
+
+    if (!c.found.subUnitKeysByModel.empty()) {
+        // New groups take the lowest user numbers no group holds (the built-in numbers excluded).
+        std::set<qint32> taken;
+        for (auto groups = iterate<Group>(Group::ArrayId, c); groups.next();)
+            taken.insert(groups.current()->getUserNumber());
+        qint32 nextNumber = 3;
+        for (const quint32 modelId : idsOf(FixtureModel::ArrayId, c)) {
+            const Archive::ConstObjectPtr<FixtureModel> model = lookup<FixtureModel>(FixtureModel::ArrayId, modelId, c);
+            if (!model)
+                continue;
+            while (taken.count(nextNumber) || Group::isReservedNumber(quint32(nextNumber)))
+                ++nextNumber;
+            auto* group = new Group();
+            group->setFixtureModelKey(model->key());
+            group->setUserName(text("All %1").arg(model->getDisplayName(true)));
+            group->setUserNumber(nextNumber);
+            taken.insert(nextNumber);
+            const auto keys = c.found.subUnitKeysByModel.find(modelId);
+            if (keys != c.found.subUnitKeysByModel.end())
+                for (const FixOrGroupKey key : keys->second)
+                    group->insertKey(key);
+            Archive::ObjectPtr object(group);
+            Archive::ObjectId groupId = Archive::INVALID_OBJECT;
+            Archive::addObject(Group::ArrayId, groupId, object, c.databaseId);
+            Archive::ObjectPtr holder;
+            if (Group* all = edit<Group>(Group::ArrayId, AllGroups, c, holder))
+                all->insertKey(FixOrGroupKey::group(quint16(groupId)));
+        }
+    }
+
+    if (c.below(307) && !lookup<Group>(Group::ArrayId, OldGroup, c))
+        dropOldGroupKey();
 }
 
 } // namespace LoadFixupSteps

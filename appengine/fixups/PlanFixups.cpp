@@ -4,7 +4,15 @@
 #include "appengine/fixups/FixupAccess.h"
 #include "appengine/fixups/LoadFixups.h"
 
+#include "model/Group.h"
 #include "model/InterfaceManagerState.h"
+#include "model/Layout.h"
+#include "model/PanelStates.h"
+#include "model/UserInterfaceState.h"
+#include "output/Controller.h"
+#include "fixtures/PixtureContainer.h"
+#include "model/LegacyStreamedData.h"
+#include "model/fixtures/FixtureModel.h"
 #include "model/ObjectFolder.h"
 #include "model/PixelMatrix.h"
 #include "model/ProjectSettings.h"
@@ -28,6 +36,10 @@ constexpr quint32 LayoutArray = 23;
 constexpr quint32 TriggerScriptArray = 29;
 constexpr quint32 SpaceArray = 45;
 constexpr quint16 RemovedTimelineRowType = 5;
+constexpr quint32 FixtureSamplerArray = 49;
+constexpr quint32 PixelMatrixGroup = 2;
+constexpr quint32 CombinedViewStateObject = 1;
+constexpr quint32 NoReference = 0xFFFFFFFFu;
 
 bool exists(quint32 arrayId, quint32 id, const LoadFixupContext& c)
 {
@@ -44,6 +56,73 @@ bool nearlyEqual(double a, double b)
 }
 
 } // namespace
+
+// ---- Step 2: layouts that QMZ controllers output to DVI
+
+void dviLayouts(LoadFixupContext& c)
+{
+    if (!c.below(300))
+        return;
+    for (auto controllers = iterate<Controller>(Controller::ArrayId, c); controllers.next();) {
+        const quint32 layout = controllers.current()->dviLayoutId();
+        if (layout != Controller::NoId)
+            c.found.dviLayouts.insert(layout);
+    }
+}
+
+// ---- Step 8: layouts in tenth units, and pixel matrices outside the pixel-matrix group
+
+void layoutUnitsAndPixelMatrices(LoadFixupContext& c)
+{
+    if (c.below(300)) {
+        // Output pixels of a DVI layout stay pixels; every other layout moves to tenth units and
+        // gets a space of its own covering it.
+        for (const quint32 id : idsOf(LayoutArray, c)) {
+            if (c.found.dviLayouts.count(id))
+                continue;
+            Archive::ObjectPtr holder;
+            Layout* layout = edit<Layout>(LayoutArray, id, c, holder);
+            if (!layout)
+                continue;
+            LayoutProperties& properties = layout->properties();
+            properties.size *= 10;
+            properties.gridSpacing *= 10;
+            auto* space = new Space();
+            space->setUserNumber(layout->getUserNumber());
+            const double w = properties.size.width(), h = properties.size.height();
+            space->setOutline({{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}});
+            Archive::ObjectPtr object(space);
+            Archive::ObjectId spaceId = Archive::INVALID_OBJECT;
+            Archive::addObject(SpaceArray, spaceId, object, c.databaseId);
+            layout->setSpaceNumber(spaceId);
+        }
+        return;
+    }
+    if (!c.below(309))
+        return;
+    const Archive::ConstObjectPtr<Group> matrices = lookup<Group>(Group::ArrayId, PixelMatrixGroup, c);
+    const auto listed = [&](quint32 id) {
+        if (!matrices)
+            return false;
+        const FixOrGroupKey key = FixOrGroupKey::internalEntry(quint16(id));
+        return id <= 0xFFFF && std::find(matrices->members().begin(), matrices->members().end(), key) != matrices->members().end();
+    };
+    for (const quint32 id : idsOf(PixelMatrix::ArrayId, c)) {
+        if (listed(id))
+            continue;
+        Archive::removeObject(PixelMatrix::ArrayId, Archive::getObjectInContext(PixelMatrix::ArrayId, id, c.databaseId), c.databaseId);
+        if (const Archive::ConstObjectPtr<> sampler = Archive::getObjectInContext(FixtureSamplerArray, id, c.databaseId))
+            Archive::removeObject(FixtureSamplerArray, sampler, c.databaseId);
+    }
+    for (const quint32 id : idsOf(SpaceArray, c)) {
+        const Archive::ConstObjectPtr<Space> current = lookup<Space>(SpaceArray, id, c);
+        if (!current || current->spaceReference() == NoReference || exists(PixelMatrix::ArrayId, current->spaceReference(), c))
+            continue;
+        Archive::ObjectPtr holder;
+        if (Space* space = edit<Space>(SpaceArray, id, c, holder))
+            space->setSpaceReference(NoReference);
+    }
+}
 
 // ---- Step 9: space outlines are closed polygons
 
@@ -188,8 +267,90 @@ void pixelMatrixElementLists(LoadFixupContext& c)
 
 // ---- Step 29: saved view states
 
+namespace {
+
+// The trigger view's default column widths, from the trigger view when the program has one.
+void setDefaultTriggerColumns(std::vector<qint32>& widths, const LoadFixupContext& c)
+{
+    if (c.libraries && c.libraries->defaultTriggerColumnWidths) {
+        c.libraries->defaultTriggerColumnWidths(widths);
+        return;
+    }
+    const qint32 first = widths.empty() ? 0 : widths.front();
+    widths = {first, 220, 200, 200, 200, 200};
+}
+
+template <class State>
+State* editState(quint32 index, const LoadFixupContext& c, Archive::ObjectPtr& holder)
+{
+    if (!lookup<State>(ViewStateIndex::ArrayId, index, c))
+        return nullptr;
+    return edit<State>(ViewStateIndex::ArrayId, index, c, holder);
+}
+
+// Old projects kept every view's state in one object; each view now has its own.
+void splitCombinedViewState(const LoadFixupContext& c)
+{
+    const Archive::ConstObjectPtr<UserInterfaceState> combined = lookup<UserInterfaceState>(0, CombinedViewStateObject, c);
+    if (!combined)
+        return;
+    const UserInterfaceState& old = *combined;
+    Archive::ObjectPtr holder;
+    if (auto* colours = editState<ColourDataState>(ViewStateIndex::ColourData, c, holder)) {
+        colours->swatchColours = old.swatchColours;
+        colours->paletteColours = old.paletteColours;
+    }
+    if (auto* layouts = editState<LayoutManagerState>(ViewStateIndex::LayoutManager, c, holder)) {
+        layouts->tabKeys = old.layoutTabs;
+        layouts->currentTab = old.layoutCurrentTab;
+        layouts->planViews = old.layoutPlanViews;
+    }
+    if (auto* interfaces = editState<InterfaceManagerState>(ViewStateIndex::InterfaceManager, c, holder)) {
+        interfaces->tabKeys = old.interfaceTabs;
+        interfaces->currentTab = old.interfaceCurrentTab;
+    }
+    if (auto* reports = editState<ReportWidgetState>(ViewStateIndex::ReportWidget, c, holder))
+        reports->spreadsheetStates = old.reportStates;
+    if (auto* export_ = editState<ExportWizardState>(ViewStateIndex::ExportWizard, c, holder))
+        export_->selections = old.exportSelections;
+    if (auto* matrices = editState<PixelMatrixViewState>(ViewStateIndex::PixelMatrixView, c, holder)) {
+        matrices->tabKeys = old.pixelMatrixTabs;
+        matrices->currentTab = old.pixelMatrixCurrentTab;
+        matrices->planViews = old.pixelMatrixPlanViews;
+    }
+    if (auto* dali = editState<DaliViewState>(ViewStateIndex::DaliView, c, holder)) {
+        dali->tabKeys = old.daliTabs;
+        dali->currentTab = old.daliCurrentTab;
+    }
+    if (auto* timelines = editState<TimelineViewState>(ViewStateIndex::TimelineView, c, holder)) {
+        timelines->tabKeys = old.timelineTabs;
+        timelines->currentTab = old.timelineCurrentTab;
+        timelines->timelineViews = old.timelineViews;
+    }
+    if (auto* triggers = editState<TriggerViewState>(ViewStateIndex::TriggerView, c, holder)) {
+        setDefaultTriggerColumns(triggers->columnWidths, c);
+        if (old.triggerColumnWidths.size() >= 5)
+            for (std::size_t i = 0; i < 5 && i + 1 < triggers->columnWidths.size(); ++i)
+                triggers->columnWidths[i + 1] = old.triggerColumnWidths[i];
+        triggers->tabKeys = old.triggerTabs;
+        triggers->currentTab = old.triggerCurrentTab;
+    }
+    Archive::removeObject(0, combined, c.databaseId);
+}
+
+} // namespace
+
 void savedViewStates(LoadFixupContext& c)
 {
+    if (c.below(67)) {
+        splitCombinedViewState(c);
+    } else if (const auto triggers = lookup<TriggerViewState>(ViewStateIndex::ArrayId, ViewStateIndex::TriggerView, c);
+               triggers && triggers->columnWidths.empty()) {
+        Archive::ObjectPtr holder;
+        if (auto* state = edit<TriggerViewState>(ViewStateIndex::ArrayId, ViewStateIndex::TriggerView, c, holder))
+            setDefaultTriggerColumns(state->columnWidths, c);
+    }
+
     struct TabBar {
         quint32 stateIndex;
         quint32 objectArray;
@@ -212,10 +373,13 @@ void savedViewStates(LoadFixupContext& c)
         const bool tabsStale = std::any_of(current->tabKeys.begin(), current->tabKeys.end(), missing);
         const bool currentStale = current->currentTab != AbstractTabBarState::NoTab && missing(current->currentTab);
 
+        // Below 300 the layout map moves to tenth units with its layouts (not the DVI layouts).
+        const bool scaleLayoutViews = bar.stateIndex == ViewStateIndex::LayoutManager && c.below(300);
+        const auto scaled = [&](quint32 layout) { return scaleLayoutViews && !c.found.dviLayouts.count(layout); };
         bool mapStale = false;
         if (const auto* plans = dynamic_cast<const AbstractPlanState*>(current.get()))
             mapStale = std::any_of(plans->planViews.begin(), plans->planViews.end(),
-                                   [&](const auto& entry) { return missing(entry.first); });
+                                   [&](const auto& entry) { return missing(entry.first) || scaled(entry.first); });
         bool rowsStale = false;
         if (const auto* timelines = dynamic_cast<const TimelineViewState*>(current.get())) {
             mapStale = std::any_of(timelines->timelineViews.begin(), timelines->timelineViews.end(),
@@ -234,12 +398,57 @@ void savedViewStates(LoadFixupContext& c)
         std::erase_if(state->tabKeys, missing);
         if (state->currentTab != AbstractTabBarState::NoTab && missing(state->currentTab))
             state->currentTab = state->tabKeys.empty() ? AbstractTabBarState::NoTab : state->tabKeys.front();
-        if (auto* plans = dynamic_cast<AbstractPlanState*>(state))
+        if (auto* plans = dynamic_cast<AbstractPlanState*>(state)) {
             std::erase_if(plans->planViews, [&](const auto& entry) { return missing(entry.first); });
+            for (auto& [layout, view] : plans->planViews)
+                if (scaled(layout)) {
+                    view.centre *= 10.0;
+                    view.centreSet = true;
+                }
+        }
         if (auto* timelines = dynamic_cast<TimelineViewState*>(state)) {
             std::erase_if(timelines->timelineViews, [&](const auto& entry) { return missing(entry.first); });
             if (c.below(200))
                 std::erase(timelines->presetFilter, RemovedTimelineRowType);
+        }
+    }
+}
+
+// ---- Step 28: pixture containers of the oldest versions
+
+void pixtureContainers(LoadFixupContext& c)
+{
+    if (c.version > 71)
+        return;
+    // Containers belong to their controller (same id); a QMZ+ with DVI output holds twice as many.
+    constexpr quint8 QmzPlus = 5;
+    constexpr quint32 Large = 512000, Small = 256000;
+    for (const quint32 id : idsOf(PixtureContainer::ArrayId, c)) {
+        const Archive::ConstObjectPtr<Controller> controller = lookup<Controller>(Controller::ArrayId, id, c);
+        const quint32 capacity = controller && controller->getType() == QmzPlus && controller->dviLayoutId() != Controller::NoId
+                                     ? Large : Small;
+        const std::vector<Pixture>* old = nullptr;
+        if (c.legacy)
+            if (const auto found = c.legacy->legacyPixtures.find(id); found != c.legacy->legacyPixtures.end())
+                old = &found->second;
+        Archive::ObjectPtr holder;
+        PixtureContainer* container = edit<PixtureContainer>(PixtureContainer::ArrayId, id, c, holder);
+        if (!container)
+            continue;
+        container->setCapacity(capacity);
+        if (!old)
+            continue;
+        const std::size_t count = std::min<std::size_t>(old->size(), container->capacity());
+        for (std::size_t index = 0; index < count; ++index) {
+            Pixture pixture = (*old)[index];
+            if (pixture.modelIndex == Pixture::NoModel)
+                continue;
+            const Archive::ConstObjectPtr<FixtureModel> model = lookup<FixtureModel>(FixtureModel::ArrayId, pixture.modelIndex, c);
+            if (!model)
+                continue;
+            if (c.version <= 67)
+                pixture.setNumber(quint32(index + 1));
+            container->addPixture(qint64(index), pixture, model.get());
         }
     }
 }

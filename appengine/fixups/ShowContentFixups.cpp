@@ -5,12 +5,19 @@
 #include "appengine/fixups/LoadFixups.h"
 
 #include "model/Group.h"
+#include "model/LegacyStreamedData.h"
 #include "model/fixtures/Fixture.h"
 #include "programming/Timeline.h"
 #include "programming/StaticScene.h"
+#include "programming/Cuelist.h"
 #include "programming/Trigger.h"
+#include "programming/TriggerData.h"
+#include "model/Composition.h"
+#include "model/GuiFeatures.h"
+#include "programming/FrameArray.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace LoadFixupSteps {
@@ -18,6 +25,7 @@ namespace LoadFixupSteps {
 namespace {
 
 constexpr quint8 NoSubUnit = 255;
+constexpr quint8 ContentTargetKind = 13;
 
 // The current form of a fixture sub-unit key: the fixture id with the sub-unit byte the fixture
 // holds now (255 when it no longer exists), bytes 4 to 7 zero.
@@ -62,13 +70,49 @@ void fixtureSubUnitKeys(LoadFixupContext& c)
             group->insertKey(currentSubUnitKey(key, c), qint32(position));
         }
     }
+
+    // Looks of static scenes and cues: a look that holds any kind-7 key is rewritten with every
+    // such key in its current form, also when none of them changes.
+    const auto holdsSubUnitKey = [](const Look& look) {
+        return std::any_of(look.fragments.begin(), look.fragments.end(), [](const LookFragment& f) {
+            return std::any_of(f.element.linkedRows.begin(), f.element.linkedRows.end(),
+                               [](FixOrGroupKey k) { return k.kind() == FixOrGroupKey::DaliFixture; });
+        });
+    };
+    const auto rewrite = [&c](Look& look) {
+        for (LookFragment& fragment : look.fragments) {
+            std::set<FixOrGroupKey> rows;
+            for (const FixOrGroupKey key : fragment.element.linkedRows)
+                rows.insert(key.kind() == FixOrGroupKey::DaliFixture ? currentSubUnitKey(key, c) : key);
+            fragment.element.linkedRows = std::move(rows);
+        }
+    };
+    for (const quint32 id : idsOf(StaticScene::ArrayId, c)) {
+        const Archive::ConstObjectPtr<StaticScene> current = lookup<StaticScene>(StaticScene::ArrayId, id, c);
+        if (!current || !holdsSubUnitKey(current->look))
+            continue;
+        Archive::ObjectPtr holder;
+        if (StaticScene* scene = edit<StaticScene>(StaticScene::ArrayId, id, c, holder))
+            rewrite(scene->look);
+    }
+    for (const quint32 id : idsOf(Cuelist::ArrayId, c)) {
+        const Archive::ConstObjectPtr<Cuelist> current = lookup<Cuelist>(Cuelist::ArrayId, id, c);
+        if (!current || std::none_of(current->cues().begin(), current->cues().end(),
+                                     [&](const Cue& cue) { return holdsSubUnitKey(cue.look); }))
+            continue;
+        Archive::ObjectPtr holder;
+        if (Cuelist* cuelist = edit<Cuelist>(Cuelist::ArrayId, id, c, holder))
+            for (Cue& cue : cuelist->cues())
+                if (holdsSubUnitKey(cue.look))
+                    rewrite(cue.look);
+    }
 }
 
 // ---- Step 34: fixture sub-unit keys of timeline elements' linked rows
 
 void timelineElementRows(LoadFixupContext& c)
 {
-    if (!c.below(150))
+    if (!c.below(200))
         return;
     for (const quint32 id : idsOf(Timeline::ArrayId, c)) {
         const Archive::ConstObjectPtr<Timeline> current = lookup<Timeline>(Timeline::ArrayId, id, c);
@@ -76,9 +120,12 @@ void timelineElementRows(LoadFixupContext& c)
             continue;
         std::vector<std::pair<quint32, FixOrGroupKey>> stale;
         for (const TimelineFragment& fragment : current->elements())
-            for (const FixOrGroupKey key : fragment.getTimelineEl().linkedRows)
-                if (isStaleSubUnitKey(key, c))
+            for (const FixOrGroupKey key : fragment.getTimelineEl().linkedRows) {
+                if (key.kind() == ContentTargetKind && key.byte(3) >= 2 && key.byte(3) <= 7)
+                    c.found.contentTargetFeature = true;
+                if (c.below(150) && isStaleSubUnitKey(key, c))
                     stale.emplace_back(fragment.getId(), key);
+            }
         if (stale.empty())
             continue;
         Archive::ObjectPtr holder;
@@ -98,15 +145,24 @@ void timelineElementRows(LoadFixupContext& c)
     }
 }
 
-// ---- Step 39: owners of trigger conditions and actions
+// ---- Step 39: trigger numbers, old DALI input kinds, owners of conditions and actions
 
 void triggerNumbersAndOwners(LoadFixupContext& c)
 {
-    if (!c.below(154))
+    if (!c.below(533))
         return;
     for (const quint32 id : idsOf(Trigger::ArrayId, c)) {
         const Archive::ConstObjectPtr<Trigger> current = lookup<Trigger>(Trigger::ArrayId, id, c);
         if (!current)
+            continue;
+        // A later trigger of the same number replaces an earlier one.
+        c.found.triggerByNumber[quint16(current->userObjectId().getUserNumber())] = id;
+        if (c.below(156) && current->triggerData().type() == TriggerData::DaliInput) {
+            const quint8 kind = current->triggerData().parameters.dali.commandKind;
+            if (kind == 3 || kind == 4)
+                c.found.dviStationFeature = true;
+        }
+        if (!c.below(154))
             continue;
         std::vector<quint32> missingConditions, missingActions;
         for (const quint32 conditionId : current->getConditionIds()) {
@@ -167,6 +223,20 @@ quint8 repairedReleaseFlags(qint32 type, quint8 flags)
     return flags;
 }
 
+// Intensity and colour actions on a content target, and content-target actions, that name one of
+// the content targets 2 to 7.
+bool addressesContentTargetTwoToSeven(const TriggerActionData& data)
+{
+    const auto twoToSeven = [](qint64 n) { return n >= 2 && n <= 7; };
+    const qint32 type = data.type();
+    const auto& intensity = data.parameters.intensity;
+    if (type >= TriggerActionData::MasterIntensity && type <= TriggerActionData::ClearRgb)
+        return intensity.targetKind == 4 && twoToSeven(intensity.target);
+    if (type == TriggerActionData::TransitionTarget || type == TriggerActionData::SetContentTargetBlur)
+        return twoToSeven(data.parameters.contentTarget.number);
+    return false;
+}
+
 } // namespace
 
 void triggerActionRepairs(LoadFixupContext& c)
@@ -190,6 +260,31 @@ void triggerActionRepairs(LoadFixupContext& c)
                     changed = true;
                 }
             }
+        } else if (type == TriggerActionData::EnqueueTrigger) {
+            if (c.below(533) && c.legacy) {
+                const auto reference = c.legacy->actionTriggerReferences.find(id);
+                if (reference != c.legacy->actionTriggerReferences.end()) {
+                    const auto trigger = c.found.triggerByNumber.find(quint16(reference->second));
+                    if (trigger != c.found.triggerByNumber.end() && data.parameters.object.id != qint32(trigger->second)) {
+                        data.parameters.object.id = qint32(trigger->second);
+                        changed = true;
+                    }
+                }
+            }
+        } else if (type == TriggerActionData::SendDaliCommand) {
+            DaliActionData& command = data.parameters.dali.command;
+            if (c.below(156) && (command.kind == 3 || command.kind == 4))
+                c.found.dviStationFeature = true;
+            if (c.below(265) && command.kind == 10 && command.fade == 255) {
+                command.fade = 0;
+                changed = true;
+            }
+            const quint8 standard = command.payload[0];
+            const bool keepsFade = standard == 1 || standard == 2 || standard == 10 || (standard >= 16 && standard <= 30);
+            if (c.below(709) && command.kind == 2 && command.fade != 255 && !keepsFade) {
+                command.fade = 255;
+                changed = true;
+            }
         } else if (isRemoteDeviceActionType(type) && clearDeviceNumbers) {
             quint16* number = data.remoteDeviceNumberVariable();
             if (number && *number != 0xFFFF && !isTouchStationModel(data.device.type)) {
@@ -197,11 +292,104 @@ void triggerActionRepairs(LoadFixupContext& c)
                 changed = true;
             }
         }
+        if (c.below(200) && addressesContentTargetTwoToSeven(data))
+            c.found.contentTargetFeature = true;
         if (!changed)
             continue;
         Archive::ObjectPtr holder;
         if (TriggerAction* action = edit<TriggerAction>(TriggerAction::ArrayId, id, c, holder))
             action->setActionData(data);
+    }
+}
+
+// ---- Step 37: frame arrays of old formats
+
+void frameArrayMarks(LoadFixupContext& c)
+{
+    if (!(c.below(112) || (c.version >= 120 && c.version <= 124)))
+        return;
+    // The frames these versions wrote are in a format the engine no longer reads: a fresh name
+    // for the whole array makes the build queue render it again.
+    std::set<quint32> arrays;
+    for (auto timelines = iterate<Timeline>(Timeline::ArrayId, c); timelines.next();)
+        for (const TimelineFragment& fragment : timelines.current()->elements())
+            if (fragment.getFrameArray() != TimelineFragment::NoFrameArray)
+                arrays.insert(fragment.getFrameArray());
+    for (const quint32 id : arrays) {
+        if (!lookup<FrameArray>(FrameArray::ArrayId, id, c))
+            continue;
+        Archive::ObjectPtr holder;
+        if (FrameArray* array = edit<FrameArray>(FrameArray::ArrayId, id, c, holder))
+            array->renewUuid(-1);
+    }
+}
+
+// ---- Step 38: content targets 2 to 7 of compositions
+
+void compositionContentTargets(LoadFixupContext& c)
+{
+    if (!c.below(200))
+        return;
+    constexpr quint32 CompositionArray = 36;
+    for (auto compositions = iterate<Composition>(CompositionArray, c); compositions.next();)
+        for (const auto& entry : compositions.current()->contentTargets())
+            if (entry.first >= 2 && entry.first <= 7)
+                c.found.contentTargetFeature = true;
+}
+
+// ---- Step 41: GUI feature states
+
+void guiFeatureStates(LoadFixupContext& c)
+{
+    constexpr quint32 GuiFeaturesObject = 2;
+    constexpr qint32 DviStationFeature = 34, ContentTargetFeature = 35;
+    const Archive::ConstObjectPtr<GuiFeatures> current = lookup<GuiFeatures>(0, GuiFeaturesObject, c);
+    if (!current)
+        return;
+    GuiFeatures features = *current;
+    if (c.found.dviStationFeature)
+        features.setFeatureState(DviStationFeature, GuiFeatures::Enabled);
+    if (c.found.contentTargetFeature)
+        features.setFeatureState(ContentTargetFeature, GuiFeatures::Enabled);
+    if (c.below(190) && features.getFeatureState(32) == GuiFeatures::Disabled)
+        features.setFeatureState(32, GuiFeatures::Auto);
+    if (c.below(259)) {
+        features.setFeatureState(37, GuiFeatures::Auto);
+        features.setFeatureState(49, GuiFeatures::Enabled);
+    } else if (c.below(605)) {
+        features.setFeatureState(49, GuiFeatures::Enabled);
+    }
+    if (features == *current)
+        return;
+    Archive::ObjectPtr holder;
+    if (GuiFeatures* edited = edit<GuiFeatures>(0, GuiFeaturesObject, c, holder))
+        *edited = features;
+}
+
+// ---- Step 27: DALI entries that old scenes kept per fixture
+
+void oldSceneData(LoadFixupContext& c)
+{
+    if (!c.below(502) || !c.legacy)
+        return;
+    for (const auto& [sceneId, entries] : c.legacy->sceneDaliElements) {
+        if (entries.empty() || !lookup<StaticScene>(StaticScene::ArrayId, sceneId, c))
+            continue;
+        // Keyed now by the fixture's first element; only sub-unit fixtures still have one.
+        std::vector<std::pair<quint32, DaliEl>> merged;
+        for (const auto& [fixtureId, entry] : entries) {
+            if (fixtureId >= c.found.subUnitFixtures.size() || !c.found.subUnitFixtures[fixtureId])
+                continue;
+            const Archive::ConstObjectPtr<Fixture> fixture = lookup<Fixture>(Fixture::ArrayId, fixtureId, c);
+            if (fixture && !fixture->getElementIds().empty())
+                merged.emplace_back(fixture->getElementIds().front(), entry);
+        }
+        if (merged.empty())
+            continue;
+        Archive::ObjectPtr holder;
+        if (StaticScene* scene = edit<StaticScene>(StaticScene::ArrayId, sceneId, c, holder))
+            for (const auto& [element, entry] : merged)
+                scene->look.setDaliElement(element, entry);
     }
 }
 

@@ -233,7 +233,8 @@ TEST_F(ModelGroupFixupsTest, BuiltInModelGroupKeysSetModeBitSixBelow273)
     for (const Case& c : cases) {
         auto* group = new Group();
         group->setFixtureModelKey(c.key);
-        ids.push_back(add(Group::ArrayId, group));
+        // Ids clear of the built-in groups and of old group 3, which the pass removes below 300.
+        ids.push_back(add(Group::ArrayId, group, quint32(10 + ids.size())));
     }
     open(272);
     for (std::size_t i = 0; i < cases.size(); ++i)
