@@ -52,12 +52,12 @@ inline FixtureModel model(const QString& name, std::initializer_list<std::pair<q
     return m;
 }
 
-// A wheel: "Open" 0-9, "Red" 10-29, "Blue" 30-49, and "Red" again, flagged as the wrapped part,
-// 240-255.
+// A wheel whose "Red" (0-19) continues in its last slot (240-255, flagged as the wrapped part),
+// with "Blue" 20-39 and "Open" 40-59.
 inline Parameter wrappingWheel()
 {
-    return parameter({slot(0, 9, "Open", ParamRange::DefaultRange), slot(10, 29, "Red", ParamRange::HiddenMarker),
-                      slot(30, 49, "Blue"), slot(240, 255, "Red", 32)});
+    return parameter({slot(0, 19, "Red", ParamRange::HiddenMarker), slot(20, 39, "Blue"),
+                      slot(40, 59, "Open", ParamRange::DefaultRange), slot(240, 255, "Red", 32)});
 }
 
 // A plain wheel: "Red" 0-99, "Green" 100-199.
