@@ -53,6 +53,12 @@ namespace {
 
 BrevixGUI* gInstance = nullptr;
 quint32 gNextWindowNumber = 1;
+VersionedSettings* gGeometrySettings = nullptr;
+
+// The application base, when the application is one (tests run the GUI object on a plain one).
+NimbetApp* nimbet() { return qobject_cast<NimbetApp*>(QCoreApplication::instance()); }
+
+VersionedSettings& geometrySettings() { return gGeometrySettings ? *gGeometrySettings : *VersionedSettings::instance(); }
 
 // The GUI feature each mode holds while it is shown (-1: none).
 int featureOfMode(ViewMode mode)
@@ -177,6 +183,10 @@ void BrevixGUI::create(BrevixAppEngine* engine, ProgressHandler& progress)
 
 BrevixGUI* BrevixGUI::instance() { return gInstance; }
 
+void BrevixGUI::setGeometrySettings(VersionedSettings* settings) { gGeometrySettings = settings; }
+
+void BrevixGUI::resetWindowNumbers() { gNextWindowNumber = 1; }
+
 void BrevixGUI::destroy()
 {
     delete gInstance;
@@ -221,7 +231,8 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
                 m_rdmDiscovery->raise();
             }
         });
-    connect(NimbetApp::instance(), &NimbetApp::projectPathChanged, this, [this] { updateTitles(); });
+    if (NimbetApp* app = nimbet())
+        connect(app, &NimbetApp::projectPathChanged, this, [this] { updateTitles(); });
     if (m_primaryWindow)
         m_primaryWindow->show();
     for (int feature : {5, 6, 8, 12, 13, 33})
@@ -524,7 +535,7 @@ BrevixWindow* BrevixGUI::createWindow(ViewMode mode, QWidget* anchor)
     auto* window = new BrevixWindow(m_primaryWindow);
     window->setAttribute(Qt::WA_AlwaysShowToolTips);
     window->installEventFilter(this);
-    if (m_projectOpen && NimbetApp::instance()->isProjectModified())
+    if (m_projectOpen && nimbet() && nimbet()->isProjectModified())
         window->setWindowModified(true);
     window->setObjectName(QStringLiteral("topLevelWidget"));
 
@@ -607,7 +618,7 @@ BrevixWindow* BrevixGUI::createWindow(ViewMode mode, QWidget* anchor)
     QRect defaultRect = defaultWindowRect(screen ? screen->availableGeometry().size() : QSize(1024, 768));
     if (screen)
         defaultRect.translate(screen->availableGeometry().topLeft());
-    restoreWidgetGeometry(*VersionedSettings::instance(), window, record->name, defaultRect, anchor);
+    restoreWidgetGeometry(geometrySettings(), window, record->name, defaultRect, anchor);
 
     WindowRecord* registered = record.release();
     m_windows->records.insert(registered);
@@ -713,7 +724,7 @@ void BrevixGUI::detachMode(WindowRecord& r)
         m_scrollTracker->removeSlider(r.browserView->verticalScrollBar());
     if (!m_exiting && !m_closingForProjectClose) {
         const int feature = featureOfMode(old);
-        if (feature >= 0 && NimbetApp::instance()->isProjectOpen())
+        if (feature >= 0 && m_projectOpen)
             UsageTracker::removeGuiFeatureUse(feature);
     }
     auto& byWindow = m_windows->records.get<Registry::ByWindow>();
@@ -775,7 +786,7 @@ void BrevixGUI::attachMode(WindowRecord& r)
         if (other != &r)
             other->tabBar->setModeSelectable(mode, false);
     const int feature = featureOfMode(mode);
-    if (feature >= 0 && NimbetApp::instance()->isProjectOpen())
+    if (feature >= 0 && m_projectOpen)
         UsageTracker::addGuiFeatureUse(feature);
     updateTitle(r);
 }
@@ -854,9 +865,9 @@ QString BrevixGUI::baseTitleFor(bool projectOpen, const QString& projectFile)
 
 QString BrevixGUI::baseTitle() const
 {
-    NimbetApp* app = NimbetApp::instance();
-    const bool open = app->isProjectOpen();
-    return baseTitleFor(open, open ? app->projectFilePath() : QString());
+    NimbetApp* app = nimbet();
+    const bool open = app ? app->isProjectOpen() : m_projectOpen;
+    return baseTitleFor(open, open && app ? app->projectFilePath() : QString());
 }
 
 void BrevixGUI::updateTitle(const WindowRecord& r)
@@ -923,7 +934,7 @@ bool BrevixGUI::eventFilter(QObject* watched, QEvent* event)
     WindowRecord* r = find(qobject_cast<QWidget*>(watched));
     if (!r)
         return QObject::eventFilter(watched, event);
-    NimbetApp* app = NimbetApp::instance();
+    NimbetApp* app = nimbet();
     if (r->window == m_primaryWindow) {
         if (m_windows->records.size() > 1 && NimbetApp::isInteractive()) {
             QMessageBox box(QMessageBox::Question, tr("Exit Orchelin"),
@@ -938,7 +949,7 @@ bool BrevixGUI::eventFilter(QObject* watched, QEvent* event)
             }
         }
         m_exiting = true;
-        if (!app->requestCloseProject()) {
+        if (app && !app->requestCloseProject()) {
             event->ignore();
             m_exiting = false;
             return true;
@@ -951,13 +962,13 @@ bool BrevixGUI::eventFilter(QObject* watched, QEvent* event)
             if (other == r)
                 continue;
             detachMode(*other);
-            saveWidgetGeometry(*VersionedSettings::instance(), other->window, other->name);
+            saveWidgetGeometry(geometrySettings(), other->window, other->name);
             removeRecord(other, true);
         }
         m_primaryWindow = nullptr;
     }
     detachMode(*r);
-    saveWidgetGeometry(*VersionedSettings::instance(), r->window, r->name);
+    saveWidgetGeometry(geometrySettings(), r->window, r->name);
     m_freeWindowNames.prepend(r->name);
     removeRecord(r, false);
     event->accept();

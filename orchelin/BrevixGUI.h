@@ -105,6 +105,10 @@ public:
     static void create(BrevixAppEngine* engine, ProgressHandler& progress);
     static BrevixGUI* instance();
     static void destroy();
+    // Where window geometry is remembered (the version-scoped settings unless set; tests).
+    static void setGeometrySettings(class VersionedSettings* settings);
+    // The process-wide window counter starts again at 1 (tests).
+    static void resetWindowNumbers();
 
     void applyTheme();
     BrevixWindow* createWindow(ViewMode mode, QWidget* anchor);

@@ -61,9 +61,9 @@ void BrevixWindow::dropEvent(QDropEvent* event)
     const QString path = droppedProjectFile(event->mimeData()->urls());
     event->acceptProposedAction();
     // Opened from the event loop: the open may ask questions, which must not run inside the drop.
-    if (!path.isEmpty())
-        QMetaObject::invokeMethod(
-            NimbetApp::instance(), [path] { NimbetApp::instance()->openProjectFile(path); }, Qt::QueuedConnection);
+    auto* app = qobject_cast<NimbetApp*>(QCoreApplication::instance());
+    if (!path.isEmpty() && app)
+        QMetaObject::invokeMethod(app, [app, path] { app->openProjectFile(path); }, Qt::QueuedConnection);
 }
 
 MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); }
