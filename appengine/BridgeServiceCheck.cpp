@@ -33,6 +33,7 @@ void BridgeServiceCheck::run(bool enabled, bool installed)
     if (m_process) {
         m_process->disconnect(this);
         m_process->kill();
+        m_process->waitForFinished(1000);
         m_process->deleteLater();
         m_process = nullptr;
     }
@@ -63,6 +64,8 @@ void BridgeServiceCheck::run(bool enabled, bool installed)
         if (process->state() != QProcess::NotRunning) {
             process->disconnect();
             process->kill();
+            // Reaping a killed child takes no time worth waiting for.
+            process->waitForFinished(1000);
             end(false);
         }
     });
