@@ -31,6 +31,13 @@
 #include "nimbet_widgets/RememberedFileDialog.h"
 #include "nimbet_widgets/SplashScreen.h"
 #include "orchelin/HeadlessConsole.h"
+#include "orchelin/BrevixGUI.h"
+#include "orchelin/BrevixWindow.h"
+#include "orchelin/HelpActions.h"
+#include "appengine/ArchiveObjectEvent.h"
+#include "appengine/issues/IssueTracker.h"
+#include "appengine/BridgeServiceCheck.h"
+#include <QtCore/QSettings>
 #include "orchelin/NewProjectContent.h"
 #include "output/drivers/OutputDriverGroup.h"
 #include "playback/KernelManager.h"
@@ -159,8 +166,6 @@ BrevixApp::BrevixApp(int& argc, char** argv)
                          {QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/firmware")});
     if (!m_options.noSplash)
         showSplash();
-    if (m_options.maximise)
-        QTimer::singleShot(0, this, [] { log(QStringLiteral("No main window to maximise yet")); });
 
     BrevixOrchelinProject::setLockQuestion([](const QString& title, const QString& text, const QString& informative) {
         return NimbetApp::instance()->ask(title, text, informative, QMessageBox::Cancel, QMessageBox::Cancel,
@@ -180,6 +185,8 @@ BrevixApp::BrevixApp(int& argc, char** argv)
 
 BrevixApp::~BrevixApp()
 {
+    // The windows and views go first; closing the primary window closes the project.
+    BrevixGUI::destroy();
     // The open project goes first, while the engine link that serves it still exists.
     if (isProjectOpen()) {
         std::unique_ptr<ProgressHandler> progress = createProgressHandler();
@@ -347,6 +354,18 @@ bool BrevixApp::event(QEvent* e)
     }
     if (e->type() == FileOpenedEvent::type())
         log(QStringLiteral("File opened: %1").arg(static_cast<FileOpenedEvent*>(e)->path()));
+    if (e->type() == ObjectCreatedEvent::type() || e->type() == ObjectEditRequestEvent::type() ||
+        e->type() == PatchCreatedEvent::type()) {
+        if (BrevixGUI* gui = BrevixGUI::instance()) {
+            if (e->type() == ObjectCreatedEvent::type())
+                gui->onObjectCreated(*static_cast<ArchiveObjectEvent*>(e));
+            else if (e->type() == ObjectEditRequestEvent::type())
+                gui->onObjectEditRequest(*static_cast<ArchiveObjectEvent*>(e));
+            else
+                gui->onPatchCreated(*static_cast<PatchCreatedEvent*>(e));
+        }
+        return true;
+    }
     if (e->type() == TimelineBuilder::QueueEvent::type()) {
         const bool busy = static_cast<TimelineBuilder::QueueEvent*>(e)->isBusy();
         logStep(busy ? QStringLiteral("Build queue busy") : QStringLiteral("Build queue idle"));
@@ -371,7 +390,20 @@ void BrevixApp::launch()
     progress.beginStage(std::vector<uint64_t>{3, 1});
     initialise(progress);
     progress.advance(1);
-    log(QStringLiteral("There is no main window yet: %1 runs without windows").arg(QLatin1String(DisplayName)));
+    BrevixGUI::create(m_appEngine.get(), progress);
+    if (BrevixGUI* gui = BrevixGUI::instance()) {
+        connect(&BrevixSelectionManager::instance(), &SelectionManager::selectionChanged, gui,
+                [gui](const IdChangeSet& deselected, const IdChangeSet& selected) {
+                    gui->selectionChanged(deselected, selected);
+                });
+        connect(&BrevixSelectionManager::instance(), &BrevixSelectionManager::pixtureContainerChanged, gui,
+                [gui] { gui->selectedPixtureContainerChanged(); });
+        if (IssueTracker* issues = m_appEngine->issueTracker())
+            connect(issues, &AbstractIssueTracker::issuesChanged, gui, [gui] { gui->issuesChanged(); });
+        if (m_options.maximise && gui->primaryWindow())
+            gui->primaryWindow()->showMaximized();
+        log(QStringLiteral("Main window open: %1").arg(gui->primaryWindow()->windowTitle().remove(QStringLiteral("[*]"))));
+    }
     if (m_splash) {
         m_splash->hide();
         m_splash->deleteLater();
@@ -397,6 +429,9 @@ void BrevixApp::reportIdle()
 
 std::unique_ptr<ProgressHandler> BrevixApp::createProgressHandler()
 {
+    // Long operations report in the overlay of every window.
+    if (BrevixGUI* gui = BrevixGUI::instance())
+        return gui->makeProgressHandler();
     return std::make_unique<ProgressHandler>(nullptr, nullptr, nullptr);
 }
 
@@ -425,6 +460,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     applySimulationTestPattern();
     m_engineLink = std::make_unique<EngineProjectLink>(m_appEngine->kinetPowerSupplyModel());
     initialiseTransponders();
+    HelpActions::createHelpActions(*this, *m_appEngine);
     progress.advance(1);
     progress.advance(1);
     progress.advance(1);
@@ -433,6 +469,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     if (!engine.isRunning())
         installOutputDrivers(engine);
     startServices();
+    checkBridgeService();
     // The DMX driver writes its dump files into "dump" under the current folder (the program's).
     if (m_options.dumpToFile && !QDir().mkpath(QStringLiteral("dump")))
         log(QStringLiteral("Playback test: cannot create the dump folder %1").arg(QDir::current().filePath(QStringLiteral("dump"))));
@@ -736,6 +773,8 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     progress.setTitle(tr("Initialising Views"));
     progress.setDetail(QString());
     progress.advance(1);
+    if (BrevixGUI* gui = BrevixGUI::instance())
+        gui->prepareViews(progress);
     TimelineBuilder::resume();
     queuePendingBuilds(databaseId);
     log(QStringLiteral("Project active: %1 (database %2)")
@@ -771,6 +810,8 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
     setCloseDetail(progress, tr("Cleaning views"));
     progress.beginStage(std::vector<uint64_t>{1, 12, 1, 1, 10, 1}, 1000);
     StageEnd end{progress};
+    if (BrevixGUI* gui = BrevixGUI::instance())
+        gui->cleanViews(progress);
 
     if (m_playTimer) {
         killTimer(m_playTimer);
@@ -906,8 +947,16 @@ void BrevixApp::logStep(const QString& text)
         log(text);
 }
 
+void BrevixApp::databaseChanged(int databaseId)
+{
+    if (BrevixGUI* gui = BrevixGUI::instance())
+        gui->projectChanged(databaseId);
+}
+
 void BrevixApp::setProjectModified(bool modified)
 {
+    if (BrevixGUI* gui = BrevixGUI::instance())
+        gui->setWindowsModified(modified);
     if (auto* editorProject = dynamic_cast<BrevixEditorProject*>(project()))
         editorProject->setModified(modified);
 }
@@ -960,6 +1009,8 @@ void BrevixApp::onArchiveEdit()
     flushServices();
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->onArchiveEdit();
+    if (BrevixGUI* gui = BrevixGUI::instance())
+        gui->flushAfterEdit();
 }
 
 // ---- Headless play
@@ -1006,4 +1057,33 @@ void BrevixApp::checkHeadlessPlay()
     m_playTimer = 0;
     log(QStringLiteral("Playback test: tick %1 reached").arg(tick));
     quitWithStatus(0);
+}
+
+// ---- Bridge service
+
+QString BrevixApp::bridgeServiceUnit()
+{
+    // The service manager's unit of the USB-Ethernet bridge: the brand's reverse-domain label.
+    return QStringLiteral("com.velmar.portvane.service");
+}
+
+void BrevixApp::checkBridgeService()
+{
+    if (!m_bridgeCheck) {
+        m_bridgeCheck = new BridgeServiceCheck(bridgeServiceUnit(), this);
+        connect(m_bridgeCheck, &BridgeServiceCheck::finished, this, [this](bool raised) {
+            IssueTracker* issues = m_appEngine ? m_appEngine->issueTracker() : nullptr;
+            if (!issues)
+                return;
+            issues->bridgeServiceState = raised ? 1 : 255;
+            issues->updateAction();
+        });
+    }
+    const bool enabled = BrevixPreferences::instance()->value(BrevixPreferences::ShowPortvaneServiceError).toBool();
+    bool installed = false;
+    if (enabled) {
+        const QSettings service{QString::fromLatin1(OrganisationName), QString::fromLatin1(BridgeServiceApplication)};
+        installed = BridgeServiceCheck::isInstalled(service);
+    }
+    m_bridgeCheck->run(enabled, installed);
 }

@@ -128,6 +128,13 @@ public:
     // Id of the one-second clock; 0 while no project is active.
     int clockTimerId() const { return m_clockTimerId; }
 
+    // Reads preference 4 and the bridge service's installed marker, then probes whether the
+    // service runs (asynchronously) and sets the issue tracker's bridge-service flag.
+    void checkBridgeService();
+    // The bridge service's settings (organisation and "Portvane") and unit name.
+    static constexpr const char* BridgeServiceApplication = "Portvane";
+    static QString bridgeServiceUnit();
+
     // Quits (through the close road) with the given exit status.
     void quitWithStatus(int status);
 
@@ -181,6 +188,7 @@ protected:
     bool commitProject(CommitType type, const QString& path, ArchiveProject& project,
                        MessageHandler& handler) const override;
     void setProjectModified(bool modified) override;
+    void databaseChanged(int databaseId) override;
 
 private:
     bool checkChangedResources(int databaseId);
@@ -237,6 +245,7 @@ private:
     // The controllers the next new project starts with (from its initialiser's making).
     std::vector<NewControllerSpec> m_newProjectControllers;
     std::vector<TransponderRegistration> m_transponderRegistrations;
+    class BridgeServiceCheck* m_bridgeCheck = nullptr;
     // Headless play waits for the build queue to turn idle.
     bool m_waitingForBuilds = false;
     bool m_quitting = false;

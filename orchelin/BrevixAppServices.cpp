@@ -35,6 +35,7 @@
 #include "playback/PlaybackAPI.h"
 #include "playback/PlaybackEngine.h"
 #include "script/LuaController.h"
+#include "orchelin/BrevixGUI.h"
 
 #include <QtCore/QSettings>
 
@@ -73,6 +74,15 @@ void BrevixApp::initialiseTransponders()
                                      if (engineActive())
                                          PlaybackAPI::onObjectChanged(s);
                                  }};
+    // The views hear of changes through the GUI object, once it exists.
+    actions["BrevixGUI"] = {[](const Archive::ArrayChangeSignal& s) {
+                                if (BrevixGUI* gui = BrevixGUI::instance())
+                                    gui->arrayChanged(s);
+                            },
+                            [](const Archive::ObjectChangeSignal& s) {
+                                if (BrevixGUI* gui = BrevixGUI::instance())
+                                    gui->objectChanged(s);
+                            }};
     actions["PatchCache"].onArray = [](const Archive::ArrayChangeSignal& s) {
         PatchCache& cache = PatchCache::instance();
         if (s.arrayId == Controller::ArrayId)

@@ -2,6 +2,9 @@
 
 #include "archive/project/ArchiveProject.h"
 #include "orchelin/BrevixApp.h"
+#include "orchelin/BrevixGUI.h"
+#include "orchelin/BrevixWindow.h"
+#include "widgets/BrevixViewTabBar.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -76,8 +79,31 @@ bool HeadlessConsole::run(const QString& line)
                            .arg(int(m_app->isProjectModified()))
                            .arg(m_app->projectVersion().toString())
                            .arg(int(m_app->isProjectOpen())));
+    } else if (name == QLatin1String("windows")) {
+        logWindows();
     } else {
         return false;
     }
     return true;
+}
+
+void HeadlessConsole::logWindows()
+{
+    BrevixGUI* gui = BrevixGUI::instance();
+    if (!gui) {
+        NimbetApp::log(QStringLiteral("Windows: none"));
+        return;
+    }
+    for (const BrevixGUI::WindowRecord* r : gui->records()) {
+        QStringList visible;
+        for (int mode = 0; mode < BrevixViewTabBar::ModeCount; ++mode)
+            if (r->tabBar->isModeVisible(mode))
+                visible << BrevixViewTabBar::modeName(mode);
+        NimbetApp::log(QStringLiteral("Window %1: \"%2\", mode %3, tabs %4, %5x%6")
+                           .arg(r->name, r->window->windowTitle().remove(QStringLiteral("[*]")))
+                           .arg(r->mode)
+                           .arg(visible.join(u','))
+                           .arg(r->window->width())
+                           .arg(r->window->height()));
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // File commands on standard input, for developer mode without a display (scripts and tests
 // drive the program this way). One command per line:
-//   new | open <path> | save [<path>] | saveas <path> | archive <path> | close | quit | state
+//   new | open <path> | save [<path>] | saveas <path> | archive <path> | close | quit | state |
+//   windows (one line per main window: name, title, mode, visible tabs, size)
 // A path given to save, saveas or archive answers the save dialog that the command shows. Each
 // command logs "Command <name>: <result>".
 
@@ -20,6 +21,7 @@ public:
 
 private:
     void readInput();
+    void logWindows();
 
     BrevixApp* m_app;
     QSocketNotifier* m_notifier = nullptr;

@@ -176,7 +176,25 @@ TEST(Program, LaunchesBeforeOpeningARelativePath)
     ASSERT_GE(opened, 0) << qPrintable(r.log);
     EXPECT_LT(launched, opened);
     EXPECT_TRUE(r.contains(QStringLiteral("State: project %1/Show.vq2, modified 0").arg(folder))) << qPrintable(r.log);
-    EXPECT_TRUE(r.contains(QStringLiteral("There is no main window yet"))) << qPrintable(r.log);
+    EXPECT_TRUE(r.contains(QStringLiteral("Main window open: Project - Orchelin [Primary Window]"))) << qPrintable(r.log);
+}
+
+// The program's window opens with the project: the primary window switches to Layout with every
+// tab the features allow; closing the project brings it back to Project with Project and Network.
+TEST(Program, TheMainWindowShowsTheProjectsModes)
+{
+    Home home;
+    const QString path = home.filePath(QStringLiteral("Show.vq2"));
+    writeProject(path);
+    const Result r = run(home, args({qPrintable(path)}),
+                         {QStringLiteral("windows"), QStringLiteral("close"), QStringLiteral("windows"), QStringLiteral("quit")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    const int open = r.lineOf(QStringLiteral("Window 1: \"Layout - Show.vq2 - Orchelin [Primary Window]\", mode 1, tabs "
+                                             "Project,Layout,Mapping,Patch,"));
+    const int closed = r.lineOf(QStringLiteral("Window 1: \"Project - Orchelin [Primary Window]\", mode 0, tabs Project,Network,"));
+    EXPECT_GE(open, 0) << qPrintable(r.log);
+    EXPECT_GT(closed, open) << qPrintable(r.log);
 }
 
 // New, Save (answering the save dialog), reopen from the command line, save again.
