@@ -35,6 +35,7 @@ public:
     void update(quint32 id, SelectionManager::Flags flags);
     void remove(quint32 id);
     void clear() { m_ids.clear(); }
+    void reserve(std::size_t count) { m_ids.reserve(count); }
 
     bool contains(quint32 id) const;
     // The 0-based position of the id; size() when it is not in the list.
@@ -258,6 +259,7 @@ protected:
     // For the typed selection operations, inside their batches.
     void updateElementOrder(quint32 elementId, Flags flags) { m_elementOrder.update(elementId, flags); }
     void clearElementOrder() { m_elementOrder.clear(); }
+    void reserveElementOrder(std::size_t count) { m_elementOrder.reserve(count); }
     void updatePixtureOrder(quint32 pixtureIndex, Flags flags) { m_pixtureOrder.update(pixtureIndex, flags); }
     void clearPixtureOrder() { m_pixtureOrder.clear(); }
     // Announced at the end of the batch.

@@ -82,6 +82,8 @@ void BrevixSelectionManager::selectElementsInOrder(const IdBitset& elements, Fla
     if (has(flags, ClearFirst))
         clearElementOrder();
     const std::size_t limit = capacity(FixtureElements);
+    if (has(flags, Select))
+        reserveElementOrder(elementOrder().size() + elements.count());
     for (auto e = elements.find_first(); e != IdBitset::npos && e < limit; e = elements.find_next(e))
         updateElementOrder(quint32(e), flags);
 }
@@ -167,12 +169,22 @@ void BrevixSelectionManager::selectFixtureElements(const IdBitset& elementIds, F
         return;
     IdBitset elements = atCapacity(elementIds, capacity(FixtureElements));
     IdBitset candidates(capacity(Fixtures));
+    // Elements of a fixture already found need no lookup of their own.
+    IdBitset known(elements.size());
     for (auto e = elements.find_first(); e != IdBitset::npos; e = elements.find_next(e)) {
+        if (known.test(e))
+            continue;
         const quint32 fixtureId = fixtureOfElement(quint32(e));
-        if (fixtureId < candidates.size())
-            candidates.set(fixtureId);
-        else
+        const auto fixture = fixtureId < candidates.size() ? lookup<Fixture>(Fixture::ArrayId, fixtureId)
+                                                           : Archive::ConstObjectPtr<Fixture>();
+        if (!fixture) {
             elements.reset(e);
+            continue;
+        }
+        candidates.set(fixtureId);
+        for (quint32 sibling : fixture->getElementIds())
+            if (sibling < known.size())
+                known.set(sibling);
     }
     if (has(flags, ClearFirst))
         candidates |= atCapacity(selection(Fixtures), candidates.size());
