@@ -25,19 +25,23 @@ SelectionModelBridge::~SelectionModelBridge() = default;
 
 void SelectionModelBridge::select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
-    if (command != QItemSelectionModel::NoUpdate && !m_updating) {
-        UpdatingScope scope(m_updating);
-        SelectionManager::Flags flags;
-        if (command.testFlag(QItemSelectionModel::Select))
-            flags = SelectionManager::Select;
-        else if (command.testFlag(QItemSelectionModel::Toggle))
-            flags = isSelected(index) ? SelectionManager::Deselect : SelectionManager::Select;
-        else
-            flags = SelectionManager::Deselect;
-        if (command.testFlag(QItemSelectionModel::Clear))
-            flags |= SelectionManager::ClearFirst;
-        selectIndex(index, flags);
+    if (command == QItemSelectionModel::NoUpdate || m_updating) {
+        QItemSelectionModel::select(index, command);
+        return;
     }
+    UpdatingScope scope(m_updating);
+    SelectionManager::Flags flags;
+    if (command.testFlag(QItemSelectionModel::Select))
+        flags = SelectionManager::Select;
+    else if (command.testFlag(QItemSelectionModel::Toggle))
+        flags = isSelected(index) ? SelectionManager::Deselect : SelectionManager::Select;
+    else
+        flags = SelectionManager::Deselect;
+    if (command.testFlag(QItemSelectionModel::Clear))
+        flags |= SelectionManager::ClearFirst;
+    selectIndex(index, flags);
+    // Still updating: Qt passes a single index on to the selection overload, which must not
+    // apply the row to the manager a second time (a toggle would undo itself).
     QItemSelectionModel::select(index, command);
 }
 
