@@ -24,6 +24,7 @@
 #include <boost/multi_index_container.hpp>
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 // Unique ids in the order in which they were last selected, with lookup by id.
@@ -34,6 +35,7 @@ public:
     void update(quint32 id, SelectionManager::Flags flags);
     void remove(quint32 id);
     void clear() { m_ids.clear(); }
+    void reserve(std::size_t count) { m_ids.reserve(count); }
 
     bool contains(quint32 id) const;
     // The 0-based position of the id; size() when it is not in the list.
@@ -142,6 +144,106 @@ public:
     void onInterfaceControlsChanged(const Archive::ArrayChangeSignal& signal);
     void onPixtureContainersChanged(const Archive::ArrayChangeSignal& signal);
 
+    // ---- The fixture family. A fixture counts as selected together with its elements and its
+    // instances; the element order follows every change. Each call is one batch. Ids of objects
+    // that do not exist are passed over.
+    void selectFixture(quint32 fixtureId, Flags flags);
+    // An empty set without ClearFirst does nothing.
+    void selectFixtures(const IdBitset& fixtures, Flags flags);
+    // Selecting the last missing element of a fixture selects the fixture, not its instances.
+    void selectFixtureElement(quint32 elementId, Flags flags);
+    // As a set: fixtures made complete are selected with all their instances.
+    void selectFixtureElements(const IdBitset& elements, Flags flags);
+    // Selecting an instance selects its fixture and elements (not the fixture's other instances);
+    // the fixture goes when its last selected instance goes.
+    void selectFixtureInstance(quint32 instanceId, Flags flags);
+    void selectFixtureInstances(const IdBitset& instances, Flags flags);
+    // True for a fixture without elements; false for a fixture that does not exist.
+    bool allElementsSelected(quint32 fixtureId) const;
+    bool anyElementSelected(quint32 fixtureId) const;
+    // Whether an instance of the same fixture other than this one is selected.
+    bool otherInstanceSelected(quint32 instanceId) const;
+    // State 0 nothing selected, 1 DALI and other fixtures mixed, 2 uniform (isDali then says
+    // which). Fixtures selected but no longer in the project are passed over.
+    struct DaliState {
+        int state = 0;
+        bool isDali = false;
+    };
+    DaliState selectedFixturesDaliState() const;
+    // Whether every fixture and element member of the group, through nested groups, is
+    // selected. False for the id 0xFFFFFFFF and for a group that does not exist; true for an
+    // empty group. Each nested group is visited once, so member cycles end.
+    bool allGroupContentsSelected(unsigned int groupId) const;
+
+    // ---- Pixtures, selected inside one container at a time. A key holds the container in its
+    // low byte (255 none) and the index above it (0xFFFFFF none). Switching to another container
+    // replaces the pixture selection; a deselect-only call for another container is ignored.
+    void selectPixture(quint32 pixtureKey, Flags flags);
+    // With keepOrder the pixture order is neither extended nor pruned.
+    void selectPixtures(quint32 containerId, const IdBitset& indexes, Flags flags, bool keepOrder = false);
+    // Every pixture of the container.
+    void selectPixtureContainer(quint32 containerId, Flags flags);
+
+    // ---- Every other kind. Triggers, conditions and actions exclude each other when selecting,
+    // so do interface pages, page switchers and controls, and so do controllers, remote devices
+    // and devices of other makers (selecting controllers also drops KiNET supplies).
+    void selectKinetPowerSupply(quint32 id, Flags flags) { selectOne(KinetPowerSupplies, id, flags); }
+    void selectKinetPowerSupplies(const IdBitset& ids, Flags flags) { select(KinetPowerSupplies, ids, flags); }
+    void selectUniverse(quint32 id, Flags flags) { selectOne(Universes, id, flags); }
+    void selectUniverses(const IdBitset& ids, Flags flags) { select(Universes, ids, flags); }
+    void selectDaliInterface(quint32 id, Flags flags) { selectOne(DaliInterfaces, id, flags); }
+    void deselectDaliInterfaces(const IdBitset& ids) { select(DaliInterfaces, ids, Deselect); }
+    void selectDaliScene(quint32 id, Flags flags) { selectOne(DaliScenes, id, flags); }
+    void selectPixelMatrix(quint32 id) { selectOne(PixelMatrices, id, Select | ClearFirst); }
+    void deselectPixelMatrix(quint32 id) { selectOne(PixelMatrices, id, Deselect); }
+    void deselectPixelMatrices(const IdBitset& ids) { select(PixelMatrices, ids, Deselect); }
+    void selectStaticScene(quint32 id, Flags flags) { selectOne(StaticScenes, id, flags); }
+    void selectStaticScenes(const IdBitset& ids, Flags flags) { select(StaticScenes, ids, flags); }
+    void selectTimeline(quint32 id) { selectOne(Timelines, id, Select | ClearFirst); }
+    void deselectTimeline(quint32 id) { selectOne(Timelines, id, Deselect); }
+    void deselectTimelines(const IdBitset& ids) { select(Timelines, ids, Deselect); }
+    void deselectAdjustments(const IdBitset& ids) { select(Adjustments, ids, Deselect); }
+
+    // Replaces the composition selection (dropping content-target instances) unless the
+    // composition is selected already.
+    void selectComposition(quint32 compositionId);
+    // Both drop every content-target instance first.
+    void deselectComposition(quint32 compositionId);
+    void deselectCompositions(const IdBitset& compositionIds);
+    // key = composition id << 8 | packed instance; keeps the instance's composition selected and
+    // drops the adjustments.
+    void selectContentTargetInstance(quint32 key, Flags flags);
+    // Adds to the adjustments only while every selected composition belongs to the adjustment's
+    // controller; always drops the content-target instances.
+    void selectAdjustment(quint32 adjustmentId, Flags flags);
+
+    void selectTrigger(quint32 id, Flags flags);
+    void selectTriggers(const IdBitset& ids, Flags flags);
+    // Without Select, deselecting the last selected condition (action) of one trigger moves the
+    // selection up to that trigger.
+    void selectTriggerCondition(quint32 id, Flags flags);
+    void selectTriggerConditions(const IdBitset& ids, Flags flags);
+    void selectAllConditionsOfTrigger(quint32 triggerId);
+    void selectTriggerAction(quint32 id, Flags flags);
+    void selectTriggerActions(const IdBitset& ids, Flags flags);
+    void selectAllActionsOfTrigger(quint32 triggerId);
+
+    // The set forms clear the other two kinds even for an empty set.
+    void selectInterfacePage(quint32 id, Flags flags);
+    void selectInterfacePages(const IdBitset& ids, Flags flags);
+    void selectInterfacePageSwitcher(quint32 id, Flags flags);
+    void selectInterfacePageSwitchers(const IdBitset& ids, Flags flags);
+    void selectInterfaceControl(quint32 id, Flags flags);
+    void selectInterfaceControls(const IdBitset& ids, Flags flags);
+
+    // The set forms clear the other kinds only for a non-empty set.
+    void selectController(quint32 id, Flags flags);
+    void selectControllers(const IdBitset& ids, Flags flags);
+    void selectRemoteDevice(quint32 id, Flags flags);
+    void selectRemoteDevices(const IdBitset& ids, Flags flags);
+    void selectThirdPartyDevice(quint32 id, Flags flags);
+    void selectThirdPartyDevices(const IdBitset& ids, Flags flags);
+
     Archive::ObjectId currentPixtureContainer() const { return m_currentContainer; }
     const SelectionOrderList& elementOrder() const { return m_elementOrder; }
     const SelectionOrderList& pixtureOrder() const { return m_pixtureOrder; }
@@ -157,6 +259,7 @@ protected:
     // For the typed selection operations, inside their batches.
     void updateElementOrder(quint32 elementId, Flags flags) { m_elementOrder.update(elementId, flags); }
     void clearElementOrder() { m_elementOrder.clear(); }
+    void reserveElementOrder(std::size_t count) { m_elementOrder.reserve(count); }
     void updatePixtureOrder(quint32 pixtureIndex, Flags flags) { m_pixtureOrder.update(pixtureIndex, flags); }
     void clearPixtureOrder() { m_pixtureOrder.clear(); }
     // Announced at the end of the batch.
@@ -167,6 +270,20 @@ protected:
     void onSelectionChanged(const IdChangeSet& deselected, const IdChangeSet& selected) override;
 
 private:
+    // Steps shared by the fixture-family operations (inside their batches).
+    void selectFixtureWithElements(quint32 fixtureId, const std::vector<quint32>& elementIds, Flags flags);
+    void selectFixturesWithElements(const IdBitset& fixtures, Flags flags);
+    void selectElementsInOrder(const IdBitset& elements, Flags flags);
+    IdBitset instancesOfFixtures(const IdBitset& fixtures) const;
+    IdBitset instancesOfFixture(quint32 fixtureId) const;
+    // Switches the current pixture container for a pixture edit; false when the edit must be
+    // ignored (a deselect-only call for another container). Adds ClearFirst on a switch.
+    bool switchPixtureContainer(quint32 containerId, Flags& flags);
+    // The trigger owning every selected condition (action), 0xFFFFFFFF when they differ.
+    quint32 commonOwner(quint32 kind) const;
+    void selectTriggerItems(quint32 kind, const IdBitset* ids, quint32 id, Flags flags);
+    void selectExclusive(quint32 kind, std::initializer_list<quint32> others, const IdBitset* ids, quint32 id,
+                         Flags flags, bool clearOnEmptySet);
     bool anyFixtureFamilySelected() const;
     void stripDeleted(const Archive::ArrayChangeSignal& signal, IdBitset& first, IdBitset& second,
                       SelectionOrderList* order = nullptr);

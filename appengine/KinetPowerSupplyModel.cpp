@@ -52,6 +52,8 @@ QVariant KinetPowerSupplyModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
         return {};
     const Row& row = m_rows[std::size_t(index.row())];
+    if (role == ObjectIdRole)
+        return ArchiveObjectModel::data(index, role);
     if (role == ControllerSetRole) {
         const ControllerSet* set = controllersOfSupply(row.id);
         return set ? QVariant::fromValue(*set) : QVariant();
@@ -174,7 +176,7 @@ void KinetPowerSupplyModel::onUniverseArrayChanged(const Archive::ArrayChangeSig
         if (oldSupply != newSupply)
             refreshSupplyControllers(oldSupply);
         refreshSupplyControllers(newSupply);
-        if (const int row = rowOf(newSupply); row >= 0)
+        if (const int row = rowForObject(newSupply); row >= 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1), {});
     }
 }

@@ -5,7 +5,7 @@
 // read a row's set under ControllerSetRole; a supply none of whose ports carries a universe has
 // no set and answers that role with no value.
 
-#include "appengine/ArchiveObjectModel.h"
+#include "object_models/ArchiveObjectModel.h"
 
 #include <QtCore/QMetaType>
 

@@ -60,6 +60,8 @@ QVariant ColourTagModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
         return {};
     const Row& row = m_rows[std::size_t(index.row())];
+    if (role == ObjectIdRole)
+        return ArchiveObjectModel::data(index, role);
     const auto* tag = dynamic_cast<const ColourTag*>(row.object.get());
     switch (role) {
     case Qt::DisplayRole:
@@ -287,6 +289,8 @@ QVariant UniverseModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
         return {};
     const Row& row = m_rows[std::size_t(index.row())];
+    if (role == ObjectIdRole)
+        return ArchiveObjectModel::data(index, role);
     const auto* u = dynamic_cast<const Universe*>(row.object.get());
     switch (role) {
     case Qt::DisplayRole:

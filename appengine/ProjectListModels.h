@@ -4,7 +4,7 @@
 // with their protocol and controller, and the universe list itself. Each is filled by its
 // activateProject, emptied by deactivateProject, and kept current by its change handler.
 
-#include "appengine/ArchiveObjectModel.h"
+#include "object_models/ArchiveObjectModel.h"
 
 #include "archive/Transponders.h"
 
@@ -22,8 +22,9 @@ public:
     static constexpr quint32 ArrayId = 59;
     // The object id of the "None" row.
     static constexpr quint32 NoTag = 0xFFFFFFFFu;
-    static constexpr int ColourRole = Qt::UserRole + 1;
+    // Role 257 is the object id (the base's); the tag id of the "None" row reads -1 here.
     static constexpr int TagIdRole = Qt::UserRole + 2;
+    static constexpr int ColourRole = Qt::UserRole + 3;
 
     explicit ColourTagModel(QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -108,8 +109,9 @@ private:
 class UniverseModel : public ArchiveObjectModel {
     Q_OBJECT
 public:
-    static constexpr int ControllerRole = Qt::UserRole + 1;
-    static constexpr int ProtocolRole = Qt::UserRole + 2;
+    // Role 257 is the object id (the base's).
+    static constexpr int ControllerRole = Qt::UserRole + 4;
+    static constexpr int ProtocolRole = Qt::UserRole + 5;
 
     explicit UniverseModel(QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -25,6 +25,8 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QWidget>
 
+#include <QtTest/QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -206,6 +208,8 @@ TEST_F(Engine, ActivationFollowsTheProjectsControllersUniversesAndColourTags)
     add(ColourTagModel::ArrayId, ColourTag(0x336699));
 
     initialise();
+    QAbstractItemModelTester tagTester(engine.colourTagModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester universeTester(engine.universeModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     int changed = -2;
     QObject::connect(engine.controllerUniverseData(), &ControllerUniverseData::controllerChanged,
                      [&changed](int c) { changed = c; });
@@ -219,6 +223,11 @@ TEST_F(Engine, ActivationFollowsTheProjectsControllersUniversesAndColourTags)
     EXPECT_EQ(engine.universeProtocolControllerModel()->rowCount(), 3);
     ASSERT_EQ(engine.colourTagModel()->rowCount(), 2);
     EXPECT_EQ(engine.colourTagModel()->index(1, 0).data().toString(), QStringLiteral("#336699"));
+    // Role 257 is the object id; the "None" row stands for no object.
+    EXPECT_EQ(engine.colourTagModel()->index(0, 0).data(ArchiveObjectModel::ObjectIdRole).toUInt(), 0xFFFFFFFFu);
+    EXPECT_EQ(engine.universeModel()->index(2, 0).data(ArchiveObjectModel::ObjectIdRole).toUInt(),
+              engine.universeModel()->rows()[2].id);
+    EXPECT_EQ(engine.universeModel()->index(0, 0).data(UniverseModel::ControllerRole).toInt(), qint32(lowest));
 
     deactivate();
     ControllerUniverseData* data = engine.controllerUniverseData();

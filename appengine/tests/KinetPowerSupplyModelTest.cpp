@@ -10,6 +10,8 @@
 #include "output/KinetPowerSupply.h"
 #include "output/Universe.h"
 
+#include <QtTest/QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,6 +101,7 @@ protected:
     }
 
     KinetPowerSupplyModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     std::unique_ptr<Archive::ArrayTransponder> supplies;
     std::unique_ptr<Archive::ArrayTransponder> universes;
     std::vector<DataChange> changes;
@@ -125,9 +128,10 @@ TEST_F(KinetList, ActivationFillsRowsAndControllerSets)
 
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.columnCount(), 4);
-    EXPECT_EQ(model.rowOf(noPorts), 0);
-    EXPECT_EQ(model.rowOf(odd), 3);
+    EXPECT_EQ(model.rowForObject(noPorts), 0);
+    EXPECT_EQ(model.rowForObject(odd), 3);
     EXPECT_EQ(model.data(model.index(2, 2)).toString(), QStringLiteral("Lobby"));
+    EXPECT_EQ(model.data(model.index(2, 3), ArchiveObjectModel::ObjectIdRole).toUInt(), two);
     EXPECT_EQ(model.data(model.index(1, 2)).toString(), QString()); // an unnamed supply shows no name
     EXPECT_EQ(model.data(model.index(2, 3)).toString(), QStringLiteral("10.0.0.0"));
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("IP Address"));
@@ -168,7 +172,7 @@ TEST_F(KinetList, UniverseMovedToAnotherController)
     EXPECT_EQ(model.controllersOfSupply(first), nullptr);
     EXPECT_EQ(bits(second), (Bits{6}));
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].firstRow, model.rowOf(second));
+    EXPECT_EQ(changes[0].firstRow, model.rowForObject(second));
 }
 
 TEST_F(KinetList, ChangesWithoutAControllerMoveLeaveTheSets)
@@ -211,7 +215,7 @@ TEST_F(KinetList, SuppliesAddedRemovedAndRenamed)
     QObject::disconnect(inserting);
     ASSERT_EQ(added, futureId);
     EXPECT_TRUE(setBeforeRow);
-    EXPECT_EQ(model.rowOf(added), 1);
+    EXPECT_EQ(model.rowForObject(added), 1);
     EXPECT_EQ(bits(added), (Bits{11}));
 
     // Renaming keeps the set; the row follows.
@@ -236,7 +240,7 @@ TEST_F(KinetList, SuppliesAddedRemovedAndRenamed)
     removeObject(KinetPowerSupply::ArrayId, kept);
     EXPECT_TRUE(setGoneFirst);
     ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.rowOf(added), 0);
+    EXPECT_EQ(model.rowForObject(added), 0);
 }
 
 TEST_F(KinetList, ClosingAndOpeningRebuildsEverything)
