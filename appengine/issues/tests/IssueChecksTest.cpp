@@ -23,6 +23,8 @@
 #include "programming/Timeline.h"
 #include "programming/Trigger.h"
 #include "output/KinetPowerSupply.h"
+#include "io_modules/IoModule.h"
+#include "io_modules/runtime/IoM.h"
 #include "script/LuaController.h"
 #include "third_party_devices/ThirdPartyDevice.h"
 #include "third_party_devices/advatek/PixLiteConfig.h"
@@ -778,6 +780,32 @@ TEST_F(IssueChecksTest, MidiZeroVelocityNoteOnsAndTouchPagesOnTheIncomingDevice)
     const QString zero = QStringLiteral("Note On with zero velocity will never match");
     EXPECT_EQ(messages(Trigger::ArrayId, midiId), (QStringList{zero, zero}));
     EXPECT_FALSE(messages(TriggerAction::ArrayId, pageId).contains(QStringLiteral("The selected touch device has no interface assigned")));
+}
+
+TEST_F(IssueChecksTest, ModuleMessagesComeFromThePackageListsAndTheRuntimeHook)
+{
+    const quint32 module = add(40, IoModule{});
+    services.ioModulePackageMessages = [module](quint32 id) {
+        return id == module ? std::vector<QStringList>{{QStringLiteral("first")},
+                                                       {QStringLiteral("second"), QStringLiteral("third")},
+                                                       {QStringLiteral("fourth")}}
+                            : std::vector<QStringList>{};
+    };
+    const quint32 trigger = addTrigger(TriggerData::Soft);
+    TriggerActionData withInstance = actionData(TriggerActionData::IoModule);
+    withInstance.ioModuleRecord()->instanceNumber = 1;
+    const quint32 withId = addAction(trigger, withInstance);
+    const quint32 withoutId = addAction(trigger, actionData(TriggerActionData::IoModule));
+    IoM::setTriggerConditionActionChecker([withId](const Archive::ObjectTag& tag) {
+        return tag.arrayId == TriggerAction::ArrayId && tag.objectId == withId ? QStringList{QStringLiteral("module says no")}
+                                                                               : QStringList{};
+    });
+    start();
+    IoM::setTriggerConditionActionChecker(nullptr);
+    EXPECT_EQ(messages(40, module), (QStringList{QStringLiteral("first"), QStringLiteral("second"),
+                                                 QStringLiteral("third"), QStringLiteral("fourth")}));
+    EXPECT_EQ(messages(TriggerAction::ArrayId, withId), QStringList{QStringLiteral("module says no")});
+    EXPECT_EQ(messages(TriggerAction::ArrayId, withoutId), QStringList{QStringLiteral("A module instance hasn't been set")});
 }
 
 } // namespace
