@@ -74,7 +74,7 @@ ObjectIssues IssueTracker::checkTriggerAction(quint32 actionId) const
     if (reference >= 0)
         controllerPtr = Archive::ConstObjectPtr<Controller>(Archive::getObject(Controller::ArrayId, quint32(reference)));
     const Controller* controller = controllerPtr.get();
-    const QString controllerName = IssueText::controllerReferenceName(reference);
+    const auto controllerName = [&] { return IssueText::controllerReferenceName(reference); };
     const bool remote = isRemoteDeviceAction(data);
     const quint8 type = controller ? controller->getType() : 0;
     QStringList& m = record.messages;
@@ -89,7 +89,7 @@ ObjectIssues IssueTracker::checkTriggerAction(quint32 actionId) const
             } else if (controller && type != ControllerTypes::QmzPlus && p.intensity.targetVariable == NoVariable) {
                 const quint8 index = quint8(p.intensity.target);
                 if (index != 0 && !(skipAll && index == AllContentTargets))
-                    m << tr("%1 does not support %2 Content Targets").arg(controllerName, contentTargetText(index));
+                    m << tr("%1 does not support %2 Content Targets").arg(controllerName(), contentTargetText(index));
             }
         }
     };
@@ -166,7 +166,7 @@ ObjectIssues IssueTracker::checkTriggerAction(quint32 actionId) const
                     m << tr("The serial port of %1 is set to DMX Out").arg(IssueText::remoteDeviceDisplayName(device->objectId));
             }
         } else if (!checkSerialPort(controller, data.device.number, record)) {
-            m << tr("%1 doesn't support Serial Output").arg(controllerName);
+            m << tr("%1 doesn't support Serial Output").arg(controllerName());
         }
         if (data.matchString.isEmpty())
             m << tr("Not set to send any data");
@@ -280,7 +280,7 @@ ObjectIssues IssueTracker::checkTriggerAction(quint32 actionId) const
         const quint16 index = p.contentTarget.number;
         if (controller && type != ControllerTypes::QmzPlus && p.contentTarget.numberVariable == NoVariable && index != 0
             && index != AllContentTargets)
-            m << tr("%1 does not support %2 Content Targets").arg(controllerName, contentTargetText(quint8(qMin<quint16>(index, 254))));
+            m << tr("%1 does not support %2 Content Targets").arg(controllerName(), contentTargetText(quint8(qMin<quint16>(index, 254))));
         break;
     }
     case TriggerActionData::IoModule: {

@@ -46,30 +46,6 @@ Archive::ConstObjectPtr<InterfaceTheme> themeOfConfiguration(quint32 configurati
     return Archive::ConstObjectPtr<InterfaceTheme>(Archive::getObject(InterfaceThemeArrayId, configuration->getThemeId()));
 }
 
-bool projectHasWnf()
-{
-    if (!Archive::findArray(Controller::ArrayId))
-        return false;
-    for (Archive::ArrayPtr array = Archive::getArray(Controller::ArrayId); array.next();) {
-        Archive::ConstObjectPtr<Controller> controller(array.current());
-        if (controller && controller->getType() == ControllerTypes::Wnf)
-            return true;
-    }
-    return false;
-}
-
-bool projectHasTouchDevice()
-{
-    if (!Archive::findArray(20))
-        return false;
-    for (Archive::ArrayPtr array = Archive::getArray(20); array.next();) {
-        Archive::ConstObjectPtr<RemoteDevice> device(array.current());
-        if (device && device->hasTouchScreen())
-            return true;
-    }
-    return false;
-}
-
 QString controlKindName(int kind)
 {
     switch (kind) {
@@ -151,7 +127,7 @@ void IssueTracker::checkTouchDeviceSelection(const RDKey& device, const Controll
 {
     if (device.type == LocalTouch) {
         if (!controller || controller->getType() == ControllerTypes::Wnf) {
-            if (!projectHasWnf())
+            if (!touchScreens().hasWnf)
                 record.messages << tr("A Local touch %1 requires a %2")
                                        .arg(objectWord, productModelName(ControllerTypes::Wnf, runningEdition(), false));
         } else {
@@ -171,7 +147,7 @@ void IssueTracker::checkTouchDeviceSelection(const RDKey& device, const Controll
             }
             if (!touch)
                 record.messages << tr("No touch devices associated with %1").arg(controllerDisplayName(controller->objectId));
-        } else if (!projectHasWnf() && !projectHasTouchDevice()) {
+        } else if (!touchScreens().hasWnf && !touchScreens().hasTouchDevice) {
             record.messages << tr("No touch devices found in the project");
         }
     } else if (numberMarker == 0xFFFF && isRemoteModelByte(device.type)) {
@@ -199,7 +175,7 @@ bool IssueTracker::checkDeviceReference(const RDKey& device, ObjectIssues& recor
 void IssueTracker::checkTouchControlKey(const Controller* controller, const RDKey& device, const SerialString& pattern,
                                         int wantedKind, quint32 callerArrayId, ObjectIssues& record) const
 {
-    const std::set<quint32> ids = collectInterfaceConfigurationIds(device, controllerIdOf(controller));
+    const std::set<quint32> ids = collectInterfaceConfigurationIds(device, controllerIdOf(controller), touchScreens());
     if (pattern.isEmpty()) {
         record.messages << tr("A %1 is required").arg(controlKindName(wantedKind));
         if (!ids.empty())
@@ -235,7 +211,7 @@ void IssueTracker::checkTouchControlKey(const Controller* controller, const RDKe
 void IssueTracker::checkTouchPageName(const Controller* controller, const RDKey& device, const SerialString& pattern,
                                       ObjectIssues& record) const
 {
-    const std::set<quint32> ids = collectInterfaceConfigurationIds(device, controllerIdOf(controller));
+    const std::set<quint32> ids = collectInterfaceConfigurationIds(device, controllerIdOf(controller), touchScreens());
     if (ids.empty()) {
         record.messages << tr("The selected touch device has no interface assigned");
         return;
@@ -261,7 +237,7 @@ void IssueTracker::checkTouchPageNumber(quint16 page, quint16 variable, const RD
         record.messages << tr("No page has been assigned");
         return;
     }
-    const std::set<quint32> ids = collectInterfaceConfigurationIds(device, controllerId);
+    const std::set<quint32> ids = collectInterfaceConfigurationIds(device, controllerId, touchScreens());
     if (ids.empty()) {
         if (device.type != IncomingDevice)
             record.messages << tr("The selected touch device has no interface assigned");

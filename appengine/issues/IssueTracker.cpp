@@ -138,9 +138,17 @@ const std::vector<quint32>& IssueTracker::checkedArrays()
     return arrays;
 }
 
+// Stands in when the application hands over no feature manager: never connected to a project,
+// so it reports every feature off. Kept for the process's life, like the trackers that use it.
+static GuiFeaturesManager& unconnectedFeatures()
+{
+    static GuiFeaturesManager* manager = new GuiFeaturesManager;
+    return *manager;
+}
+
 IssueTracker::IssueTracker(const IssueTrackerServices& services, QObject* parent)
     : AbstractIssueTracker(parent)
-    , GuiFeatureListener(services.features)
+    , GuiFeatureListener(services.features ? *services.features : unconnectedFeatures())
     , m_services(services)
 {
     if (m_services.features) {
@@ -299,8 +307,16 @@ void IssueTracker::checkObject(const Archive::ObjectTag& tag)
     checkOne(tag.arrayId, tag.objectId);
 }
 
+const TouchScreens& IssueTracker::touchScreens() const
+{
+    if (!m_touchScreens)
+        m_touchScreens = TouchScreens::collect();
+    return *m_touchScreens;
+}
+
 void IssueTracker::runGlobalChecks()
 {
+    m_touchScreens.reset();
     if (m_resourceUseMark) {
         m_resourceUse.rebuild();
         m_resourceUseMark = false;
@@ -381,6 +397,7 @@ void IssueTracker::readProjectProperties()
 
 void IssueTracker::connectToProject()
 {
+    m_touchScreens.reset();
     m_resourceUse.rebuild();
     m_resourceUseMark = false;
     rebuildUnusedFonts();

@@ -14,12 +14,14 @@
 
 #include "archive/ObjectBase.h"
 #include "nimbet_core/NodeKey.h"
+#include "util/interface/InterfaceDevices.h"
 
 #include <QtCore/QVariant>
 #include <QtCore/QUuid>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -211,6 +213,8 @@ private:
     bool markWhere(quint32 arrayId, const std::function<bool(const Archive::ObjectBase&)>& filter);
     void universeOwnerStep(const Archive::ObjectBase& universe, bool& timer);
     void universeAdvatekStep(const Archive::ObjectBase& universe, bool& timer);
+    // The project's touch screens, read once per batch (the project cannot change during one).
+    const TouchScreens& touchScreens() const;
     void markArray(quint32 arrayId);
     void rebuildUnusedFonts();
     void recomputeUnpatched();
@@ -230,5 +234,6 @@ private:
     std::map<quint32, ObjectCheck> m_checks;
     std::vector<std::unique_ptr<Archive::ArrayTransponder>> m_transponders;
     std::vector<std::unique_ptr<Archive::ObjectTransponder>> m_objectTransponders;
+    mutable std::optional<TouchScreens> m_touchScreens;
     std::vector<QMetaObject::Connection> m_connections;
 };

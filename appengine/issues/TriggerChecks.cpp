@@ -299,7 +299,7 @@ ObjectIssues IssueTracker::checkTrigger(quint32 triggerId) const
     const TriggerData& data = trigger->triggerData();
     const ResolvedController resolved = resolveController(data.controller(), data.device, m_networkPrimary);
     const Controller* controller = resolved.get();
-    const QString controllerName = IssueText::controllerReferenceName(resolved.id);
+    const auto controllerName = [&] { return IssueText::controllerReferenceName(resolved.id); };
     const bool remote = isRemoteSource(data);
     const quint8 input = data.parameters.input.number;
     QStringList& m = record.messages;
@@ -320,9 +320,9 @@ ObjectIssues IssueTracker::checkTrigger(quint32 triggerId) const
                     m << tr("Input %1 must be configured as a digital input or contact closure").arg(input + 1);
                 checkDigitalInputTimings(controller, data.parameters.input.state, record);
             } else if (controller->getType() == ControllerTypes::Wnf) {
-                m << tr("%1 must be configured to have an %2").arg(controllerName, expansionName());
+                m << tr("%1 must be configured to have an %2").arg(controllerName(), expansionName());
             } else {
-                m << tr("%1 doesn't support Digital Input").arg(controllerName);
+                m << tr("%1 doesn't support Digital Input").arg(controllerName());
             }
         } else if (checkDeviceReference(data.device, record, true)) {
             if (Archive::ConstObjectPtr<RemoteDevice> device = deviceOfReference(data.device)) {
@@ -345,9 +345,9 @@ ObjectIssues IssueTracker::checkTrigger(quint32 triggerId) const
                 if (input != 255 && port && *port != AnalogPort)
                     m << tr("Input %1 must be configured as an analog input").arg(input + 1);
             } else if (controller->getType() == ControllerTypes::Wnf) {
-                m << tr("%1 must be configured to have an %2").arg(controllerName, expansionName());
+                m << tr("%1 must be configured to have an %2").arg(controllerName(), expansionName());
             } else {
-                m << tr("%1 doesn't support Analog Input").arg(controllerName);
+                m << tr("%1 doesn't support Analog Input").arg(controllerName());
             }
         } else if (checkDeviceReference(data.device, record, true)) {
             if (Archive::ConstObjectPtr<RemoteDevice> device = deviceOfReference(data.device)) {
@@ -362,7 +362,7 @@ ObjectIssues IssueTracker::checkTrigger(quint32 triggerId) const
     case TriggerData::SerialInput:
         if (!remote) {
             if (!checkSerialPort(controller, data.device.number, record))
-                m << tr("%1 doesn't support Serial Input").arg(controllerName);
+                m << tr("%1 doesn't support Serial Input").arg(controllerName());
         } else if (checkDeviceReference(data.device, record, true)) {
             Archive::ConstObjectPtr<RemoteDevice> device = deviceOfReference(data.device);
             if (device && device->getSerialMode() == 3)
@@ -389,7 +389,7 @@ ObjectIssues IssueTracker::checkTrigger(quint32 triggerId) const
         if (remote)
             checkDeviceReference(data.device, record, true);
         else if (controller && controller->getType() != ControllerTypes::Kvd)
-            m << tr("%1 doesn't support MIDI In").arg(controllerName);
+            m << tr("%1 doesn't support MIDI In").arg(controllerName());
         if (data.midiMessages.empty()) {
             m << tr("Not set to match any data");
         } else {
@@ -535,7 +535,7 @@ ObjectIssues IssueTracker::checkTriggerCondition(quint32 conditionId) const
     if (reference >= 0)
         controllerPtr = Archive::ConstObjectPtr<Controller>(Archive::getObject(Controller::ArrayId, quint32(reference)));
     const Controller* controller = controllerPtr.get();
-    const QString controllerName = IssueText::controllerReferenceName(reference);
+    const auto controllerName = [&] { return IssueText::controllerReferenceName(reference); };
     const bool local = data.device.type == LocalInputs;
     const quint8 input = data.parameters.input.number;
     QStringList& m = record.messages;
@@ -586,9 +586,9 @@ ObjectIssues IssueTracker::checkTriggerCondition(quint32 conditionId) const
                 else if (!digital && port && *port != AnalogPort)
                     m << tr("Input %1 must be configured as an analog input").arg(input + 1);
             } else if (controller->getType() == ControllerTypes::Wnf) {
-                m << tr("%1 must be configured to have an %2").arg(controllerName, expansionName());
+                m << tr("%1 must be configured to have an %2").arg(controllerName(), expansionName());
             } else {
-                m << (digital ? tr("%1 doesn't support Digital Input") : tr("%1 doesn't support Analog Input")).arg(controllerName);
+                m << (digital ? tr("%1 doesn't support Digital Input") : tr("%1 doesn't support Analog Input")).arg(controllerName());
             }
         }
         break;
@@ -600,9 +600,9 @@ ObjectIssues IssueTracker::checkTriggerCondition(quint32 conditionId) const
             if (hasOwnIoPorts(*controller))
                 checkDigitalWordInputs(controller, record);
             else if (controller->getType() == ControllerTypes::Wnf)
-                m << tr("%1 must be configured to have an %2").arg(controllerName, expansionName());
+                m << tr("%1 must be configured to have an %2").arg(controllerName(), expansionName());
             else
-                m << tr("%1 doesn't support Digital Input").arg(controllerName);
+                m << tr("%1 doesn't support Digital Input").arg(controllerName());
         } else if (checkDeviceReference(data.device, record, false)) {
             if (Archive::ConstObjectPtr<RemoteDevice> device = deviceOfReference(data.device)) {
                 const QString name = IssueText::remoteDeviceDisplayName(device->objectId);
@@ -631,16 +631,16 @@ ObjectIssues IssueTracker::checkTriggerCondition(quint32 conditionId) const
             case ControllerTypes::KvdX:
             case ControllerTypes::Wnf:
                 if (source == 0)
-                    m << tr("%1 isn't configured to receive DMX Input").arg(controllerName);
+                    m << tr("%1 isn't configured to receive DMX Input").arg(controllerName());
                 break;
             case ControllerTypes::Kvd:
                 if (source == 0)
-                    m << tr("%1 isn't configured to receive DMX Input").arg(controllerName);
+                    m << tr("%1 isn't configured to receive DMX Input").arg(controllerName());
                 else if (source == 1 && controller->getSerialMode() != 4)
-                    m << tr("The serial port of %1 must be set to DMX Input").arg(controllerName);
+                    m << tr("The serial port of %1 must be set to DMX Input").arg(controllerName());
                 break;
             default:
-                m << tr("%1 doesn't support DMX Input").arg(controllerName);
+                m << tr("%1 doesn't support DMX Input").arg(controllerName());
                 break;
             }
         }
@@ -686,7 +686,7 @@ ObjectIssues IssueTracker::checkTriggerCondition(quint32 conditionId) const
         if (isRemoteModel(data.device.type) && controller) {
             Archive::ConstObjectPtr<RemoteDevice> device = deviceOfReference(data.device);
             if (device && qint32(device->getControllerId()) != reference)
-                m << tr("%1 must be a child of %2.").arg(IssueText::remoteDeviceTypeName(data.device), controllerName);
+                m << tr("%1 must be a child of %2.").arg(IssueText::remoteDeviceTypeName(data.device), controllerName());
         }
         checkTouchControlKey(controller, data.device, data.matchString, 1, TriggerCondition::ArrayId, record);
         break;

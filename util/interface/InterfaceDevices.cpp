@@ -16,56 +16,69 @@ namespace {
 constexpr quint32 ControllerArray = 19;
 constexpr quint32 RemoteDeviceArray = 20;
 constexpr quint8 LocalScreen = 100;
-constexpr quint8 IncomingDevice = 253;
 constexpr quint8 AnyTouchDevice = 255;
 constexpr quint32 NoId = 0xFFFFFFFFu;
 
-void addControllerScreens(qint32 controllerId, std::set<quint32>& ids)
-{
-    if (!Archive::findArray(ControllerArray))
-        return;
-    for (Archive::ArrayPtr array = Archive::getArray(ControllerArray); array.next();) {
-        if (controllerId >= 0 && array.currentId() != quint32(controllerId))
-            continue;
-        Archive::ConstObjectPtr<Controller> controller(array.current());
-        if (controller && controller->getType() == ControllerTypes::Wnf && controller->getScreenObjectId() != NoId)
-            ids.insert(controller->getScreenObjectId());
-    }
-}
-
-void addDeviceScreens(qint32 controllerId, const std::function<bool(const RemoteDevice&)>& wanted, std::set<quint32>& ids)
-{
-    if (!Archive::findArray(RemoteDeviceArray))
-        return;
-    for (Archive::ArrayPtr array = Archive::getArray(RemoteDeviceArray); array.next();) {
-        Archive::ConstObjectPtr<RemoteDevice> device(array.current());
-        if (!device || !device->hasTouchScreen() || !wanted(*device))
-            continue;
-        if (controllerId >= 0 && device->getControllerId() != quint32(controllerId))
-            continue;
-        const quint32 configuration = device->getInterfaceConfigurationId();
-        if (configuration != RemoteDevice::None)
-            ids.insert(configuration);
-    }
-}
-
 } // namespace
+
+TouchScreens TouchScreens::collect()
+{
+    TouchScreens screens;
+    if (Archive::findArray(ControllerArray)) {
+        for (Archive::ArrayPtr array = Archive::getArray(ControllerArray); array.next();) {
+            Archive::ConstObjectPtr<Controller> controller(array.current());
+            if (!controller || controller->getType() != ControllerTypes::Wnf)
+                continue;
+            screens.hasWnf = true;
+            if (controller->getScreenObjectId() != NoId)
+                screens.controllerScreens.emplace_back(qint32(array.currentId()), controller->getScreenObjectId());
+        }
+    }
+    if (Archive::findArray(RemoteDeviceArray)) {
+        for (Archive::ArrayPtr array = Archive::getArray(RemoteDeviceArray); array.next();) {
+            Archive::ConstObjectPtr<RemoteDevice> device(array.current());
+            if (!device || !device->hasTouchScreen())
+                continue;
+            screens.hasTouchDevice = true;
+            const quint32 configuration = device->getInterfaceConfigurationId();
+            if (configuration != RemoteDevice::None)
+                screens.deviceScreens.push_back({device->getType(), device->getNumber(), qint32(device->getControllerId()), configuration});
+        }
+    }
+    return screens;
+}
 
 std::set<quint32> collectInterfaceConfigurationIds(const RDKey& device, qint32 controllerId)
 {
+    return collectInterfaceConfigurationIds(device, controllerId, TouchScreens::collect());
+}
+
+std::set<quint32> collectInterfaceConfigurationIds(const RDKey& device, qint32 controllerId, const TouchScreens& screens)
+{
     std::set<quint32> ids;
-    if (device.type == IncomingDevice)
-        return ids;
+    const auto addControllers = [&] {
+        for (const auto& [controller, configuration] : screens.controllerScreens) {
+            if (controllerId < 0 || controller == controllerId)
+                ids.insert(configuration);
+        }
+    };
+    const auto addDevices = [&](qint32 owner, bool anyModel) {
+        for (const TouchScreens::DeviceScreen& screen : screens.deviceScreens) {
+            if (owner >= 0 && screen.controllerId != owner)
+                continue;
+            if (!anyModel && (screen.type != device.type || (device.number != 0 && screen.number != device.number)))
+                continue;
+            ids.insert(screen.configurationId);
+        }
+    };
     if (device.type == LocalScreen) {
-        addControllerScreens(controllerId, ids);
+        addControllers();
     } else if (device.type == AnyTouchDevice) {
-        addControllerScreens(controllerId, ids);
-        addDeviceScreens(controllerId, [](const RemoteDevice&) { return true; }, ids);
+        addControllers();
+        addDevices(controllerId, true);
     } else if (device.type >= RemoteDevice::Zek80 && device.type <= RemoteDevice::Zek84) {
         // A numbered device is named whatever controller the object runs on.
-        addDeviceScreens(device.number == 0 ? controllerId : -2, [&](const RemoteDevice& d) {
-            return d.getType() == device.type && (device.number == 0 || d.getNumber() == device.number);
-        }, ids);
+        addDevices(device.number == 0 ? controllerId : -2, false);
     }
     return ids;
 }

@@ -22,7 +22,17 @@
 #include "programming/StaticScene.h"
 #include "programming/Timeline.h"
 #include "programming/Trigger.h"
+#include "output/KinetPowerSupply.h"
+#include "io_modules/IoModule.h"
+#include "io_modules/runtime/IoM.h"
 #include "script/LuaController.h"
+#include "third_party_devices/ThirdPartyDevice.h"
+#include "third_party_devices/advatek/PixLiteConfig.h"
+#include "programming/TimelineElParameters.h"
+#include "model/ObjectFolder.h"
+#include "util/EngineDisplayNames.h"
+#include "util/TriggerTypeNames.h"
+#include "nimbet_core/ProductCatalogue.h"
 #include "testsupport/TempDir.h"
 
 #include <QtGui/QImage>
@@ -541,6 +551,261 @@ TEST_F(IssueChecksTest, ScriptsAreCompiledNeverRunAndBinaryChunksRefused)
     EXPECT_TRUE(messages(TriggerScript::ArrayId, binaryId).front().startsWith(QStringLiteral("The script has not compiled. ")));
     EXPECT_EQ(messages(TriggerScript::ArrayId, emptyId), QStringList{QStringLiteral("The script has no source")});
     lua.reset();
+}
+
+// ---- More propagation
+
+TEST_F(IssueChecksTest, TypeChangeDropsTheIssueAtOnceAndARemoteDeviceEditQueuesEveryRule)
+{
+    const quint32 astro = addTrigger(TriggerData::Astronomical);
+    const quint32 other = addTrigger(TriggerData::Soft);
+    const quint32 action = addAction(other, actionData(TriggerActionData::HardwareReset));
+    TriggerCondition condition;
+    condition.setTriggerId(other);
+    const quint32 conditionId = add(TriggerCondition::ArrayId, condition);
+    const quint32 device = add(20, RemoteDevice(key(RemoteDevice::Zek80, 1)));
+    start();
+    const ObjectIssues located = tracker->objectIssues(Trigger::ArrayId, astro);
+    EXPECT_EQ(located.messages, QStringList{QStringLiteral("Location hasn't been set in Project Properties")});
+    EXPECT_EQ(located.target.arrayId, 0u);
+    tracker->runBatch();
+
+    edit([&] {
+        auto t = Archive::editObject(Trigger::ArrayId, astro).as<Trigger>();
+        TriggerData data = t->triggerData();
+        data.setType(TriggerData::Soft);
+        t->setTriggerData(data);
+    });
+    EXPECT_FALSE(tracker->hasIssues(Trigger::ArrayId, astro)); // before any batch
+    EXPECT_TRUE(pending(Trigger::ArrayId, astro));
+    tracker->runBatch();
+
+    edit([&] { Archive::editObject(20, device).as<RemoteDevice>()->setUserName(QStringLiteral("Lobby")); });
+    for (const Archive::ObjectTag& tag : {issueTag(16, astro), issueTag(16, other), issueTag(17, conditionId),
+                                          issueTag(18, action), issueTag(20, device)})
+        EXPECT_TRUE(tracker->pendingTags().count(tag)) << tag.arrayId << "/" << tag.objectId;
+}
+
+TEST_F(IssueChecksTest, ClearingTheVereziziAddressRechecksVereziziActionsOnly)
+{
+    ProjectProperties properties;
+    properties.setParadigmProcessorIPAddress(0x0A000001);
+    add(0, properties, 0);
+    const quint32 trigger = addTrigger(TriggerData::Soft);
+    const quint32 verezizi = addAction(trigger, actionData(TriggerActionData::SendVereziziAction));
+    const quint32 reset = addAction(trigger, actionData(TriggerActionData::HardwareReset));
+    start();
+    EXPECT_TRUE(messages(TriggerAction::ArrayId, verezizi).isEmpty());
+    tracker->runBatch();
+    setProperties([](ProjectProperties& p) { p.setParadigmProcessorIPAddress(0); });
+    EXPECT_TRUE(pending(TriggerAction::ArrayId, verezizi));
+    EXPECT_FALSE(pending(TriggerAction::ArrayId, reset));
+    tracker->runBatch();
+    EXPECT_EQ(messages(TriggerAction::ArrayId, verezizi),
+              QStringList{QStringLiteral("Verezizi processor IP address has not been set")});
+}
+
+TEST_F(IssueChecksTest, RefreshRateThreeRechecksTheControllersDevices)
+{
+    const quint32 controller = addController(ControllerTypes::Kvd, 1);
+    const quint32 elsewhere = addController(ControllerTypes::Kvd, 2);
+    RemoteDevice mine(key(RemoteDevice::Zek80, 1)), theirs(key(RemoteDevice::Zek80, 2));
+    mine.setControllerId(controller);
+    theirs.setControllerId(elsewhere);
+    const quint32 mineId = add(20, mine);
+    const quint32 theirsId = add(20, theirs);
+    start();
+    tracker->runBatch();
+    edit([&] { Archive::editObject(Controller::ArrayId, controller).as<Controller>()->setDmxRefreshRate(3); });
+    EXPECT_TRUE(pending(20, mineId));
+    EXPECT_FALSE(pending(20, theirsId));
+}
+
+// ---- Media, load corrections and other objects
+
+TEST_F(IssueChecksTest, MediaWarningsComeInOrderWithTheProductSubject)
+{
+    struct Case {
+        double fps, kbps;
+        qint32 width, height;
+        QStringList starts;
+    };
+    const QString rate = QStringLiteral("Warning: video frame rate");
+    const QString bits = QStringLiteral("Warning: high bitrate");
+    const QString size = QStringLiteral("Warning: resolution");
+    const std::vector<Case> cases = {
+        {30, 5000, 1920, 1080, {}},
+        {30, 5000, 1920, 1081, {size}},
+        {30, 5000.5, 1920, 1080, {bits}},
+        {33.5, 5000, 1920, 1080, {rate}},
+        {60, 9000, 3840, 2160, {rate, bits, size}},
+        {30, 1000, 65536, 65536, {size}}, // more pixels than 32 bits hold
+    };
+    std::vector<quint32> clips;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        clips.push_back(add(7, MediaClip{}));
+        media.setClipInfo(clips.back(), {cases[i].fps, cases[i].kbps, cases[i].width, cases[i].height});
+    }
+    start();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QStringList found = messages(7, clips[i]);
+        ASSERT_EQ(found.size(), cases[i].starts.size()) << i;
+        for (int m = 0; m < found.size(); ++m) {
+            EXPECT_TRUE(found[m].startsWith(cases[i].starts[m])) << i << ": " << found[m].toStdString();
+            EXPECT_TRUE(found[m].contains(editionProductName())) << found[m].toStdString();
+        }
+    }
+    // With a QMZ in the project the subject names the QMZ as well.
+    edit([] { UsageTracker::addGuiFeatureUse(25); });
+    EXPECT_EQ(tracker->checkMediaClip(clips[1]).messages.front(),
+              QStringLiteral("Warning: resolution is higher than the maximum output size - performance of %1 may be affected")
+                  .arg(QStringLiteral("%1 and the %2").arg(editionProductName(), productModelName(4, runningEdition(), false))));
+}
+
+TEST_F(IssueChecksTest, LoadCorrectionTextsUseSecondsWithTwoDecimals)
+{
+    Timeline timeline;
+    const quint32 timelineId = add(Timeline::ArrayId, timeline);
+    start();
+    LoadCorrection start1;
+    start1.target = 4;
+    start1.elementType = 0;
+    start1.startMs = 1500;
+    start1.kind = 0;
+    LoadCorrection media1 = start1;
+    media1.startMs = 2500;
+    media1.kind = 3;
+    LoadCorrection unknown = start1;
+    unknown.kind = 7;
+    tracker->loadCorrections[timelineId] = {start1, media1, unknown};
+    const QStringList& texts = tracker->loadCorrectionTextList();
+    const QString name = timelineDisplayName(qint32(timelineId), false);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("Timeline %1 - Target 4 - Corrected start time of %2 at 1.50").arg(name, timelineElementTypeName(0)));
+    EXPECT_EQ(texts[1], QStringLiteral("Timeline %1 - Target 4 - Removed invalid media at 2.50").arg(name));
+    // Built once: later corrections wait for the next project.
+    tracker->loadCorrections[timelineId].push_back(start1);
+    EXPECT_EQ(tracker->loadCorrectionTextList().size(), 2);
+}
+
+TEST_F(IssueChecksTest, SuppliesMasksCompositionsAndUnicastUniverses)
+{
+    KinetPowerSupply zero, set;
+    zero.setAddress(0);
+    set.setAddress(0x0A000002);
+    const quint32 zeroId = add(KinetPowerSupply::ArrayId, zero);
+    const quint32 setId = add(KinetPowerSupply::ArrayId, set);
+
+    Adjustment colour, missing;
+    colour.mask.kind = OutputMask::Parameters;
+    missing.mask.kind = OutputMask::ImageMask;
+    missing.mask.path = QStringLiteral("/nonexistent/folder/mask.png");
+    const quint32 colourId = add(43, colour);
+    const quint32 missingId = add(43, missing);
+
+    Composition composition;
+    composition.addContentTarget(1, QSize(10, 10), {});
+    composition.addContentTarget(1, QSize(10, 10), {});
+    composition.getContentTarget(1)->mask.kind = OutputMask::ImageMask;
+    composition.getContentTarget(1)->mask.path = QStringLiteral("/nonexistent/folder/mask.png");
+    const quint32 compositionId = add(36, composition);
+
+    Patch::UniverseKey artNet;
+    artNet.type = Patch::ProtocolArtNet;
+    artNet.number = 7;
+    Universe unicast(1, artNet, -1);
+    unicast.setAddressClass(2);
+    const quint32 unicastId = add(Universe::ArrayId, unicast);
+    start();
+
+    EXPECT_EQ(messages(KinetPowerSupply::ArrayId, zeroId), QStringList{QStringLiteral("Power supply has an invalid IP address")});
+    EXPECT_TRUE(messages(KinetPowerSupply::ArrayId, setId).isEmpty());
+    EXPECT_TRUE(messages(43, colourId).isEmpty());
+    EXPECT_EQ(messages(43, missingId), QStringList{QStringLiteral("Output mask image not found")});
+    const QString perInstance = QStringLiteral("%1 output mask image not found").arg(contentTargetName(1));
+    EXPECT_EQ(messages(36, compositionId), (QStringList{perInstance, perInstance}));
+    EXPECT_EQ(messages(Universe::ArrayId, unicastId),
+              QStringList{QStringLiteral("%1 is set to unicast but no addresses are set").arg(IssueText::universeDisplayName(unicastId))});
+}
+
+TEST_F(IssueChecksTest, PixelControllerPortsFollowItsSerialMessages)
+{
+    add(ProjectReplication::ArrayId, ProjectReplication{});
+    const quint32 controller = addController(ControllerTypes::QmzPlus, 1);
+    for (quint32 number : {1u, 2u, 4u}) {
+        Patch::UniverseKey k;
+        k.type = Patch::ProtocolArtNet;
+        k.number = number;
+        add(Universe::ArrayId, Universe(number, k, qint32(controller)));
+    }
+    ThirdPartyDevice pixLite;
+    pixLite.type = 1;
+    pixLite.controllerId = qint32(controller);
+    pixLite.outputProtocol = 1;
+    Advatek::PixLiteConfig config;
+    config.modelCode = 1;
+    config.outputProtocol = 1;
+    config.portSpans = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    pixLite.configuration = config;
+    const quint32 device = add(ThirdPartyDevice::ArrayId, pixLite);
+    start();
+    EXPECT_EQ(messages(ThirdPartyDevice::ArrayId, device),
+              (QStringList{QStringLiteral("Serial number has not been set"),
+                           QStringLiteral("Port 3 uses universe(s) not available on the parent controller")}));
+}
+
+TEST_F(IssueChecksTest, MidiZeroVelocityNoteOnsAndTouchPagesOnTheIncomingDevice)
+{
+    const quint32 kvd = addController(ControllerTypes::Kvd, 1);
+    addController(ControllerTypes::Kvd, 2);
+    Trigger midi;
+    TriggerData data;
+    data.setType(TriggerData::MidiInput);
+    data.setController(qint32(kvd));
+    data.device = key(100, 0);
+    for (const std::vector<quint8>& bytes : {std::vector<quint8>{60, 0}, std::vector<quint8>{61, 0}, std::vector<quint8>{62, 0, 0}}) {
+        MidiMessage message;
+        message.kind = Midi::NoteOn;
+        message.data = bytes;
+        data.midiMessages.push_back(message);
+    }
+    midi.setTriggerData(data);
+    const quint32 midiId = add(Trigger::ArrayId, midi);
+    const quint32 touch = addTrigger(TriggerData::TouchPageChange, ControllerRef::Any, key(253, 0));
+    TriggerActionData page = actionData(TriggerActionData::SetTouchPage);
+    page.device = key(253, 0);
+    page.parameters.device.page = 2;
+    const quint32 pageId = addAction(touch, page);
+    start();
+    const QString zero = QStringLiteral("Note On with zero velocity will never match");
+    EXPECT_EQ(messages(Trigger::ArrayId, midiId), (QStringList{zero, zero}));
+    EXPECT_FALSE(messages(TriggerAction::ArrayId, pageId).contains(QStringLiteral("The selected touch device has no interface assigned")));
+}
+
+TEST_F(IssueChecksTest, ModuleMessagesComeFromThePackageListsAndTheRuntimeHook)
+{
+    const quint32 module = add(40, IoModule{});
+    services.ioModulePackageMessages = [module](quint32 id) {
+        return id == module ? std::vector<QStringList>{{QStringLiteral("first")},
+                                                       {QStringLiteral("second"), QStringLiteral("third")},
+                                                       {QStringLiteral("fourth")}}
+                            : std::vector<QStringList>{};
+    };
+    const quint32 trigger = addTrigger(TriggerData::Soft);
+    TriggerActionData withInstance = actionData(TriggerActionData::IoModule);
+    withInstance.ioModuleRecord()->instanceNumber = 1;
+    const quint32 withId = addAction(trigger, withInstance);
+    const quint32 withoutId = addAction(trigger, actionData(TriggerActionData::IoModule));
+    IoM::setTriggerConditionActionChecker([withId](const Archive::ObjectTag& tag) {
+        return tag.arrayId == TriggerAction::ArrayId && tag.objectId == withId ? QStringList{QStringLiteral("module says no")}
+                                                                               : QStringList{};
+    });
+    start();
+    IoM::setTriggerConditionActionChecker(nullptr);
+    EXPECT_EQ(messages(40, module), (QStringList{QStringLiteral("first"), QStringLiteral("second"),
+                                                 QStringLiteral("third"), QStringLiteral("fourth")}));
+    EXPECT_EQ(messages(TriggerAction::ArrayId, withId), QStringList{QStringLiteral("module says no")});
+    EXPECT_EQ(messages(TriggerAction::ArrayId, withoutId), QStringList{QStringLiteral("A module instance hasn't been set")});
 }
 
 } // namespace
