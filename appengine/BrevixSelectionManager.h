@@ -12,6 +12,13 @@
 // - the upkeep of those records when archive objects are deleted (the on...Changed handlers,
 //   installed on the arrays' transponders), so that a restore never reselects a deleted object.
 //
+// Its typed operations (BrevixSelectionRules.cpp for the fixture family, groups and pixtures,
+// BrevixSelectionKinds.cpp for the other kinds) keep related kinds consistent. Undo commands use
+// them from their hooks: a create-like command deselects its objects in aboutToCreateContext
+// before an undo (lastRun() == RanRedo) and selects them with flags 5 in contextCommitted after
+// its first redo only (lastRun() == NeverRun); a delete-like command deselects what will vanish
+// in aboutToCreateContext before every redo; several kinds at once go in one lock()/unlock().
+//
 // GUI thread only.
 
 #include "archive/ObjectArray.h"

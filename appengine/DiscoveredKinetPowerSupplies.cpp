@@ -2,6 +2,8 @@
 
 #include "appengine/KinetPowerSupplyLibrary.h"
 
+#include <utility>
+
 DiscoveredKinetPowerSupplies::DiscoveredKinetPowerSupplies(KinetPowerSupplyLibrary* library, QObject* parent)
     : QAbstractListModel(parent)
     , m_library(library)
@@ -50,6 +52,9 @@ void DiscoveredKinetPowerSupplies::setUsedByProject(int row, bool used)
 
 void DiscoveredKinetPowerSupplies::deactivateProject()
 {
-    for (int row = 0; row < int(m_supplies.size()); ++row)
-        setUsedByProject(row, false);
+    RowSet changed(m_supplies.size());
+    for (std::size_t row = 0; row < m_supplies.size(); ++row)
+        if (std::exchange(m_supplies[row].usedByProject, false))
+            changed.set(row);
+    emitBatchedDataChanged(this, changed);
 }

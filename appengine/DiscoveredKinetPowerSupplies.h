@@ -3,13 +3,15 @@
 // number, its type in the power-supply library (-1 when unknown) and whether the open project
 // uses its serial number. Discovery adds rows; a project close clears the project marks.
 
+#include "nimbet_core/ModelHelper.h"
+
 #include <QtCore/QAbstractListModel>
 
 #include <vector>
 
 class KinetPowerSupplyLibrary;
 
-class DiscoveredKinetPowerSupplies : public QAbstractListModel {
+class DiscoveredKinetPowerSupplies : public QAbstractListModel, public ModelHelper {
     Q_OBJECT
 public:
     static constexpr int UsedByProjectRole = Qt::UserRole + 1;
@@ -31,8 +33,15 @@ public:
     // A supply found by discovery (replaces the row of the same address).
     void addSupply(const Supply& supply);
     void setUsedByProject(int row, bool used);
-    // Clears every project mark and reports the rows whose mark changed.
+    // Clears every project mark and reports the rows whose mark changed, one dataChanged per run
+    // of rows.
     void deactivateProject();
+
+protected:
+    void emitDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) override
+    {
+        emit dataChanged(topLeft, bottomRight, {});
+    }
 
 private:
     KinetPowerSupplyLibrary* m_library;

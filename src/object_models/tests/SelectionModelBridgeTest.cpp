@@ -5,7 +5,7 @@
 
 #include "object_models/tests/ObjectModelTestSupport.h"
 
-#include "selection/SelectionModelBridge.h"
+#include "object_models/ArchiveObjectSelectionModel.h"
 
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QTest>
@@ -17,12 +17,11 @@ using namespace ObjectModelTest;
 
 namespace {
 
-class Bridge : public SelectionModelBridge {
+// The list bridge with its calls into the manager counted.
+class Bridge : public ArchiveObjectSelectionModel {
 public:
     Bridge(QAbstractItemModel* model, SelectionManager& manager)
-        : SelectionModelBridge(model)
-        , m_manager(manager)
-        , m_pending(200)
+        : ArchiveObjectSelectionModel(model, manager, ArrayId, 200)
     {
     }
     int selectIndexCalls = 0;
@@ -30,41 +29,21 @@ public:
     int clearCalls = 0;
 
 protected:
-    bool handlesArray(quint32 arrayId) const override { return arrayId == ArrayId; }
-    QModelIndex indexForObject(quint32, quint32 objectId) const override
-    {
-        return modelIndexForObject(model(), objectId);
-    }
     void selectIndex(const QModelIndex& index, SelectionManager::Flags flags) override
     {
         ++selectIndexCalls;
-        const uint id = index.data(ArchiveObjectModel::ObjectIdRole).toUInt();
-        m_manager.selectOne(ArrayId, id, flags);
-    }
-    void clearPending() override { m_pending.reset(); }
-    bool collectIndex(const QModelIndex& index) override
-    {
-        bool ok = false;
-        const uint id = index.data(ArchiveObjectModel::ObjectIdRole).toUInt(&ok);
-        if (!index.isValid() || !ok || id >= m_pending.size())
-            return false;
-        m_pending.set(id);
-        return true;
+        ArchiveObjectSelectionModel::selectIndex(index, flags);
     }
     void applyPending(const SelectionManager::Flags& flags) override
     {
         ++applyCalls;
-        m_manager.select(ArrayId, m_pending, flags);
+        ArchiveObjectSelectionModel::applyPending(flags);
     }
     void clearManagerSelection() override
     {
         ++clearCalls;
-        m_manager.clear(ArrayId);
+        ArchiveObjectSelectionModel::clearManagerSelection();
     }
-
-private:
-    SelectionManager& m_manager;
-    IdBitset m_pending;
 };
 
 class BridgeTest : public Database {
