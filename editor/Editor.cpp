@@ -280,16 +280,17 @@ void Editor::stateChanged(quint32 elementId, quint32 functionId, std::optional<q
 
 void Editor::entryMatched(quint32 elementId, LookStateCache::Element& element, const Lkel& entry)
 {
-    if (!m_loadElements)
+    // Only a colour-extra level can put an element into direct colour mode: the element's
+    // support (its model element or fixture) is read for those alone.
+    if (!m_loadElements || entry.getType() == LKEL_DIRECT || element.directColour
+        || !(kindMask(entry.getParameterIndex()) & Function::KindA))
         return;
     if (m_loadElements->setElement(elementId) || !m_loadElements->element()) {
         const FixtureModelElement* me = m_loadElements->modelElement();
         const auto& fixture = m_loadElements->fixture();
         m_loadSupportsDirectColour = EditorSupport::supportsDirectColour(me, fixture ? fixture.get() : nullptr);
     }
-    if (entry.getType() == LKEL_DIRECT || element.directColour || !m_loadSupportsDirectColour)
-        return;
-    if (kindMask(entry.getParameterIndex()) & Function::KindA)
+    if (m_loadSupportsDirectColour)
         element.directColour = true;
 }
 
@@ -373,7 +374,7 @@ void Editor::setPendingLook(const LkelSet& set)
     m_pending.clear();
     m_pending.setFadeTime(0);
     m_pending.entries.reserve(set.size());
-    for (const auto& [key, entry] : set)
+    for (const Lkel& entry : set)
         m_pending.entries.push_back(entry);
     m_pending.computeFixtureOrder();
     m_pending.daliElements = std::move(dali);

@@ -84,7 +84,16 @@ bool LkelOrder::operator()(const Lkel& a, const Lkel& b) const
 
 void LkelSet::insert(const Lkel& entry)
 {
-    m_entries[{entry.getElementIndex(), entry.getParameterIndex()}] = entry;
+    const LkelOrder less;
+    if (m_entries.empty() || less(m_entries.back(), entry)) {
+        m_entries.push_back(entry);
+        return;
+    }
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), entry, less);
+    if (it != m_entries.end() && !less(entry, *it))
+        *it = entry;
+    else
+        m_entries.insert(it, entry);
 }
 
 // ---- LookStateCache
