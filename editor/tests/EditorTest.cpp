@@ -358,6 +358,17 @@ TEST_F(LiveEditor, DmxAndDaliElementsChangeInOneFlush)
     EXPECT_EQ(editor.editDaliLevels(request), 0);
     EXPECT_EQ(editor.sequenceNumber(), sequence);
     EXPECT_EQ(editor.daliCache().at(element(dali)).value(0), 40);
+
+    // A colour request splits its white off; a later intensity-only request keeps it.
+    DaliEl colour;
+    colour.setValue(1, 55);  // red 200
+    colour.setValue(2, 105); // green 150
+    colour.setValue(3, 155); // blue 100
+    editor.editDaliLevels(colour);
+    EXPECT_EQ(editor.daliCache().at(element(dali)).value(6), 100);
+    EXPECT_EQ(editor.daliCache().at(element(dali)).value(1), 55); // the request's own levels stay
+    editor.editDaliLevels(request);
+    EXPECT_EQ(editor.daliCache().at(element(dali)).value(6), 100);
 }
 
 TEST_F(LiveEditor, WhiteOnlyDaliLevelsSplitIntoWhiteWhenEnteringDirectColour)
