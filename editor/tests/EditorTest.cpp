@@ -554,3 +554,50 @@ TEST_F(LiveEditor, DirectColourCapturesTheLiveStateOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LiveEditor, CapturesReleasesByKindAndSwaps)
+{
+    const quint32 f = addFixture(addModel(model(QStringLiteral("Beam"), {{0, plain()}, {7, plain()}, {22, plain(33)}})));
+    Editor& editor = start();
+    selectAndTell(editor, {element(f)});
+    ASSERT_EQ(live(element(f), 22), std::optional<quint16>(33));
+
+    // Capture fills the unset iris from what the engine outputs, as one more undo step.
+    const int before = editor.sequenceNumber();
+    EXPECT_EQ(editor.captureLiveValues(4) & Editor::Values, Editor::Values);
+    EXPECT_EQ(state(editor, element(f), 22).level, 33);
+    EXPECT_EQ(editor.sequenceNumber(), before + 1);
+    // Nothing left unset: nothing written, no step.
+    modified.clear();
+    EXPECT_EQ(editor.captureLiveValues(4), 0);
+    EXPECT_TRUE(modified.empty());
+
+    // Releasing the intensity kind takes intensity and strobe, not the iris.
+    editor.editFunction(0, at(0, 0x10000));
+    ASSERT_TRUE(state(editor, element(f), 7).hasLevel());
+    editor.releaseKind(0);
+    EXPECT_TRUE(state(editor, element(f), 0).isReleased());
+    EXPECT_TRUE(state(editor, element(f), 7).isReleased());
+    EXPECT_TRUE(state(editor, element(f), 22).hasLevel());
+
+    // Swapping exchanges the current look with another one.
+    Look other;
+    Lkel level;
+    level.setElementIndex(quint16(element(f)));
+    level.setParameterIndex(0);
+    level.setTarget(11);
+    other.addEntry(level);
+    other.setFadeTime(500);
+    std::vector<centisecs> fades;
+    QObject::connect(&editor, &Editor::fadeTimeChanged, [&](centisecs t) { fades.push_back(t); });
+    editor.swapLook(other);
+    EXPECT_EQ(state(editor, element(f), 0).level, 11);
+    EXPECT_EQ(fades, std::vector<centisecs>{500});
+    ASSERT_EQ(other.entries.size(), 1u);
+    EXPECT_EQ(other.entries[0].getParameterIndex(), 22);
+    EXPECT_EQ(live(element(f), 0), std::optional<quint16>(11));
+}
+
+} // namespace
