@@ -129,7 +129,8 @@ void Editor::rebuildDmxCache()
                     m_functionsPresent.set(function);
             if (fixture.isDali())
                 return;
-            LookStateCache::Element& e = m_dmx.elements[elementId];
+            // Element ids mostly ascend with the fixtures: the end is the usual place.
+            LookStateCache::Element& e = m_dmx.elements.try_emplace(m_dmx.elements.end(), elementId)->second;
             e = LookStateCache::Element();
             e.states.reserve(me.parameters.size());
             for (const auto& [function, parameter] : me.parameters)

@@ -152,7 +152,7 @@ void LookStateCache::build(int databaseId)
                           [this](quint32, const Fixture& fixture, quint32 elementId, const FixtureModelElement& me) {
                               if (fixture.isDali())
                                   return;
-                              Element& e = elements[elementId];
+                              Element& e = elements.try_emplace(elements.end(), elementId)->second;
                               e = Element();
                               e.states.reserve(me.parameters.size());
                               for (const auto& [function, parameter] : me.parameters)
