@@ -7,7 +7,10 @@
 #include "appengine/KinetPowerSupplyModel.h"
 #include "appengine/NimbetApp.h"
 #include "appengine/ProjectListModels.h"
+#include "appengine/BrevixSelectionManager.h"
+#include "appengine/SceneEditor.h"
 #include "appengine/SimulationController.h"
+#include "editor/Editor.h"
 #include "astronomy/GeoLists.h"
 #include "io_modules/IoModuleLibrary.h"
 #include "model/fixtures/FixtureResourceLibrary.h"
@@ -95,6 +98,12 @@ void BrevixAppEngine::initialise(const Environment& environment, const QString& 
     //    editor and the scene editor are empty slots.
     m_guiFeaturesManager.reset(new GuiFeaturesManager());
     m_simulationController.reset(new SimulationController(*m_guiFeaturesManager.get()));
+    // The scene editor (it makes the live editor); both follow the application selection.
+    m_sceneEditor = std::make_shared<SceneEditor>(&BrevixSelectionManager::instance(), m_simulationController.get());
+    QObject::connect(&BrevixSelectionManager::instance(), &SelectionManager::selectionChanged, m_sceneEditor.get(),
+                     &SceneEditor::onSelectionChanged);
+    QObject::connect(&BrevixSelectionManager::instance(), &SelectionManager::selectionChanged, Editor::instance(),
+                     &Editor::onSelectionChanged);
     // 5.
     m_ioModuleLibrary.reset(new IoModuleLibrary(environment.systemIoModuleFolder,
                                                 userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/IO Modules"),

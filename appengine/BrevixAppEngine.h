@@ -188,6 +188,7 @@ public:
     EngineSlot<NodeController>& nodeControllerSlot() { return m_nodeController; }
     IssueTracker* issueTracker() const { return m_issueTracker.get(); }
     SimulationController* simulationController() const { return m_simulationController.get(); }
+    SceneEditor* sceneEditor() const { return m_sceneEditor.get(); }
 
     // The node controller's question whether a project is open (set at initialise).
     const std::function<bool()>& projectOpenQuestion() const { return m_isProjectOpen; }

@@ -129,7 +129,8 @@ void Editor::rebuildDmxCache()
                     m_functionsPresent.set(function);
             if (fixture.isDali())
                 return;
-            LookStateCache::Element& e = m_dmx.elements[elementId];
+            // Element ids mostly ascend with the fixtures: the end is the usual place.
+            LookStateCache::Element& e = m_dmx.elements.try_emplace(m_dmx.elements.end(), elementId)->second;
             e = LookStateCache::Element();
             e.states.reserve(me.parameters.size());
             for (const auto& [function, parameter] : me.parameters)
@@ -280,16 +281,17 @@ void Editor::stateChanged(quint32 elementId, quint32 functionId, std::optional<q
 
 void Editor::entryMatched(quint32 elementId, LookStateCache::Element& element, const Lkel& entry)
 {
-    if (!m_loadElements)
+    // Only a colour-extra level can put an element into direct colour mode: the element's
+    // support (its model element or fixture) is read for those alone.
+    if (!m_loadElements || entry.getType() == LKEL_DIRECT || element.directColour
+        || !(kindMask(entry.getParameterIndex()) & Function::KindA))
         return;
     if (m_loadElements->setElement(elementId) || !m_loadElements->element()) {
         const FixtureModelElement* me = m_loadElements->modelElement();
         const auto& fixture = m_loadElements->fixture();
         m_loadSupportsDirectColour = EditorSupport::supportsDirectColour(me, fixture ? fixture.get() : nullptr);
     }
-    if (entry.getType() == LKEL_DIRECT || element.directColour || !m_loadSupportsDirectColour)
-        return;
-    if (kindMask(entry.getParameterIndex()) & Function::KindA)
+    if (m_loadSupportsDirectColour)
         element.directColour = true;
 }
 
@@ -373,7 +375,7 @@ void Editor::setPendingLook(const LkelSet& set)
     m_pending.clear();
     m_pending.setFadeTime(0);
     m_pending.entries.reserve(set.size());
-    for (const auto& [key, entry] : set)
+    for (const Lkel& entry : set)
         m_pending.entries.push_back(entry);
     m_pending.computeFixtureOrder();
     m_pending.daliElements = std::move(dali);

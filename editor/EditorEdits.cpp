@@ -615,7 +615,10 @@ int Editor::applyDaliLevels(quint32 elementId, const DaliEl& request, bool direc
         if (me && me->hasFunction(0))
             entry.setValue(0, i);
         splitDaliColour(entry, me, red, green, blue);
-    } else if (!direct && ((hasWhite && !request.hasValue(6)) || (hasAmber && !request.hasValue(5)))) {
+    } else if (!direct && (request.hasValue(1) || request.hasValue(2) || request.hasValue(3))
+               && ((hasWhite && !request.hasValue(6)) || (hasAmber && !request.hasValue(5)))) {
+        // Only a request that carries a colour has one to split: an intensity-only edit keeps
+        // the element's white and amber.
         splitDaliColour(entry, me, 255 - request.value(1), 255 - request.value(2), 255 - request.value(3));
     }
     entry.flag = direct;

@@ -89,8 +89,9 @@ bool Editor::addSlotRanges(quint32 elementId, const FixtureElementCache& element
         if (range == f->ranges.end()) {
             EditRange r;
             r.name = name;
-            r.flags = ((s.flags & 1) ? EditRange::Narrow : 0) | ((s.flags & 4) ? EditRange::Wide : 0)
-                      | ((s.flags & 2) ? EditRange::DefaultSlot : 0) | ((s.flags & 16) ? EditRange::Continues : 0);
+            r.flags = ((s.flags & 1) ? quint32(EditRange::Narrow) : 0u) | ((s.flags & 4) ? quint32(EditRange::Wide) : 0u)
+                      | ((s.flags & 2) ? quint32(EditRange::DefaultSlot) : 0u)
+                      | ((s.flags & 16) ? quint32(EditRange::Continues) : 0u);
             r.elements.resize(ElementCapacity);
             f->ranges.push_back(std::move(r));
             range = f->ranges.end() - 1;

@@ -84,7 +84,16 @@ bool LkelOrder::operator()(const Lkel& a, const Lkel& b) const
 
 void LkelSet::insert(const Lkel& entry)
 {
-    m_entries[{entry.getElementIndex(), entry.getParameterIndex()}] = entry;
+    const LkelOrder less;
+    if (m_entries.empty() || less(m_entries.back(), entry)) {
+        m_entries.push_back(entry);
+        return;
+    }
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), entry, less);
+    if (it != m_entries.end() && !less(entry, *it))
+        *it = entry;
+    else
+        m_entries.insert(it, entry);
 }
 
 // ---- LookStateCache
@@ -143,7 +152,7 @@ void LookStateCache::build(int databaseId)
                           [this](quint32, const Fixture& fixture, quint32 elementId, const FixtureModelElement& me) {
                               if (fixture.isDali())
                                   return;
-                              Element& e = elements[elementId];
+                              Element& e = elements.try_emplace(elements.end(), elementId)->second;
                               e = Element();
                               e.states.reserve(me.parameters.size());
                               for (const auto& [function, parameter] : me.parameters)

@@ -8,16 +8,17 @@
 // GUI thread only.
 
 #include "model/fixtures/FixtureModel.h"
+#include "programming/Lkel.h"
 
 #include <boost/container/flat_map.hpp>
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class Fixture;
 class Look;
-class Lkel;
 
 // Where the live editor reports its inconsistencies.
 inline constexpr const char* EditorSourceName = "editor/editor";
@@ -64,6 +65,8 @@ bool isReferenceEntry(const Lkel& entry);
 struct LkelOrder {
     bool operator()(const Lkel& a, const Lkel& b) const;
 };
+// Kept as a sorted vector: edits produce their entries in ascending order almost always, so an
+// insertion is an append.
 class LkelSet {
 public:
     void insert(const Lkel& entry);
@@ -73,7 +76,7 @@ public:
     auto end() const { return m_entries.end(); }
 
 private:
-    std::map<std::pair<quint16, quint8>, Lkel> m_entries;
+    std::vector<Lkel> m_entries;
 };
 
 class LookStateCache {

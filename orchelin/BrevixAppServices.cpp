@@ -12,6 +12,7 @@
 #include "appengine/KinetPowerSupplyModel.h"
 #include "appengine/OutputLiveMaskLink.h"
 #include "appengine/ProjectListModels.h"
+#include "appengine/SceneEditor.h"
 #include "appengine/SimulationController.h"
 #include "appengine/EngineProjectLink.h"
 #include "appengine/issues/IssueTracker.h"
@@ -21,6 +22,7 @@
 #include "archive/ArchiveAccess.h"
 #include "common/comms/NodeController.h"
 #include "common/comms/NodeNetworkSettings.h"
+#include "editor/Editor.h"
 #include "editor/OutputLiveMask.h"
 #include "io/LogMessage.h"
 #include "io/DmxRecordings.h"
@@ -28,6 +30,8 @@
 #include "io/TriggerManager.h"
 #include "model/ProjectInputs.h"
 #include "model/ProjectProperties.h"
+#include "model/fixtures/Fixture.h"
+#include "model/fixtures/FixtureElement.h"
 #include "model/fixtures/PatchCache.h"
 #include "output/Controller.h"
 #include "output/KinetPowerSupply.h"
@@ -123,6 +127,20 @@ void BrevixApp::initialiseTransponders()
                                            else if (s.arrayId == 37)
                                                simulation->onTimelineUsageChanged();
                                        }};
+    // The live look editor follows fixture and element changes; the scene editor its scenes.
+    actions["Editor"].onArray = [](const Archive::ArrayChangeSignal& s) {
+        Editor* editor = Editor::instance();
+        if (!editor)
+            return;
+        if (s.arrayId == Fixture::ArrayId)
+            editor->onFixturesChanged(s);
+        else if (s.arrayId == FixtureElement::ArrayId)
+            editor->onFixtureElementsChanged(s);
+    };
+    actions["SceneEditor"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (SceneEditor* scenes = engine->sceneEditor())
+            scenes->onStaticScenesChanged(s);
+    };
     actions["BrevixKinetPowerSupplyModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
         KinetPowerSupplyModel* model = engine->kinetPowerSupplyModel();
         if (!model)
@@ -265,6 +283,8 @@ void BrevixApp::activateServicesAfterEngine(int databaseId)
         issues->activateProject();
     OutputLiveMaskLink::install();
     OutputLiveMask::instance().activate(databaseId);
+    if (Editor* editor = Editor::instance())
+        editor->rebuild();
     if (NodeController* nodes = m_appEngine->nodeController())
         nodes->setDirectNodes(directConnectAddresses(databaseId));
     if (m_outputLiveManager)
@@ -297,6 +317,8 @@ void BrevixApp::deactivateScripting()
 
 void BrevixApp::deactivateServicesAfterEngine()
 {
+    if (Editor* editor = Editor::instance())
+        editor->clear();
     setControllerRedirectLookup(nullptr);
     if (KinetPowerSupplyLibrary* library = m_appEngine ? m_appEngine->kinetPowerSupplyLibrary() : nullptr)
         library->removeProjectTypes();

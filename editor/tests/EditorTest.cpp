@@ -4,6 +4,7 @@
 // what reaches the engine's editor playback, read after a synchronise.
 
 #include "editor/Editor.h"
+#include "editor/EditorSupport.h"
 
 #include "editor/tests/EditorTestSupport.h"
 #include "playback/tests/EngineProjectSupport.h"
@@ -49,7 +50,14 @@ protected:
     {
         engine.activate(QStringLiteral("/p"));
         run();
-        Editor* e = Editor::create(selection.get(), [this](quint32 id) { return order.count(id) ? order[id] : 0u; });
+        // The process engine's operations, with every posted look recorded on the way.
+        Editor::Engine engineOps = Editor::playbackEngine();
+        engineOps.postLook = [this, post = engineOps.postLook](const Look& look, bool whole) {
+            posted.emplace_back(look, whole);
+            post(look, whole);
+        };
+        Editor* e = Editor::create(
+            selection.get(), [this](quint32 id) { return order.count(id) ? order[id] : 0u; }, engineOps);
         QObject::connect(e, &Editor::lookModified, [this](int s) { modified.push_back(s); });
         e->rebuild();
         e->setLookProvider(provider);
@@ -101,6 +109,7 @@ protected:
     std::shared_ptr<TestProvider> provider = std::make_shared<TestProvider>();
     std::map<quint32, quint32> order;
     std::vector<int> modified;
+    std::vector<std::pair<Look, bool>> posted;
 };
 
 TEST_F(LiveEditor, RangesAreSharedByNameAndWrapRoundTheChannel)
@@ -321,10 +330,18 @@ TEST_F(LiveEditor, DmxAndDaliElementsChangeInOneFlush)
     EXPECT_FALSE(editor.selectedDmxElements().test(element(dali)));
 
     modified.clear();
+    posted.clear();
     IntensityColourValue values{at(0, 0x8000), at(0, 0), at(0, 0), at(0, 0), EditValue()};
     const int result = editor.editIntensityColour(values, true, false);
     EXPECT_EQ(result & Editor::Values, Editor::Values);
     EXPECT_EQ(modified.size(), 1u);
+    // One incremental post with both: the DMX entries and the DALI state, whose copy has fade 0.
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_FALSE(posted[0].second);
+    EXPECT_FALSE(posted[0].first.entries.empty());
+    ASSERT_EQ(posted[0].first.daliElements.count(element(dali)), 1u);
+    EXPECT_EQ(posted[0].first.daliElements.at(element(dali)).fadeCode, 0);
+    EXPECT_EQ(live(element(dmx), 0), std::optional<quint16>(128));
     EXPECT_TRUE(state(editor, element(dmx), 0).hasLevel());
     ASSERT_EQ(editor.daliCache().count(element(dali)), 1u);
     const DaliEl& levels = editor.daliCache().at(element(dali));
@@ -341,6 +358,17 @@ TEST_F(LiveEditor, DmxAndDaliElementsChangeInOneFlush)
     EXPECT_EQ(editor.editDaliLevels(request), 0);
     EXPECT_EQ(editor.sequenceNumber(), sequence);
     EXPECT_EQ(editor.daliCache().at(element(dali)).value(0), 40);
+
+    // A colour request splits its white off; a later intensity-only request keeps it.
+    DaliEl colour;
+    colour.setValue(1, 55);  // red 200
+    colour.setValue(2, 105); // green 150
+    colour.setValue(3, 155); // blue 100
+    editor.editDaliLevels(colour);
+    EXPECT_EQ(editor.daliCache().at(element(dali)).value(6), 100);
+    EXPECT_EQ(editor.daliCache().at(element(dali)).value(1), 55); // the request's own levels stay
+    editor.editDaliLevels(request);
+    EXPECT_EQ(editor.daliCache().at(element(dali)).value(6), 100);
 }
 
 TEST_F(LiveEditor, WhiteOnlyDaliLevelsSplitIntoWhiteWhenEnteringDirectColour)
@@ -382,6 +410,194 @@ TEST_F(LiveEditor, SuspendedLiveOutputStillReportsAndPostsTheWholeLookWhenResume
     EXPECT_EQ(modified.size(), 1u);
     editor.setLiveSuspended(false);
     EXPECT_EQ(live(element(f), 0), std::optional<quint16>(255));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LiveEditor, ValueQueriesReportEachDistinctValueOnce)
+{
+    const quint32 m = addModel(model(QStringLiteral("Moving"), {{8, plain()}, {9, plain()}, {11, plainWheel()}}, 3));
+    const quint32 panOnly = addModel(model(QStringLiteral("Pan only"), {{8, plain()}}));
+    const quint32 f = addFixture(m);
+    const quint32 g = addFixture(panOnly);
+    Editor& editor = start();
+    selectAndTell(editor, {element(f, 0), element(f, 1)});
+    editor.editFunction(11, at(0, 0x4000));
+    std::vector<EditValue> values;
+    editor.getFunctionValues(11, values);
+    ASSERT_EQ(values.size(), 1u);
+
+    selectAndTell(editor, {element(f, 0)});
+    editor.editFunction(11, at(0, 0x8000));
+    selectAndTell(editor, {element(f, 0), element(f, 1), element(f, 2)});
+    editor.getFunctionValues(11, values);
+    ASSERT_EQ(values.size(), 2u); // the third element has no level: no value
+    EXPECT_EQ(values[0].rangeIndex, values[1].rangeIndex);
+    EXPECT_NE(values[0].position, values[1].position);
+
+    // A released state gives no value.
+    selectAndTell(editor, {element(f, 1)});
+    editor.releaseFunction(11);
+    selectAndTell(editor, {element(f, 0), element(f, 1)});
+    editor.getFunctionValues(11, values);
+    EXPECT_EQ(values.size(), 1u);
+
+    // Pan and tilt: an element with pan but no tilt is left out.
+    selectAndTell(editor, {element(f, 0), element(g)});
+    editor.editFunctionPair(8, 9, at(0, 0x2000), at(0, 0x3000));
+    std::vector<std::array<EditValue, 2>> pairs;
+    editor.getFunctionValues(8, 9, pairs);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_TRUE(state(editor, element(f, 0), 9).hasLevel());
+    EXPECT_FALSE(state(editor, element(g), 8).hasLevel());
+    EXPECT_TRUE(editor.isFixtureEdited(f));
+    EXPECT_FALSE(editor.isFixtureEdited(g));
+    EXPECT_TRUE(editor.hasEditedFunctionOfKind(1));
+}
+
+TEST_F(LiveEditor, AModeLevelInNoSlotNamesNoRange)
+{
+    // Mode slots cover 0-99 and 200-255 only; a level of 150 lies in none.
+    const quint32 a = addFixture(addModel(model(
+        QStringLiteral("Gappy"),
+        {{10, parameter({slot(0, 99, "Wheel", ParamRange::DefaultRange), slot(200, 255, "Rotate", 0, 8)})}, {11, plainWheel()}})));
+    Lkel gap;
+    gap.setElementIndex(quint16(element(a)));
+    gap.setParameterIndex(10);
+    gap.setTarget(150);
+    provider->look->addEntry(gap);
+    Editor& editor = start();
+    selectAndTell(editor, {element(a)});
+    std::vector<EditRangeInfo> ranges;
+    editor.getEditRanges(11, ranges);
+    ASSERT_EQ(ranges.size(), 2u); // the wheel's own slots
+    // Moving into the rotate slot and back into the gap by position keeps the ranges sound.
+    editor.editFunction(10, at(rangeIndex(editor, 10, QStringLiteral("Rotate")), 0));
+    editor.getEditRanges(11, ranges);
+    ASSERT_EQ(ranges.size(), 1u);
+    EditValue raw;
+    raw.position = 0x9600; // 150 without a range
+    EXPECT_EQ(editor.editFunction(10, raw) & Editor::RebuildRanges, Editor::RebuildRanges);
+    editor.getEditRanges(11, ranges);
+    EXPECT_EQ(ranges.size(), 2u);
+}
+
+TEST_F(LiveEditor, AWrappingSlotWithoutSpanIsRefused)
+{
+    // "Red" continues in a last slot that spans nothing.
+    const quint32 a = addFixture(addModel(model(
+        QStringLiteral("Bad wheel"),
+        {{11, parameter({slot(0, 19, "Red", ParamRange::HiddenMarker), slot(20, 39, "Blue"), slot(250, 250, "Red", 32)})}})));
+    Editor& editor = start();
+    selectAndTell(editor, {element(a)});
+    const int red = rangeIndex(editor, 11, QStringLiteral("Red"));
+    ASSERT_GE(red, 0);
+    editor.editFunction(11, at(red, 0));
+    EXPECT_FALSE(state(editor, element(a), 11).hasLevel());
+    editor.editFunction(11, at(red, 0xFFFF));
+    EXPECT_TRUE(state(editor, element(a), 11).hasLevel());
+}
+
+TEST_F(LiveEditor, FixtureChangesRebuildOnlyForStructure)
+{
+    const quint32 m = addModel(model(QStringLiteral("A"), {{0, plain()}}));
+    const quint32 other = addModel(model(QStringLiteral("B"), {{0, plain()}, {1, plain()}}));
+    const quint32 f = addFixture(m);
+    Editor& editor = start();
+    Archive::ArrayTransponder fixtures(Fixture::ArrayId);
+    fixtures.callback = [&](const Archive::ArrayChangeSignal& s) { editor.onFixturesChanged(s); };
+    int rebuilds = 0;
+    QObject::connect(&editor, &Editor::rebuildEditorRequest, [&] { ++rebuilds; });
+
+    edit<Fixture>(Fixture::ArrayId, f, [](Fixture& x) { x.setUserName(QStringLiteral("Renamed")); });
+    EXPECT_EQ(rebuilds, 0);
+    edit<Fixture>(Fixture::ArrayId, f, [other](Fixture& x) { x.setFixtureModelId(other); });
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(editor.dmxCache().find(element(f))->states.size(), 2u);
+    const quint32 g = addFixture(m);
+    EXPECT_EQ(rebuilds, 2);
+    EXPECT_NE(editor.dmxCache().find(element(g)), nullptr);
+}
+
+TEST_F(LiveEditor, DirectColourCapturesTheLiveStateOnce)
+{
+    FixtureModel rgbw = model(QStringLiteral("Direct"), {{0, plain()}, {1, plain()}, {2, plain()}, {3, plain()}, {6, plain()}}, 1,
+                              EditorSupport::DirectColourFlag);
+    HueTable white;
+    white.id = 6;
+    rgbw.hueTables.push_back(white);
+    const quint32 model = addModel(rgbw);
+    const quint32 f = addFixture(model);
+    Lkel level;
+    level.setElementIndex(quint16(element(f)));
+    level.setParameterIndex(1);
+    level.setTarget(77);
+    provider->look->addEntry(level);
+    Editor& editor = start();
+    selectAndTell(editor, {element(f)});
+    ASSERT_EQ(editor.directColourFunctions().at(model).count(6), 1u);
+    ASSERT_EQ(live(element(f), 1), std::optional<quint16>(77)); // the engine plays the loaded look
+    EXPECT_EQ(editor.editModelFunction(model, 6, 0x10000) & Editor::Values, Editor::Values);
+    EXPECT_TRUE(editor.dmxCache().find(element(f))->directColour);
+    // The live state of the other functions was captured: cyan keeps what the engine played.
+    EXPECT_EQ(state(editor, element(f), 1).level, 77);
+    EXPECT_EQ(state(editor, element(f), 6).level, 255);
+    EXPECT_EQ(live(element(f), 6), std::optional<quint16>(255));
+    // A second edit only rewrites.
+    EXPECT_EQ(editor.editModelFunction(model, 6, 0) & Editor::Values, 0);
+    EXPECT_EQ(state(editor, element(f), 6).level, 0);
+    Editor::ModelValues values;
+    editor.getModelValues(values);
+    EXPECT_EQ(values[model][6], std::set<qint32>{0});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LiveEditor, CapturesReleasesByKindAndSwaps)
+{
+    const quint32 f = addFixture(addModel(model(QStringLiteral("Beam"), {{0, plain()}, {7, plain()}, {22, plain(33)}})));
+    Editor& editor = start();
+    selectAndTell(editor, {element(f)});
+    ASSERT_EQ(live(element(f), 22), std::optional<quint16>(33));
+
+    // Capture fills the unset iris from what the engine outputs, as one more undo step.
+    const int before = editor.sequenceNumber();
+    EXPECT_EQ(editor.captureLiveValues(4) & Editor::Values, Editor::Values);
+    EXPECT_EQ(state(editor, element(f), 22).level, 33);
+    EXPECT_EQ(editor.sequenceNumber(), before + 1);
+    // Nothing left unset: nothing written, no step.
+    modified.clear();
+    EXPECT_EQ(editor.captureLiveValues(4), 0);
+    EXPECT_TRUE(modified.empty());
+
+    // Releasing the intensity kind takes intensity and strobe, not the iris.
+    editor.editFunction(0, at(0, 0x10000));
+    ASSERT_TRUE(state(editor, element(f), 7).hasLevel());
+    editor.releaseKind(0);
+    EXPECT_TRUE(state(editor, element(f), 0).isReleased());
+    EXPECT_TRUE(state(editor, element(f), 7).isReleased());
+    EXPECT_TRUE(state(editor, element(f), 22).hasLevel());
+
+    // Swapping exchanges the current look with another one.
+    Look other;
+    Lkel level;
+    level.setElementIndex(quint16(element(f)));
+    level.setParameterIndex(0);
+    level.setTarget(11);
+    other.addEntry(level);
+    other.setFadeTime(500);
+    std::vector<centisecs> fades;
+    QObject::connect(&editor, &Editor::fadeTimeChanged, [&](centisecs t) { fades.push_back(t); });
+    editor.swapLook(other);
+    EXPECT_EQ(state(editor, element(f), 0).level, 11);
+    EXPECT_EQ(fades, std::vector<centisecs>{500});
+    ASSERT_EQ(other.entries.size(), 1u);
+    EXPECT_EQ(other.entries[0].getParameterIndex(), 22);
+    EXPECT_EQ(live(element(f), 0), std::optional<quint16>(11));
 }
 
 } // namespace
