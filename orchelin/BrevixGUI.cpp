@@ -241,13 +241,20 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
 
 BrevixGUI::~BrevixGUI()
 {
+    // The primary window's close road; its deletion cannot wait for an event loop that may be gone.
+    const QPointer<BrevixWindow> primary = m_primaryWindow;
+    m_destroying = true;
     if (m_primaryWindow)
         closeWindow(m_primaryWindow);
-    // Windows closed just now are deleted later; none may keep a view.
-    for (WindowRecord* r : std::vector<WindowRecord*>(m_windows->records.begin(), m_windows->records.end())) {
+    // Windows whose close was refused go now, the primary window (their parent) last; none may
+    // keep a view.
+    std::vector<WindowRecord*> left(m_windows->records.begin(), m_windows->records.end());
+    std::stable_partition(left.begin(), left.end(), [this](const WindowRecord* r) { return r->window != m_primaryWindow; });
+    for (WindowRecord* r : left) {
         detachMode(*r);
         removeRecord(r, true);
     }
+    delete primary.data();
     m_windows.reset();
     for (ToolWindow* tool : {m_audioViewer.data(), m_controllerLogViewer.data(), m_outputViewer.data(),
                              static_cast<ToolWindow*>(m_rdmDiscovery.data()), m_timecodeViewer.data()})
@@ -936,7 +943,7 @@ bool BrevixGUI::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     NimbetApp* app = nimbet();
     if (r->window == m_primaryWindow) {
-        if (m_windows->records.size() > 1 && NimbetApp::isInteractive()) {
+        if (m_windows->records.size() > 1 && NimbetApp::isInteractive() && !m_destroying) {
             QMessageBox box(QMessageBox::Question, tr("Exit Orchelin"),
                             tr("Closing the primary window will exit the application."), QMessageBox::Cancel,
                             r->window);

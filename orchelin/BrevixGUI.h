@@ -227,6 +227,8 @@ private:
     bool m_projectOpen = false;
     bool m_closingForProjectClose = false;
     bool m_exiting = false;
+    // Set by the destructor: the windows close without the exit question.
+    bool m_destroying = false;
     QAction* m_cloudLoginAction = nullptr;
     Observer m_observer;
     std::map<QString, QAction*> m_actions;

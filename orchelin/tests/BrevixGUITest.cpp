@@ -8,6 +8,8 @@
 #include "appengine/ArchiveObjectEvent.h"
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/VersionedSettings.h"
+#include "appengine/GuiFeaturesManager.h"
+#include "model/GuiFeatures.h"
 #include "appengine/usage_tracker/tests/UsageTestSupport.h"
 #include "orchelin/BrevixWindow.h"
 #include "orchelin/ViewRouting.h"
@@ -338,6 +340,31 @@ TEST_F(Gui, ActionsFollowTheProjectAndTheMenusHoldTheirEntries)
     EXPECT_TRUE(gui->toolWindow(QStringLiteral("OutputViewer"))->isVisible());
     gui->toolWindow(QStringLiteral("OutputViewer"))->hide();
     EXPECT_FALSE(output->isChecked());
+}
+
+// The DALI tab follows its feature in every window, on the turn of the event loop after the
+// change; the viewer actions follow theirs at once.
+TEST_F(Gui, TabsAndViewerActionsFollowTheFeatures)
+{
+    gui->projectChanged(m_db);
+    ASSERT_NE(popOut(Mode::Timeline), nullptr);
+    EXPECT_FALSE(primary().tabBar->isModeVisible(Mode::Dali));
+    GuiFeatures features;
+    features.setFeatureState(5, GuiFeatures::Enabled);
+    features.setFeatureState(13, GuiFeatures::Enabled);
+    engine.guiFeaturesManager()->recompute(features);
+    EXPECT_TRUE(gui->action(QStringLiteral("audioViewer"))->isVisible());
+    EXPECT_FALSE(primary().tabBar->isModeVisible(Mode::Dali));
+    QCoreApplication::processEvents();
+    for (const BrevixGUI::WindowRecord* r : gui->records())
+        EXPECT_TRUE(r->tabBar->isModeVisible(Mode::Dali)) << qPrintable(r->name);
+    features.setFeatureState(5, GuiFeatures::Disabled);
+    features.setFeatureState(13, GuiFeatures::Disabled);
+    engine.guiFeaturesManager()->recompute(features);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gui->action(QStringLiteral("audioViewer"))->isVisible());
+    for (const BrevixGUI::WindowRecord* r : gui->records())
+        EXPECT_FALSE(r->tabBar->isModeVisible(Mode::Dali)) << qPrintable(r->name);
 }
 
 TEST(ViewRoutingTables, CreatedObjectsAndEditRequests)
