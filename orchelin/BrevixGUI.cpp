@@ -1117,11 +1117,16 @@ void BrevixGUI::updateModeTabs()
 
 // ---- Actions that open dialogs
 
+int BrevixGUI::preferencesPage(ViewMode mode)
+{
+    return mode >= 0 && mode < Mode::Count ? PreferencesPage[mode] : 0;
+}
+
 void BrevixGUI::openPreferences()
 {
     int page = 0;
-    if (const WindowRecord* r = find(QApplication::activeWindow()); r && r->mode >= 0 && r->mode < Mode::Count)
-        page = PreferencesPage[r->mode];
+    if (const WindowRecord* r = find(QApplication::activeWindow()))
+        page = preferencesPage(r->mode);
     NimbetApp::log(QStringLiteral("Preferences: page %1 (the preferences window is not built yet)").arg(page));
 }
 

@@ -176,6 +176,8 @@ public:
     quint32 tabVisibilityMask() const;
     static quint32 tabVisibilityMask(bool dali, bool scene, bool interface);
     bool isExiting() const { return m_exiting; }
+    // The preferences page a window in the mode opens on ("System", 0, for modes without one).
+    static int preferencesPage(ViewMode mode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -367,6 +367,61 @@ TEST_F(Gui, TabsAndViewerActionsFollowTheFeatures)
         EXPECT_FALSE(r->tabBar->isModeVisible(Mode::Dali)) << qPrintable(r->name);
 }
 
+// Closing the primary window closes every other window at once and stores each one's geometry
+// under its name; the viewer windows are hidden.
+TEST_F(Gui, ClosingThePrimaryWindowClosesTheOthersAndStoresTheirGeometry)
+{
+    gui->projectChanged(m_db);
+    BrevixWindow* timeline = popOut(Mode::Timeline);
+    ASSERT_NE(timeline, nullptr);
+    timeline->move(timeline->pos() + QPoint(5, 7));
+    const QPoint placed = timeline->pos();
+    gui->action(QStringLiteral("outputViewer"))->setChecked(true);
+    EXPECT_TRUE(gui->closeWindow(gui->primaryWindow()));
+    EXPECT_TRUE(gui->records().empty());
+    EXPECT_EQ(gui->primaryWindow(), nullptr);
+    EXPECT_FALSE(gui->action(QStringLiteral("outputViewer"))->isChecked());
+    EXPECT_EQ(settings->value(QStringLiteral("Geometry/2/Position")).toPoint(), placed);
+    EXPECT_TRUE(settings->value(QStringLiteral("Geometry/1/Size")).isValid());
+    EXPECT_EQ(gui->freeWindowNames(), QStringList{QStringLiteral("1")});
+    deliverDeferredDeletes();
+}
+
+TEST(GuiGeometry, ThePreferencesOpenOnTheModesPage)
+{
+    EXPECT_EQ(BrevixGUI::preferencesPage(Mode::Patch), 3);
+    EXPECT_EQ(BrevixGUI::preferencesPage(Mode::Trigger), 0);
+    EXPECT_EQ(BrevixGUI::preferencesPage(Mode::Network), 7);
+    EXPECT_EQ(BrevixGUI::preferencesPage(Mode::NoMode), 0);
+}
+
+// A dialog without stored geometry opens at its size hint centred on its parent's screen; a
+// stored place that lies on no screen is moved onto the primary screen.
+TEST(GuiGeometry, RestoringWithoutStoredValuesAndOffScreen)
+{
+    TempDir dir;
+    VersionedSettings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat),
+                               SoftwareVersion::currentVersion().toString());
+    QWidget parent;
+    QWidget dialog(&parent, Qt::Dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* content = new QWidget;
+    content->setFixedSize(300, 200);
+    layout->addWidget(content);
+    restoreWidgetGeometry(settings, &dialog, QStringLiteral("Preferences"), QRect(0, 0, -1, -1));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dialog.size(), dialog.sizeHint());
+    EXPECT_EQ(dialog.geometry().center(), area.center());
+
+    settings.setValue(QStringLiteral("Geometry/Far/Position"), QPoint(-20000, -20000));
+    settings.setValue(QStringLiteral("Geometry/Far/Size"), QSize(200, 100));
+    QWidget far;
+    restoreWidgetGeometry(settings, &far, QStringLiteral("Far"), QRect(0, 0, 100, 100));
+    EXPECT_TRUE(area.intersects(far.geometry()));
+    saveWidgetGeometry(settings, &far, QString());
+    EXPECT_EQ(settings.value(QStringLiteral("Geometry/Size")).toSize(), QSize(200, 100));
+}
+
 TEST(ViewRoutingTables, CreatedObjectsAndEditRequests)
 {
     using ViewRouting::Step;
