@@ -916,6 +916,11 @@ void BrevixApp::handlePreferenceValueChange(quint32 id, const QVariant&)
     } else if (id == BrevixPreferences::Theme) {
         applyResourcePaths();
         applyStyle();
+        if (BrevixGUI* gui = BrevixGUI::instance())
+            gui->applyTheme();
+    } else if (id == BrevixPreferences::ShowPortvaneServiceError) {
+        // The warning option checks again at once (and clears the warning when switched off).
+        checkBridgeService();
     }
 }
 
@@ -1075,6 +1080,8 @@ void BrevixApp::checkBridgeService()
             IssueTracker* issues = m_appEngine ? m_appEngine->issueTracker() : nullptr;
             if (!issues)
                 return;
+            if (raised && issues->bridgeServiceState == 255)
+                log(QStringLiteral("The bridge service %1 is installed but not running").arg(bridgeServiceUnit()));
             issues->bridgeServiceState = raised ? 1 : 255;
             issues->updateAction();
         });
