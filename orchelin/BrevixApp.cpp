@@ -34,7 +34,8 @@
 #include "orchelin/BrevixGUI.h"
 #include "orchelin/BrevixWindow.h"
 #include "orchelin/HelpActions.h"
-#include "appengine/ArchiveObjectEvent.h"
+#include "appengine/PatchCreatedEvent.h"
+#include "object_models/ArchiveObjectEvent.h"
 #include "appengine/issues/IssueTracker.h"
 #include "appengine/BridgeServiceCheck.h"
 #include <QtCore/QSettings>
@@ -354,12 +355,12 @@ bool BrevixApp::event(QEvent* e)
     }
     if (e->type() == FileOpenedEvent::type())
         log(QStringLiteral("File opened: %1").arg(static_cast<FileOpenedEvent*>(e)->path()));
-    if (e->type() == ObjectCreatedEvent::type() || e->type() == ObjectEditRequestEvent::type() ||
+    if (e->type() == ObjectCreatedEvent::eventType() || e->type() == ObjectEditRequestEvent::eventType() ||
         e->type() == PatchCreatedEvent::type()) {
         if (BrevixGUI* gui = BrevixGUI::instance()) {
-            if (e->type() == ObjectCreatedEvent::type())
+            if (e->type() == ObjectCreatedEvent::eventType())
                 gui->onObjectCreated(*static_cast<ArchiveObjectEvent*>(e));
-            else if (e->type() == ObjectEditRequestEvent::type())
+            else if (e->type() == ObjectEditRequestEvent::eventType())
                 gui->onObjectEditRequest(*static_cast<ArchiveObjectEvent*>(e));
             else
                 gui->onPatchCreated(*static_cast<PatchCreatedEvent*>(e));
@@ -916,6 +917,11 @@ void BrevixApp::handlePreferenceValueChange(quint32 id, const QVariant&)
     } else if (id == BrevixPreferences::Theme) {
         applyResourcePaths();
         applyStyle();
+        if (BrevixGUI* gui = BrevixGUI::instance())
+            gui->applyTheme();
+    } else if (id == BrevixPreferences::ShowPortvaneServiceError) {
+        // The warning option checks again at once (and clears the warning when switched off).
+        checkBridgeService();
     }
 }
 
@@ -1075,6 +1081,8 @@ void BrevixApp::checkBridgeService()
             IssueTracker* issues = m_appEngine ? m_appEngine->issueTracker() : nullptr;
             if (!issues)
                 return;
+            if (raised && issues->bridgeServiceState == 255)
+                log(QStringLiteral("The bridge service %1 is installed but not running").arg(bridgeServiceUnit()));
             issues->bridgeServiceState = raised ? 1 : 255;
             issues->updateAction();
         });

@@ -1,7 +1,8 @@
 #include "orchelin/BrevixGUI.h"
 
 #include "appengine/ArchiveCommand.h"
-#include "appengine/ArchiveObjectEvent.h"
+#include "appengine/PatchCreatedEvent.h"
+#include "object_models/ArchiveObjectEvent.h"
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/NimbetApp.h"
 #include "appengine/VersionedSettings.h"
@@ -241,13 +242,20 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
 
 BrevixGUI::~BrevixGUI()
 {
+    // The primary window's close road; its deletion cannot wait for an event loop that may be gone.
+    const QPointer<BrevixWindow> primary = m_primaryWindow;
+    m_destroying = true;
     if (m_primaryWindow)
         closeWindow(m_primaryWindow);
-    // Windows closed just now are deleted later; none may keep a view.
-    for (WindowRecord* r : std::vector<WindowRecord*>(m_windows->records.begin(), m_windows->records.end())) {
+    // Windows whose close was refused go now, the primary window (their parent) last; none may
+    // keep a view.
+    std::vector<WindowRecord*> left(m_windows->records.begin(), m_windows->records.end());
+    std::stable_partition(left.begin(), left.end(), [this](const WindowRecord* r) { return r->window != m_primaryWindow; });
+    for (WindowRecord* r : left) {
         detachMode(*r);
         removeRecord(r, true);
     }
+    delete primary.data();
     m_windows.reset();
     for (ToolWindow* tool : {m_audioViewer.data(), m_controllerLogViewer.data(), m_outputViewer.data(),
                              static_cast<ToolWindow*>(m_rdmDiscovery.data()), m_timecodeViewer.data()})
@@ -936,7 +944,7 @@ bool BrevixGUI::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     NimbetApp* app = nimbet();
     if (r->window == m_primaryWindow) {
-        if (m_windows->records.size() > 1 && NimbetApp::isInteractive()) {
+        if (m_windows->records.size() > 1 && NimbetApp::isInteractive() && !m_destroying) {
             QMessageBox box(QMessageBox::Question, tr("Exit Orchelin"),
                             tr("Closing the primary window will exit the application."), QMessageBox::Cancel,
                             r->window);
@@ -1110,11 +1118,16 @@ void BrevixGUI::updateModeTabs()
 
 // ---- Actions that open dialogs
 
+int BrevixGUI::preferencesPage(ViewMode mode)
+{
+    return mode >= 0 && mode < Mode::Count ? PreferencesPage[mode] : 0;
+}
+
 void BrevixGUI::openPreferences()
 {
     int page = 0;
-    if (const WindowRecord* r = find(QApplication::activeWindow()); r && r->mode >= 0 && r->mode < Mode::Count)
-        page = PreferencesPage[r->mode];
+    if (const WindowRecord* r = find(QApplication::activeWindow()))
+        page = preferencesPage(r->mode);
     NimbetApp::log(QStringLiteral("Preferences: page %1 (the preferences window is not built yet)").arg(page));
 }
 
@@ -1155,8 +1168,9 @@ void BrevixGUI::onObjectCreated(const ArchiveObjectEvent& event)
             showMode(step.mode);
             break;
         case ViewRouting::Step::ShowPatchForZek:
-            if (!event.objectIds().empty()) {
-                const Archive::ConstObjectPtr<> object = Archive::getObject(Universe::ArrayId, *event.objectIds().begin());
+            if (event.objectIds().any()) {
+                const Archive::ConstObjectPtr<> object =
+                    Archive::getObject(Universe::ArrayId, quint32(event.objectIds().find_first()));
                 const auto* universe = dynamic_cast<const Universe*>(object.get());
                 if (universe && universe->getKey().type == Patch::ProtocolZekDmx)
                     showMode(Mode::Patch);
@@ -1178,7 +1192,10 @@ void BrevixGUI::onObjectCreated(const ArchiveObjectEvent& event)
 
 void BrevixGUI::onObjectEditRequest(const ArchiveObjectEvent& event)
 {
-    for (const ViewRouting::Step& step : ViewRouting::editRequest(event.arrayId(), event.singleIndex())) {
+    // The routing reads -1 for "none or several objects".
+    const qint64 single =
+        event.singleIndex() == ArchiveObjectEvent::NoObject ? -1 : qint64(event.singleIndex());
+    for (const ViewRouting::Step& step : ViewRouting::editRequest(event.arrayId(), single)) {
         switch (step.kind) {
         case ViewRouting::Step::ShowMode:
             showMode(step.mode);
@@ -1187,7 +1204,7 @@ void BrevixGUI::onObjectEditRequest(const ArchiveObjectEvent& event)
             tell(step.target, "editRequest", event.arrayId(), [&event](ModeView& v) { v.editObjects(event); });
             break;
         case ViewRouting::Step::FontEditor: {
-            observe(step.target, "fontEditor", event.singleIndex());
+            observe(step.target, "fontEditor", single);
             if (!NimbetApp::isInteractive())
                 break;
             QDialog dialog(activeWindowOrPrimary());

@@ -176,6 +176,8 @@ public:
     quint32 tabVisibilityMask() const;
     static quint32 tabVisibilityMask(bool dali, bool scene, bool interface);
     bool isExiting() const { return m_exiting; }
+    // The preferences page a window in the mode opens on ("System", 0, for modes without one).
+    static int preferencesPage(ViewMode mode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -227,6 +229,8 @@ private:
     bool m_projectOpen = false;
     bool m_closingForProjectClose = false;
     bool m_exiting = false;
+    // Set by the destructor: the windows close without the exit question.
+    bool m_destroying = false;
     QAction* m_cloudLoginAction = nullptr;
     Observer m_observer;
     std::map<QString, QAction*> m_actions;

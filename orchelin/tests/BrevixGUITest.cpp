@@ -5,9 +5,11 @@
 
 #include "orchelin/BrevixGUI.h"
 
-#include "appengine/ArchiveObjectEvent.h"
+#include "object_models/ArchiveObjectEvent.h"
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/VersionedSettings.h"
+#include "appengine/GuiFeaturesManager.h"
+#include "model/GuiFeatures.h"
 #include "appengine/usage_tracker/tests/UsageTestSupport.h"
 #include "orchelin/BrevixWindow.h"
 #include "orchelin/ViewRouting.h"
@@ -290,28 +292,28 @@ TEST_F(Gui, ChangesReachTheirViewsInOrder)
 
     // An edit request for a project-level object other than 0, or for several, does nothing.
     told.clear();
-    gui->onObjectEditRequest(ObjectEditRequestEvent(0, {1}));
-    gui->onObjectEditRequest(ObjectEditRequestEvent(0, {0, 1}));
+    gui->onObjectEditRequest(ObjectEditRequestEvent(0, 1u));
+    gui->onObjectEditRequest(ObjectEditRequestEvent(0, ArchiveObjectEvent::ObjectIds(2, 0b11ul)));
     EXPECT_TRUE(told.empty());
     // With two windows, the active one switches.
     QApplication::setActiveWindow(gui->primaryWindow());
-    gui->onObjectEditRequest(ObjectEditRequestEvent(0, {0}));
+    gui->onObjectEditRequest(ObjectEditRequestEvent(0, 0u));
     EXPECT_EQ(targets("editRequest"), std::vector<Target>{Target::ProjectView});
     EXPECT_EQ(primary().mode, Mode::Project);
     // A group created while the active window shows a browser reaches that browser; in Trigger
     // mode nobody is told.
     told.clear();
     gui->switchMode(Mode::Layout, gui->primaryWindow());
-    gui->onObjectCreated(ObjectCreatedEvent(5, {2}));
+    gui->onObjectCreated(ObjectCreatedEvent(5, 2u));
     EXPECT_EQ(targets("objectCreated"), std::vector<Target>{Target::ActiveBrowser});
     told.clear();
     gui->switchMode(Mode::Trigger, gui->primaryWindow());
-    gui->onObjectCreated(ObjectCreatedEvent(5, {2}));
+    gui->onObjectCreated(ObjectCreatedEvent(5, 2u));
     EXPECT_TRUE(told.empty());
 
     // A trigger edit request brings Trigger forward in the only window that can show it.
     told.clear();
-    gui->onObjectEditRequest(ObjectEditRequestEvent(16, {3}));
+    gui->onObjectEditRequest(ObjectEditRequestEvent(16, 3u));
     EXPECT_EQ(targets("editRequest"), std::vector<Target>{Target::TriggerView});
 }
 
@@ -338,6 +340,86 @@ TEST_F(Gui, ActionsFollowTheProjectAndTheMenusHoldTheirEntries)
     EXPECT_TRUE(gui->toolWindow(QStringLiteral("OutputViewer"))->isVisible());
     gui->toolWindow(QStringLiteral("OutputViewer"))->hide();
     EXPECT_FALSE(output->isChecked());
+}
+
+// The DALI tab follows its feature in every window, on the turn of the event loop after the
+// change; the viewer actions follow theirs at once.
+TEST_F(Gui, TabsAndViewerActionsFollowTheFeatures)
+{
+    gui->projectChanged(m_db);
+    ASSERT_NE(popOut(Mode::Timeline), nullptr);
+    EXPECT_FALSE(primary().tabBar->isModeVisible(Mode::Dali));
+    GuiFeatures features;
+    features.setFeatureState(5, GuiFeatures::Enabled);
+    features.setFeatureState(13, GuiFeatures::Enabled);
+    engine.guiFeaturesManager()->recompute(features);
+    EXPECT_TRUE(gui->action(QStringLiteral("audioViewer"))->isVisible());
+    EXPECT_FALSE(primary().tabBar->isModeVisible(Mode::Dali));
+    QCoreApplication::processEvents();
+    for (const BrevixGUI::WindowRecord* r : gui->records())
+        EXPECT_TRUE(r->tabBar->isModeVisible(Mode::Dali)) << qPrintable(r->name);
+    features.setFeatureState(5, GuiFeatures::Disabled);
+    features.setFeatureState(13, GuiFeatures::Disabled);
+    engine.guiFeaturesManager()->recompute(features);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gui->action(QStringLiteral("audioViewer"))->isVisible());
+    for (const BrevixGUI::WindowRecord* r : gui->records())
+        EXPECT_FALSE(r->tabBar->isModeVisible(Mode::Dali)) << qPrintable(r->name);
+}
+
+// Closing the primary window closes every other window at once and stores each one's geometry
+// under its name; the viewer windows are hidden.
+TEST_F(Gui, ClosingThePrimaryWindowClosesTheOthersAndStoresTheirGeometry)
+{
+    gui->projectChanged(m_db);
+    BrevixWindow* timeline = popOut(Mode::Timeline);
+    ASSERT_NE(timeline, nullptr);
+    timeline->move(timeline->pos() + QPoint(5, 7));
+    const QPoint placed = timeline->pos();
+    gui->action(QStringLiteral("outputViewer"))->setChecked(true);
+    EXPECT_TRUE(gui->closeWindow(gui->primaryWindow()));
+    EXPECT_TRUE(gui->records().empty());
+    EXPECT_EQ(gui->primaryWindow(), nullptr);
+    EXPECT_FALSE(gui->action(QStringLiteral("outputViewer"))->isChecked());
+    EXPECT_EQ(settings->value(QStringLiteral("Geometry/2/Position")).toPoint(), placed);
+    EXPECT_TRUE(settings->value(QStringLiteral("Geometry/1/Size")).isValid());
+    EXPECT_EQ(gui->freeWindowNames(), QStringList{QStringLiteral("1")});
+    deliverDeferredDeletes();
+}
+
+TEST(GuiGeometry, ThePreferencesOpenOnTheModesPage)
+{
+    EXPECT_EQ(BrevixGUI::preferencesPage(Mode::Patch), 3);
+    EXPECT_EQ(BrevixGUI::preferencesPage(Mode::Trigger), 0);
+    EXPECT_EQ(BrevixGUI::preferencesPage(Mode::Network), 7);
+    EXPECT_EQ(BrevixGUI::preferencesPage(Mode::NoMode), 0);
+}
+
+// A dialog without stored geometry opens at its size hint centred on its parent's screen; a
+// stored place that lies on no screen is moved onto the primary screen.
+TEST(GuiGeometry, RestoringWithoutStoredValuesAndOffScreen)
+{
+    TempDir dir;
+    VersionedSettings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat),
+                               SoftwareVersion::currentVersion().toString());
+    QWidget parent;
+    QWidget dialog(&parent, Qt::Dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* content = new QWidget;
+    content->setFixedSize(300, 200);
+    layout->addWidget(content);
+    restoreWidgetGeometry(settings, &dialog, QStringLiteral("Preferences"), QRect(0, 0, -1, -1));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dialog.size(), dialog.sizeHint());
+    EXPECT_EQ(dialog.geometry().center(), area.center());
+
+    settings.setValue(QStringLiteral("Geometry/Far/Position"), QPoint(-20000, -20000));
+    settings.setValue(QStringLiteral("Geometry/Far/Size"), QSize(200, 100));
+    QWidget far;
+    restoreWidgetGeometry(settings, &far, QStringLiteral("Far"), QRect(0, 0, 100, 100));
+    EXPECT_TRUE(area.intersects(far.geometry()));
+    saveWidgetGeometry(settings, &far, QString());
+    EXPECT_EQ(settings.value(QStringLiteral("Geometry/Size")).toSize(), QSize(200, 100));
 }
 
 TEST(ViewRoutingTables, CreatedObjectsAndEditRequests)
