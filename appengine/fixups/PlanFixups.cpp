@@ -413,6 +413,20 @@ void savedViewStates(LoadFixupContext& c)
                 std::erase(timelines->presetFilter, RemovedTimelineRowType);
         }
     }
+
+    // Old wizard settings for new interfaces named pages by id; they keep their texts and start
+    // again from one default page.
+    if (c.below(268)) {
+        const auto interfaces = lookup<InterfaceManagerState>(ViewStateIndex::ArrayId, ViewStateIndex::InterfaceManager, c);
+        if (interfaces && !interfaces->newInterfaceData().idSet.empty()) {
+            Archive::ObjectPtr holder;
+            if (auto* state = edit<InterfaceManagerState>(ViewStateIndex::ArrayId, ViewStateIndex::InterfaceManager, c, holder)) {
+                NewInterfaceData& data = state->newInterfaceData();
+                data.pages.assign(1, NewInterfacePageData());
+                data.idSet.clear();
+            }
+        }
+    }
 }
 
 // ---- Step 28: pixture containers of the oldest versions

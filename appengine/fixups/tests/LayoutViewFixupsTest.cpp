@@ -183,3 +183,34 @@ TEST_F(LayoutViewFixupsTest, QmzDviLayoutsGetACompositionOfTheirSizeCappedBelow8
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayoutViewFixupsTest, OldNewInterfaceSettingsStartFromOneDefaultPageBelow268)
+{
+    for (const quint16 version : {quint16(267), quint16(268)}) {
+        {
+            Archive::EditTransaction t(m_db);
+            if (const auto old = Archive::getObjectInContext(ViewStateIndex::ArrayId, ViewStateIndex::InterfaceManager, m_db))
+                Archive::removeObject(ViewStateIndex::ArrayId, old, m_db);
+            t.commit();
+        }
+        auto* state = new InterfaceManagerState();
+        NewInterfaceData& data = state->newInterfaceData();
+        data.name = QStringLiteral("Lobby");
+        data.pages.resize(3);
+        data.pages[1].name = QStringLiteral("Second");
+        data.idSet = {4, 5};
+        add(ViewStateIndex::ArrayId, state, ViewStateIndex::InterfaceManager);
+
+        open(version);
+
+        const NewInterfaceData& now =
+            get<InterfaceManagerState>(ViewStateIndex::ArrayId, ViewStateIndex::InterfaceManager)->newInterfaceData();
+        EXPECT_EQ(now.name, QStringLiteral("Lobby")) << version;
+        EXPECT_EQ(now.pages.size(), version < 268 ? 1u : 3u) << version;
+        EXPECT_EQ(now.idSet.empty(), version < 268) << version;
+    }
+}
+
+} // namespace
