@@ -61,7 +61,7 @@ const std::vector<LoadFixupStep>& loadFixupSteps()
         {23, "project properties", &projectPropertiesUpgrade},
         {24, "changed colour fixture types", &changedColourFixtureTypes},
         {25, "default groups and model groups", &defaultGroupsAndModelGroups},
-        {26, "scene function flags", nullptr},
+        {26, "scene function flags", &sceneFunctionFlags},
         {27, "old scene data", &oldSceneData},
         {28, "pixture containers", &pixtureContainers},
         {29, "saved view states", &savedViewStates},

@@ -148,6 +148,7 @@ void dviLayoutCompositions(LoadFixupContext& c);      // 35
 // The show-content steps.
 void fixtureSubUnitKeys(LoadFixupContext& c);         // 33
 void timelineElementRows(LoadFixupContext& c);        // 34
+void sceneFunctionFlags(LoadFixupContext& c);         // 26
 void oldSceneData(LoadFixupContext& c);               // 27
 void triggerNumbersAndOwners(LoadFixupContext& c);    // 39
 void triggerActionRepairs(LoadFixupContext& c);       // 40
