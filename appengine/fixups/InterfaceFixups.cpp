@@ -18,6 +18,7 @@
 #include "util/ThemeUtils.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -94,7 +95,7 @@ bool fitOldSplashImage(ThemeImageSourceLookup& image, const LoadFixupContext& c)
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return false;
-    image.setPath(image.path);
+    image.md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
     return true;
 }
 
