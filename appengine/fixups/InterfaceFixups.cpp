@@ -8,7 +8,9 @@
 #include "interface/InterfaceConfiguration.h"
 #include "interface/InterfacePage.h"
 #include "interface/InterfaceTheme.h"
+#include "model/Composition.h"
 #include "model/LegacyStreamedData.h"
+#include "programming/Trigger.h"
 #include "programming/BitmapFonts.h"
 #include "programming/CustomPreset.h"
 #include "programming/FontData.h"
@@ -16,6 +18,7 @@
 #include "util/ThemeUtils.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -25,6 +28,7 @@
 #include <QtGui/QImageReader>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace LoadFixupSteps {
@@ -91,13 +95,86 @@ bool fitOldSplashImage(ThemeImageSourceLookup& image, const LoadFixupContext& c)
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return false;
-    image.setPath(image.path);
+    image.md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
     return true;
 }
 
 } // namespace
 
 // ---- Step 30: touch interface pages and the page links of old actions
+
+void touchInterfacePages(LoadFixupContext& c)
+{
+    // A page belongs to the first configuration that lists it; other configurations lose it.
+    if (c.below(54) || (c.version >= 60 && c.version <= 62)) {
+        std::set<quint32> owned;
+        for (const quint32 id : idsOf(InterfaceConfigurationArrayId, c)) {
+            const auto current = lookup<InterfaceConfiguration>(InterfaceConfigurationArrayId, id, c);
+            if (!current)
+                continue;
+            std::vector<quint32> foreign;
+            for (const quint32 page : current->getPageIds())
+                if (!owned.insert(page).second)
+                    foreign.push_back(page);
+            if (foreign.empty())
+                continue;
+            Archive::ObjectPtr holder;
+            if (auto* configuration = edit<InterfaceConfiguration>(InterfaceConfigurationArrayId, id, c, holder))
+                for (const quint32 page : foreign)
+                    configuration->removePage(page);
+        }
+    }
+    if (c.below(14)) {
+        for (auto configurations = iterate<InterfaceConfiguration>(InterfaceConfigurationArrayId, c); configurations.next();) {
+            qint32 number = 1;
+            for (const quint32 pageId : configurations.current()->getPageIds()) {
+                const auto page = lookup<InterfacePage>(InterfacePageArrayId, pageId, c);
+                if (!page)
+                    continue;
+                if (page->getUserNumber() != number) {
+                    Archive::ObjectPtr holder;
+                    if (InterfacePage* edited = edit<InterfacePage>(InterfacePageArrayId, pageId, c, holder))
+                        edited->setUserNumber(number);
+                }
+                ++number;
+            }
+        }
+    }
+    if (!c.legacy)
+        return;
+    // Old actions named their page, or (from 59 to 83) their composition, by object; they now
+    // name it by number.
+    constexpr quint32 CompositionArray = 36;
+    for (const auto& [actionId, pageId] : c.legacy->actionPageReferences) {
+        const auto action = lookup<TriggerAction>(TriggerAction::ArrayId, actionId, c);
+        const auto page = lookup<InterfacePage>(InterfacePageArrayId, pageId, c);
+        if (!action || !page || action->actionData().parameters.device.page == quint16(page->getUserNumber()))
+            continue;
+        Archive::ObjectPtr holder;
+        if (TriggerAction* edited = edit<TriggerAction>(TriggerAction::ArrayId, actionId, c, holder)) {
+            TriggerActionData data = edited->actionData();
+            data.parameters.device.page = quint16(page->getUserNumber());
+            edited->setActionData(data);
+        }
+    }
+    if (c.version < 59 || c.version > 83)
+        return;
+    for (const auto& [actionId, compositionId] : c.legacy->actionContentTargetReferences) {
+        const auto action = lookup<TriggerAction>(TriggerAction::ArrayId, actionId, c);
+        const auto composition = lookup<Composition>(CompositionArray, compositionId, c);
+        if (!action || !composition)
+            continue;
+        const quint16 number = quint16(composition->userId().getUserNumber());
+        if (action->actionData().parameters.contentTarget.number == number)
+            continue;
+        Archive::ObjectPtr holder;
+        if (TriggerAction* edited = edit<TriggerAction>(TriggerAction::ArrayId, actionId, c, holder)) {
+            TriggerActionData data = edited->actionData();
+            data.parameters.contentTarget.number = number;
+            edited->setActionData(data);
+        }
+    }
+}
 
 // ---- Step 31: interface themes
 

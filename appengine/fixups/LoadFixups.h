@@ -143,10 +143,12 @@ void pixelMatrixItems(LoadFixupContext& c);           // 18
 void pixelMatrixElementLists(LoadFixupContext& c);    // 21
 void pixtureContainers(LoadFixupContext& c);          // 28
 void savedViewStates(LoadFixupContext& c);            // 29
+void dviLayoutCompositions(LoadFixupContext& c);      // 35
 
 // The show-content steps.
 void fixtureSubUnitKeys(LoadFixupContext& c);         // 33
 void timelineElementRows(LoadFixupContext& c);        // 34
+void sceneFunctionFlags(LoadFixupContext& c);         // 26
 void oldSceneData(LoadFixupContext& c);               // 27
 void triggerNumbersAndOwners(LoadFixupContext& c);    // 39
 void triggerActionRepairs(LoadFixupContext& c);       // 40
@@ -155,6 +157,7 @@ void compositionContentTargets(LoadFixupContext& c);  // 38
 void guiFeatureStates(LoadFixupContext& c);           // 41
 
 // The interface, font and custom-preset steps.
+void touchInterfacePages(LoadFixupContext& c);        // 30
 void interfaceThemes(LoadFixupContext& c);            // 31
 void interfaceDefaultFonts(LoadFixupContext& c);      // 32
 void dynamicTextFonts(LoadFixupContext& c);           // 43

@@ -4,6 +4,7 @@
 #include "appengine/fixups/FixupAccess.h"
 #include "appengine/fixups/LoadFixups.h"
 
+#include "model/Composition.h"
 #include "model/Group.h"
 #include "model/InterfaceManagerState.h"
 #include "model/Layout.h"
@@ -412,6 +413,20 @@ void savedViewStates(LoadFixupContext& c)
                 std::erase(timelines->presetFilter, RemovedTimelineRowType);
         }
     }
+
+    // Old wizard settings for new interfaces named pages by id; they keep their texts and start
+    // again from one default page.
+    if (c.below(268)) {
+        const auto interfaces = lookup<InterfaceManagerState>(ViewStateIndex::ArrayId, ViewStateIndex::InterfaceManager, c);
+        if (interfaces && !interfaces->newInterfaceData().idSet.empty()) {
+            Archive::ObjectPtr holder;
+            if (auto* state = edit<InterfaceManagerState>(ViewStateIndex::ArrayId, ViewStateIndex::InterfaceManager, c, holder)) {
+                NewInterfaceData& data = state->newInterfaceData();
+                data.pages.assign(1, NewInterfacePageData());
+                data.idSet.clear();
+            }
+        }
+    }
 }
 
 // ---- Step 28: pixture containers of the oldest versions
@@ -450,6 +465,32 @@ void pixtureContainers(LoadFixupContext& c)
                 pixture.setNumber(quint32(index + 1));
             container->addPixture(qint64(index), pixture, model.get());
         }
+    }
+}
+
+// ---- Step 35: compositions for the DVI layouts of QMZ controllers
+
+void dviLayoutCompositions(LoadFixupContext& c)
+{
+    if (!c.below(82))
+        return;
+    constexpr quint8 Qmz = 4;
+    constexpr quint32 CompositionArray = 36;
+    constexpr quint8 FirstContentTarget = 1;
+    for (auto controllers = iterate<Controller>(Controller::ArrayId, c); controllers.next();) {
+        const Controller& controller = *controllers.current();
+        if (controller.getType() != Qmz || controller.dviLayoutId() == Controller::NoId)
+            continue;
+        const auto layout = lookup<Layout>(LayoutArray, controller.dviLayoutId(), c);
+        if (!layout)
+            continue;
+        const QSize size = layout->properties().size.boundedTo(QSize(1920, 1080));
+        auto* composition = new Composition();
+        composition->setControllerNumber(controllers.currentId());
+        composition->addContentTarget(FirstContentTarget, size, QPointF(0, 0));
+        Archive::ObjectPtr object(composition);
+        Archive::ObjectId id = Archive::INVALID_OBJECT;
+        Archive::addObject(CompositionArray, id, object, c.databaseId);
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include "model/Group.h"
 #include "model/LegacyStreamedData.h"
+#include "fixtures/Function.h"
 #include "model/fixtures/Fixture.h"
+#include "model/fixtures/FixtureElement.h"
 #include "programming/Timeline.h"
 #include "programming/StaticScene.h"
 #include "programming/Cuelist.h"
@@ -390,6 +392,47 @@ void oldSceneData(LoadFixupContext& c)
         if (StaticScene* scene = edit<StaticScene>(StaticScene::ArrayId, sceneId, c, holder))
             for (const auto& [element, entry] : merged)
                 scene->look.setDaliElement(element, entry);
+    }
+}
+
+// ---- Step 26: scene entries of emitter functions
+
+void sceneFunctionFlags(LoadFixupContext& c)
+{
+    if (!c.below(262))
+        return;
+    constexpr quint32 EmitterKind = 128;
+    constexpr quint8 EmitterFlag = 0x10;
+    const auto refersToElement = [](const Lkel& entry) {
+        const quint8 type = entry.getType();
+        return type != LKEL_REFERENCE && type != LKEL_FRAME_REF && type != LKEL_SEQUENCE_REF;
+    };
+    for (const quint32 id : idsOf(StaticScene::ArrayId, c)) {
+        const Archive::ConstObjectPtr<StaticScene> current = lookup<StaticScene>(StaticScene::ArrayId, id, c);
+        if (!current)
+            continue;
+        bool changed = false;
+        Look rebuilt = current->look;
+        rebuilt.entries.clear();
+        for (Lkel entry : current->look.entries) {
+            if (refersToElement(entry)) {
+                if (!lookup<FixtureElement>(FixtureElement::ArrayId, entry.getElementIndex(), c)) {
+                    changed = true; // the entry of a deleted element is dropped
+                    continue;
+                }
+                const auto function = lookup<Function>(Function::ArrayId, entry.getParameterIndex(), c);
+                if (function && (function->kind & EmitterKind) && !(entry.getFlags() & EmitterFlag)) {
+                    entry.setFlags(quint8(entry.getFlags() | EmitterFlag));
+                    changed = true;
+                }
+            }
+            rebuilt.entries.push_back(entry);
+        }
+        if (!changed)
+            continue;
+        Archive::ObjectPtr holder;
+        if (StaticScene* scene = edit<StaticScene>(StaticScene::ArrayId, id, c, holder))
+            scene->look = std::move(rebuilt);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "interface/InterfaceTheme.h"
 #include "programming/CustomPreset.h"
 #include "programming/FontData.h"
+#include "programming/Trigger.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
@@ -202,6 +203,44 @@ TEST_F(InterfaceFixupsTest, CustomPresetsAreCompiledFromTheirSourceInTheSandbox)
     EXPECT_EQ(get<CustomPreset>(CustomPreset::ArrayId, broken)->compiled, "kept");
     EXPECT_EQ(get<CustomPreset>(CustomPreset::ArrayId, binary)->compiled, "kept too");
     EXPECT_EQ(editedObjectsOfAnotherOpen(CurrentStreamVersion), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InterfaceFixupsTest, OldPagesStayWithTheirFirstConfigurationAreNumberedAndNamedByActions)
+{
+    const auto addPage = [&](qint32 number) {
+        auto* page = new InterfacePage();
+        page->setUserNumber(number);
+        return add(InterfacePageArrayId, page);
+    };
+    const quint32 p1 = addPage(7), p2 = addPage(9), p3 = addPage(11);
+    auto* first = new InterfaceConfiguration();
+    first->insertPage(p2, -1);
+    first->insertPage(p1, -1);
+    const quint32 a = add(InterfaceConfigurationArrayId, first);
+    auto* second = new InterfaceConfiguration();
+    second->insertPage(p1, -1);
+    second->insertPage(p3, -1);
+    const quint32 b = add(InterfaceConfigurationArrayId, second);
+    TriggerActionData data;
+    data.setType(TriggerActionData::SetTouchPage);
+    auto* action = new TriggerAction();
+    action->setActionData(data);
+    const quint32 actionId = add(TriggerAction::ArrayId, action);
+    auto legacy = std::make_shared<LegacyStreamedData>();
+    legacy->actionPageReferences[actionId] = p3;
+
+    open(13, legacy);
+
+    EXPECT_EQ(get<InterfaceConfiguration>(InterfaceConfigurationArrayId, a)->getPageIds(), (std::vector<quint32>{p2, p1}));
+    EXPECT_EQ(get<InterfaceConfiguration>(InterfaceConfigurationArrayId, b)->getPageIds(), (std::vector<quint32>{p3}));
+    EXPECT_EQ(get<InterfacePage>(InterfacePageArrayId, p2)->getUserNumber(), 1);
+    EXPECT_EQ(get<InterfacePage>(InterfacePageArrayId, p1)->getUserNumber(), 2);
+    EXPECT_EQ(get<InterfacePage>(InterfacePageArrayId, p3)->getUserNumber(), 1);
+    EXPECT_EQ(get<TriggerAction>(TriggerAction::ArrayId, actionId)->actionData().parameters.device.page, 1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "appengine/fixups/tests/FixupTestSupport.h"
+#include "model/Composition.h"
 #include "model/Group.h"
 #include "model/InterfaceManagerState.h"
 #include "model/Layout.h"
@@ -150,6 +151,66 @@ TEST_F(LayoutViewFixupsTest, TriggerColumnsGetTheirDefaultsWhenEmptyFrom67)
     open(CurrentStreamVersion);
     EXPECT_EQ(get<TriggerViewState>(ViewStateIndex::ArrayId, ViewStateIndex::TriggerView)->columnWidths,
               (std::vector<qint32>{5, 6}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutViewFixupsTest, QmzDviLayoutsGetACompositionOfTheirSizeCappedBelow82)
+{
+    auto* large = new Layout();
+    large->properties().size = QSize(4000, 900);
+    const quint32 layout = add(LayoutArray, large);
+    auto* qmz = new Controller(4);
+    qmz->setDviLayoutId(layout);
+    const quint32 controller = add(Controller::ArrayId, qmz);
+    auto* qmzPlus = new Controller(5);
+    qmzPlus->setDviLayoutId(layout);
+    add(Controller::ArrayId, qmzPlus);
+
+    open(81);
+
+    ASSERT_EQ(Archive::objectCount(36, m_db), 1u);
+    Archive::ObjectIterator<Composition> it(Archive::getArray(36, m_db));
+    ASSERT_TRUE(it.next());
+    EXPECT_EQ(it.current()->getControllerNumber(), controller);
+    ASSERT_EQ(it.current()->contentTargets().size(), 1u);
+    EXPECT_EQ(it.current()->contentTargets().begin()->second.size, QSize(1920, 900));
+
+    open(82);
+    EXPECT_EQ(Archive::objectCount(36, m_db), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutViewFixupsTest, OldNewInterfaceSettingsStartFromOneDefaultPageBelow268)
+{
+    for (const quint16 version : {quint16(267), quint16(268)}) {
+        {
+            Archive::EditTransaction t(m_db);
+            if (const auto old = Archive::getObjectInContext(ViewStateIndex::ArrayId, ViewStateIndex::InterfaceManager, m_db))
+                Archive::removeObject(ViewStateIndex::ArrayId, old, m_db);
+            t.commit();
+        }
+        auto* state = new InterfaceManagerState();
+        NewInterfaceData& data = state->newInterfaceData();
+        data.name = QStringLiteral("Lobby");
+        data.pages.resize(3);
+        data.pages[1].name = QStringLiteral("Second");
+        data.idSet = {4, 5};
+        add(ViewStateIndex::ArrayId, state, ViewStateIndex::InterfaceManager);
+
+        open(version);
+
+        const NewInterfaceData& now =
+            get<InterfaceManagerState>(ViewStateIndex::ArrayId, ViewStateIndex::InterfaceManager)->newInterfaceData();
+        EXPECT_EQ(now.name, QStringLiteral("Lobby")) << version;
+        EXPECT_EQ(now.pages.size(), version < 268 ? 1u : 3u) << version;
+        EXPECT_EQ(now.idSet.empty(), version < 268) << version;
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "appengine/fixups/tests/FixupTestSupport.h"
 #include "model/Composition.h"
 #include "model/GuiFeatures.h"
+#include "fixtures/Function.h"
 #include "model/fixtures/Fixture.h"
+#include "model/fixtures/FixtureElement.h"
 #include "programming/Cuelist.h"
 #include "programming/StaticScene.h"
 #include "programming/Trigger.h"
@@ -202,6 +204,45 @@ TEST_F(TriggerFeatureFixupsTest, SceneAndCueLooksTakeCurrentSubUnitKeysBelow150)
     open(150);
     EXPECT_EQ(get<StaticScene>(StaticScene::ArrayId, lateId)->look.fragments.at(0).element.linkedRows,
               (std::set<FixOrGroupKey>{FixOrGroupKey::fixture(1), stale}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TriggerFeatureFixupsTest, SceneEntriesOfEmitterFunctionsGetTheirFlagAndDeletedElementsGoBelow262)
+{
+    add(Function::ArrayId, new Function(QStringLiteral("White"), 128), 40);
+    add(Function::ArrayId, new Function(QStringLiteral("Red"), 4), 41);
+    auto* fixture = new Fixture();
+    const quint32 fixtureId = add(Fixture::ArrayId, fixture);
+    const quint32 element = add(FixtureElement::ArrayId, new FixtureElement(fixtureId, 0));
+    const auto entry = [](quint32 elementId, quint8 function) {
+        Lkel e;
+        e.setElementIndex(quint16(elementId));
+        e.setParameterIndex(function);
+        e.setFlags(0x01);
+        return e;
+    };
+    const auto makeScene = [&] {
+        auto* scene = new StaticScene();
+        scene->look.addEntry(entry(element, 40));
+        scene->look.addEntry(entry(element, 41));
+        scene->look.addEntry(entry(9999, 40));
+        scene->look.addEntry(Lkel::makeReference(3));
+        return add(StaticScene::ArrayId, scene);
+    };
+    const quint32 old = makeScene();
+    open(261);
+    const quint32 current = makeScene();
+    open(262);
+
+    const auto& entries = get<StaticScene>(StaticScene::ArrayId, old)->look.entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].getFlags(), 0x11);
+    EXPECT_EQ(entries[1].getFlags(), 0x01);
+    EXPECT_EQ(entries[2].getType(), LKEL_REFERENCE);
+    EXPECT_EQ(get<StaticScene>(StaticScene::ArrayId, current)->look.entries.size(), 4u);
 }
 
 } // namespace
