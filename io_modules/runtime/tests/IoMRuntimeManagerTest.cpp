@@ -7,6 +7,8 @@
 #include "io_modules/runtime/IoM.h"
 #include "io_modules/runtime/IoMRuntimeManager.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
+#include "programming/Trigger.h"
+#include "io_modules/runtime/IoMRuntimeModule.h"
 #include "testsupport/TempDir.h"
 
 #include "archive/Transponders.h"
@@ -16,6 +18,8 @@
 #include <QtCore/QUuid>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -39,6 +43,8 @@ protected:
     void TearDown() override
     {
         IoM::shutdown();
+        modules.reset();
+        instances.reset();
         ModelTest::ProjectDatabase::TearDown();
     }
 
@@ -73,6 +79,19 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.data(), qint64(text.size()));
     }
+    // Forwards the project's changes of arrays 40 and 41 to the runtime, as the application does.
+    void watch()
+    {
+        modules = std::make_unique<Archive::ArrayTransponder>(IoModule::ArrayId);
+        instances = std::make_unique<Archive::ArrayTransponder>(IoMInstance::ArrayId);
+        for (auto* watcher : {modules.get(), instances.get()})
+            watcher->callback = [](const Archive::ArrayChangeSignal& signal) { IoM::onArrayChanged(signal); };
+    }
+    void apply()
+    {
+        IoM::applyChanges();
+        IoM::heartbeat();
+    }
     void start()
     {
         ASSERT_TRUE(IoM::initialise(dir.path(), QString(), QString()));
@@ -80,6 +99,8 @@ protected:
     }
 
     TestSupport::TempDir dir;
+    std::unique_ptr<Archive::ArrayTransponder> modules;
+    std::unique_ptr<Archive::ArrayTransponder> instances;
 };
 
 // Scripts that print "@<tag> <handler>" from every lifecycle handler.
@@ -158,6 +179,175 @@ TEST_F(Manager, CompileFailuresLeaveTheObjectUnloadedWithTheTextOfItsApiVersion)
     IoM::heartbeat();
     // Modules Old and New are loaded (their instances are not); Broken is not.
     EXPECT_EQ(marks(log), (std::vector<std::string>{"M2 initialise 0", "M3 initialise 0"})) << log.all();
+}
+
+TEST_F(Manager, EditsReloadWhatChangedInLifecycleOrder)
+{
+    addModule(3, QStringLiteral("Three"), moduleScript("M3"), instanceScript("I"));
+    IoMInstance two;
+    two.setModuleNumber(3);
+    two.userObjectId() = UserObjectId(2, QString());
+    add(IoMInstance::ArrayId, two, 2);
+    watch();
+    start();
+    IoM::initialiseRuntime();
+    IoM::networkUp(true);
+    IoM::heartbeat();
+
+    LogCapture log;
+    {
+        Archive::EditTransaction t;
+        Archive::editObject(IoModule::ArrayId, 3).as<IoModule>()->package().description = QStringLiteral("edited");
+        t.commit();
+    }
+    apply();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"I2 net_down 1", "I2 cleanup 0", "M3 net_down 1", "M3 cleanup 0",
+                                                    "M3 initialise 0", "M3 net_up 1", "I2 initialise 0", "I2 net_up 1"}))
+        << log.all();
+
+    // An instance created and deleted again before the next apply: nothing happens.
+    log.clear();
+    const quint32 brief = addInstance(9, 3);
+    {
+        Archive::EditTransaction t;
+        Archive::removeObject(IoMInstance::ArrayId, Archive::getObject(IoMInstance::ArrayId, brief));
+        t.commit();
+    }
+    apply();
+    EXPECT_TRUE(log.lines().empty()) << log.all();
+
+    // Deleted and created before one apply: one unloaded, one loaded.
+    {
+        Archive::EditTransaction t;
+        Archive::removeObject(IoMInstance::ArrayId, Archive::getObject(IoMInstance::ArrayId, 2));
+        t.commit();
+    }
+    IoMInstance four;
+    four.setModuleNumber(3);
+    four.userObjectId() = UserObjectId(4, QString());
+    add(IoMInstance::ArrayId, four, 4);
+    apply();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"I2 net_down 1", "I2 cleanup 0", "I4 initialise 0", "I4 net_up 1"}))
+        << log.all();
+
+    // Stopped (cleaned up): reloads call no handler but the cleanup of the destroyed object.
+    IoM::cleanupRuntime();
+    IoM::heartbeat();
+    log.clear();
+    {
+        Archive::EditTransaction t;
+        Archive::editObject(IoMInstance::ArrayId, 4).as<IoMInstance>()->setReservedValue(1);
+        t.commit();
+    }
+    apply();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"I4 cleanup 0"})) << log.all();
+    EXPECT_TRUE(log.has("Loading IO module instance: Three 4")) << log.all();
+}
+
+// One module "Bridge" (API 2.8) with trigger, condition and action types and an instance 9.
+class Events : public Manager {
+protected:
+    void addBridge(const std::string& instanceCode, SoftwareVersion api = SoftwareVersion(2, 8, 0))
+    {
+        addModule(1, QStringLiteral("Bridge"), "module.shared_table.count = 0", instanceCode, api);
+        Archive::EditTransaction t;
+        auto module = Archive::editObject(IoModule::ArrayId, 1).as<IoModule>();
+        auto make = [](const char* name, quint8 type) {
+            IoMTriggerConditionActionTemplate templ;
+            templ.name = QString::fromLatin1(name);
+            templ.type = type;
+            return templ;
+        };
+        module->configuration().setTemplates(16, {make("Packet In", IoMTriggerConditionActionTemplate::Trigger)});
+        module->configuration().setTemplates(17, {make("Is Warm", IoMTriggerConditionActionTemplate::Condition)});
+        module->configuration().setTemplates(18, {make("Send", IoMTriggerConditionActionTemplate::Action)});
+        module->setTemplateIndexOfType({16, 7}, 0);
+        module->setTemplateIndexOfType({17, 5}, 0);
+        module->setTemplateIndexOfType({18, 4}, 0);
+        IoMPropertyTemplate port;
+        port.name = QStringLiteral("Port");
+        module->configuration().addInstanceProperty(port);
+        IoMPropertyTemplate host;
+        host.name = QStringLiteral("Host");
+        module->configuration().addInstanceProperty(host);
+        IoMInstanceStatusVariable status;
+        status.setKey(QStringLiteral("state"));
+        module->configuration().addInstanceStatusVariable(status);
+        t.commit();
+        addInstance(9, 1);
+    }
+    quint32 addTrigger(quint32 instance)
+    {
+        TriggerData data;
+        data.setType(TriggerData::IoModule);
+        data.ioModuleRecord()->typeIndex = 7;
+        data.ioModuleRecord()->instanceNumber = instance;
+        Trigger trigger;
+        trigger.setTriggerData(data);
+        return add(Trigger::ArrayId, trigger);
+    }
+    static IoMTriggerData typeData(quint16 type, quint32 instance)
+    {
+        IoMTriggerData data;
+        data.typeIndex = type;
+        data.instanceNumber = instance;
+        return data;
+    }
+};
+
+TEST_F(Events, BroadcastsReachTheInstanceNamedLast)
+{
+    addBridge("instance.broadcast_event = function(t) print('@got ' .. #t .. ' ' .. tostring(t[1])) end");
+    LogCapture log;
+    start();
+    IoM::broadcast({Variant::integer(5), Variant::integer(9)});
+    IoM::broadcast({Variant::integer(5), Variant::string("nine")}); // nobody, no line
+    IoM::broadcast({});
+    IoM::heartbeat();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"got 1 5"})) << log.all();
+    EXPECT_EQ(log.count("Empty broadcast event received"), 1) << log.all();
+}
+
+TEST_F(Events, ConditionsNegateOnlyALoadedInstancesAnswer)
+{
+    addBridge("instance:condition('Is Warm').handler = function() return false end");
+    start();
+    VariantList variables;
+    EXPECT_TRUE(IoM::testCondition(typeData(5, 9), variables, true));
+    EXPECT_FALSE(IoM::testCondition(typeData(5, 9), variables, false));
+    EXPECT_FALSE(IoM::testCondition(typeData(5, IoModuleRecord::NoInstance), variables, true));
+    EXPECT_FALSE(IoM::testCondition(typeData(5, 77), variables, true));
+}
+
+TEST_F(Events, DescriptionsAreAnsweredWhileLoadedAndEmptyAfterCleanup)
+{
+    addBridge("instance:trigger('Packet In').description_handler = function() return 'from the wire' end "
+              "instance:property_object('Port').is_enabled = function() return false end");
+    const quint32 trigger = addTrigger(9);
+    start();
+    const Archive::ObjectKey key{0, Trigger::ArrayId, trigger};
+    EXPECT_EQ(IoM::getTriggerConditionActionDescription(key), QStringLiteral("from the wire"));
+    EXPECT_EQ(IoM::getInstancePropertyFlags(9, QStringLiteral("Port")), IoM::PropertyFlags(IoM::Visible));
+    EXPECT_EQ(IoM::getInstancePropertyFlags(9, QStringLiteral("Host")), IoM::PropertyFlags(IoM::Enabled | IoM::Visible));
+    EXPECT_EQ(IoM::getInstancePropertyFlags(77, QStringLiteral("Port")), IoM::PropertyFlags(IoM::Enabled | IoM::Visible));
+    IoM::initialiseRuntime();
+    IoM::cleanupRuntime();
+    EXPECT_EQ(IoM::getTriggerConditionActionDescription(key), QString());
+}
+
+TEST_F(Events, WithoutARuntimeEveryCallGivesItsDefault)
+{
+    VariantList variables{Variant::integer(1)};
+    EXPECT_FALSE(IoM::isRunning());
+    EXPECT_FALSE(IoM::matchTrigger(9, 1, typeData(7, 9), variables));
+    EXPECT_FALSE(IoM::testCondition(typeData(5, 9), variables, true));
+    EXPECT_EQ(IoM::getTriggerConditionActionDescription({0, 16, 1}), QString());
+    EXPECT_TRUE(IoM::getTriggerConditionActionIssues({0, 16, 1}).isEmpty());
+    EXPECT_EQ(IoM::getModulePropertyFlags(1, QStringLiteral("x")), IoM::PropertyFlags(IoM::Enabled | IoM::Visible));
+    IoM::refresh(5);
+    IoM::broadcast(variables);
+    IoM::applyChanges();
+    EXPECT_EQ(variables.size(), 1u);
 }
 
 } // namespace
