@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 #include <string>
 #include <vector>
@@ -348,6 +349,138 @@ TEST_F(Events, WithoutARuntimeEveryCallGivesItsDefault)
     IoM::broadcast(variables);
     IoM::applyChanges();
     EXPECT_EQ(variables.size(), 1u);
+}
+
+TEST_F(Events, ApiVersionGatesAndStatusVariables)
+{
+    // 2.1.0: time_change works, the status calls do not.
+    addBridge("instance.time_change = function() end "
+              "local ok, e = pcall(function() return instance:get_status('state') end) print('@get ' .. e) "
+              "ok, e = pcall(function() instance:set_status('state', 'x') end) print('@set ' .. e) "
+              "ok, e = pcall(function() return instance:property_object('Port') end) print('@po ' .. e) "
+              "print('@po internal ' .. type(instance:property_object('Port', true)))",
+              SoftwareVersion(2, 1, 0));
+    LogCapture log;
+    start();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"get get_status requires API version 2.2 or newer",
+                                                    "set set_status requires API version 2.2 or newer",
+                                                    "po property_object requires API version 2.5 or newer",
+                                                    "po internal userdata"}))
+        << log.all();
+}
+
+TEST_F(Events, APreReleaseOfTheThresholdIsOlder)
+{
+    addBridge("local ok, e = pcall(function() return instance:get_status('state') end) print('@rc ' .. tostring(e))",
+              SoftwareVersion::fromString(QStringLiteral("2.2.0 RC1")));
+    LogCapture log;
+    start();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"rc get_status requires API version 2.2 or newer"})) << log.all();
+}
+
+TEST_F(Events, StatusKeysStartEmptyAndOnlyDeclaredKeysExist)
+{
+    addBridge("print('@[' .. instance:get_status('state') .. ']') instance:set_status('state', 'warm') "
+              "print('@[' .. instance:get_status('state') .. ']') print('@' .. tostring(instance:get_status('nope'))) "
+              "instance:set_status('nope', 'x')");
+    LogCapture log;
+    start();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"[]", "[warm]", "nil"})) << log.all();
+    EXPECT_TRUE(log.has("instance:get_status called on Bridge 0 with invalid key nope")) << log.all();
+    EXPECT_TRUE(log.has("instance:set_status called on Bridge 0 with invalid key nope")) << log.all();
+}
+
+TEST_F(Events, AnEmptyBroadcastSendsOnlyTheInstanceId)
+{
+    addBridge("instance:broadcast({})");
+    std::vector<TriggerEvent> posted;
+    std::mutex postedMutex;
+    IoM::setTriggerEventPoster([&](TriggerEventPtr event) {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        posted.push_back(*event);
+        return TriggerEventPtr();
+    });
+    start();
+    IoM::setTriggerEventPoster(nullptr);
+    ASSERT_EQ(posted.size(), 1u);
+    const TriggerEvent& event = posted[0];
+    EXPECT_EQ(event.type, 33);
+    EXPECT_EQ(event.source, 0xFFFEu);
+    EXPECT_EQ(event.payloadWord(0), 0xFFFFFFFFu);
+    EXPECT_EQ(event.payloadWord(4), 0xFFFFFFFFu);
+    ASSERT_EQ(event.capturedVariables.size(), 1u);
+    qint32 id = 0;
+    ASSERT_TRUE(event.capturedVariables[0].toInteger(id));
+    EXPECT_EQ(id, 9);
+}
+
+TEST_F(Events, HandlesOfUnloadedObjectsRaiseInsteadOfReachingFreedMemory)
+{
+    // The instance leaves its own handle and one of its types in the module's shared table; the
+    // module's handler uses them after the instance was unloaded.
+    addModule(1, QStringLiteral("Keeper"),
+              "module.cleanup = function() end "
+              "module.net_up = function() "
+              "  local ok, e = pcall(function() return module.shared_table.instance.name end) print('@inst ' .. e:match('%a+ is no longer loaded')) "
+              "  ok, e = pcall(function() return module.shared_table.port.value end) print('@prop ' .. e:match('%a+ is no longer loaded')) "
+              "end",
+              "module.shared_table.instance = instance module.shared_table.port = instance:property_object('Port', true)");
+    {
+        Archive::EditTransaction t;
+        IoMPropertyTemplate port;
+        port.name = QStringLiteral("Port");
+        Archive::editObject(IoModule::ArrayId, 1).as<IoModule>()->configuration().addInstanceProperty(port);
+        t.commit();
+    }
+    addInstance(9, 1);
+    watch();
+    start();
+    {
+        Archive::EditTransaction t;
+        Archive::removeObject(IoMInstance::ArrayId, Archive::getObject(IoMInstance::ArrayId, 9));
+        t.commit();
+    }
+    apply();
+    LogCapture log;
+    IoM::networkUp(true);
+    IoM::heartbeat();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"inst Instance is no longer loaded", "prop Property is no longer loaded"}))
+        << log.all();
+}
+
+TEST_F(Events, RunawayScriptsAreStoppedAndTheRuntimeGoesOn)
+{
+    addBridge("instance.initialise = function() while true do end end "
+              "instance.net_up = function() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 65536) .. i end end "
+              "instance:condition('Is Warm').handler = function() return true end");
+    LogCapture log;
+    start();
+    IoM::initialiseRuntime();
+    IoM::networkUp(true);
+    VariantList variables;
+    EXPECT_TRUE(IoM::testCondition(typeData(5, 9), variables, false));
+    EXPECT_EQ(log.count("Error calling Module initialise handler: "), 1) << log.all();
+    EXPECT_EQ(log.count("Error calling Module net_up handler: "), 1) << log.all();
+}
+
+TEST_F(Events, ARequestMadeOnTheRuntimeThreadIsAnsweredThere)
+{
+    // A manager asked on its own thread (here the test's) answers inline instead of waiting for
+    // an event that only that thread could handle.
+    IoMRuntimeManager manager;
+    addBridge("instance:condition('Is Warm').handler = function() return true end");
+    manager.load(dir.path(), QString(), QString());
+    VariantList variables;
+    EXPECT_TRUE(manager.testCondition(typeData(5, 9), variables, false));
+    EXPECT_EQ(manager.getInstancePropertyFlags(9, QStringLiteral("Port")), IoM::PropertyFlags(IoM::Enabled | IoM::Visible));
+    manager.heartbeat();
+}
+
+TEST(IoMMemoryText, PrintsTrueFigures)
+{
+    EXPECT_EQ(ioMMemoryText(12 * 1024 + 5), QStringLiteral("12.00"));
+    EXPECT_EQ(ioMMemoryText(2 * 1024 + 512), QStringLiteral("2.50"));
+    EXPECT_EQ(ioMMemoryText(1023), QStringLiteral("0.99"));
 }
 
 } // namespace
