@@ -476,6 +476,74 @@ TEST_F(Events, ARequestMadeOnTheRuntimeThreadIsAnsweredThere)
     manager.heartbeat();
 }
 
+TEST_F(Manager, ModuleViewGatesAndMembers)
+{
+    addModule(1, QStringLiteral("Twenty-One"),
+              "module.time_change = function() end module.initialize = function() end "
+              "print('@same ' .. tostring(module.initialise == module.initialize)) "
+              "print('@trigger ' .. tostring(module:trigger('none'))) "
+              "print('@missing ' .. select(2, pcall(function() return module:property('Nope') end)):match('Missing property: .*')) "
+              "print('@po ' .. select(2, pcall(function() return module:property_object('Host') end)):match('property_object.*')) "
+              "print('@host ' .. module:property('Host')) "
+              "local n = module.name",
+              std::string(), SoftwareVersion(2, 1, 0));
+    {
+        Archive::EditTransaction t;
+        Archive::editObject(IoModule::ArrayId, 1).as<IoModule>()->setPropertyValue(QStringLiteral("Host"), QStringLiteral("10.0.0.9"));
+        t.commit();
+    }
+    addModule(2, QStringLiteral("Twenty"), "module.time_change = function() end", std::string(), SoftwareVersion(2, 0, 0));
+    addModule(3, QStringLiteral("Current"), "print('@' .. module.name .. ' ' .. module.version .. ' ' .. module.api_version)",
+              std::string(), SoftwareVersion(2, 8, 0));
+    LogCapture log;
+    start();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"same true", "trigger nil", "missing Missing property: Nope",
+                                                    "po property_object requires API version 2.5 or newer",
+                                                    "host 10.0.0.9", "Current 0.0.0 2.8.0"}))
+        << log.all();
+    EXPECT_TRUE(log.has("Error while running module Lua script for IO module Twenty-One [")) << log.all();
+    EXPECT_TRUE(log.has("name requires API version 2.2 or newer]")) << log.all();
+    EXPECT_TRUE(log.has("Error while running module Lua script for IO module Twenty [")) << log.all();
+    EXPECT_TRUE(log.has("time_change requires API version 2.1 or newer]")) << log.all();
+    // The manager's own flag request works for every API version.
+    EXPECT_EQ(IoM::getModulePropertyFlags(1, QStringLiteral("Host")), IoM::PropertyFlags(IoM::Enabled | IoM::Visible));
+}
+
+TEST_F(Manager, MailObjectsSendNothingAndKeepTheirReplyHandler)
+{
+    addModule(1, QStringLiteral("Mail"),
+              "local m = Mailgun.new('example.org', 'key-secret') local f = function() end "
+              "m.reply_handler = f print('@kept ' .. tostring(m.reply_handler == f)) "
+              "print('@sent ' .. select('#', m:send_mail('a', 'b', 'c', 'd', f))) "
+              "m.reply_handler = nil print('@cleared ' .. tostring(m.reply_handler)) "
+              "print('@http ' .. tostring(http.del({}, f)) .. ' ' .. tostring(http.delete({}, f)))",
+              std::string());
+    LogCapture log;
+    start();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"kept true", "sent 0", "cleared nil", "http nil nil"})) << log.all();
+    EXPECT_FALSE(log.has("key-secret")) << log.all();
+}
+
+TEST_F(Manager, TlsCertificateComesOnlyFromInsideTheProjectFolder)
+{
+    TestSupport::TempDir project;
+    TestSupport::TempDir outside;
+    const QString builtIn = QStringLiteral(":/certificates/server.pem");
+    LogCapture log;
+    EXPECT_EQ(IoM::tlsCertificateFile(project.path()), builtIn);
+    // A link that leads out of the project folder is not the project's certificate.
+    write(outside.path() + QStringLiteral("/certificate.pem"), "-----BEGIN CERTIFICATE-----");
+    QDir().mkpath(project.path() + QStringLiteral("/custom_certificate"));
+    ASSERT_TRUE(QFile::link(outside.path() + QStringLiteral("/certificate.pem"),
+                            project.path() + QStringLiteral("/custom_certificate/certificate.pem")));
+    EXPECT_EQ(IoM::tlsCertificateFile(project.path()), builtIn);
+    QFile::remove(project.path() + QStringLiteral("/custom_certificate/certificate.pem"));
+    write(project.path() + QStringLiteral("/custom_certificate/certificate.pem"), "-----BEGIN CERTIFICATE-----");
+    EXPECT_TRUE(IoM::tlsCertificateFile(project.path()).endsWith(QStringLiteral("/custom_certificate/certificate.pem")));
+    EXPECT_LE(log.count("built-in TLS certificate"), 1) << log.all();
+    EXPECT_FALSE(log.has("BEGIN CERTIFICATE")) << log.all();
+}
+
 TEST(IoMMemoryText, PrintsTrueFigures)
 {
     EXPECT_EQ(ioMMemoryText(12 * 1024 + 5), QStringLiteral("12.00"));
