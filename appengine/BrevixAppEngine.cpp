@@ -1,4 +1,5 @@
 #include "appengine/BrevixAppEngine.h"
+#include "appengine/IoModuleRuntimeHooks.h"
 
 #include "appengine/ControllerUniverseData.h"
 #include "appengine/DiscoveredKinetPowerSupplies.h"
@@ -95,6 +96,8 @@ void BrevixAppEngine::initialise(const Environment& environment, const QString& 
     //    editor and the scene editor are empty slots.
     m_guiFeaturesManager.reset(new GuiFeaturesManager());
     m_simulationController.reset(new SimulationController(*m_guiFeaturesManager.get()));
+    m_simulationController->setIoModuleRuntime(
+        std::make_shared<SimulationController::IoModuleRuntime>(ioModuleSimulationNotices()));
     // 5.
     m_ioModuleLibrary.reset(new IoModuleLibrary(environment.systemIoModuleFolder,
                                                 userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/IO Modules"),

@@ -544,6 +544,20 @@ TEST_F(Manager, TlsCertificateComesOnlyFromInsideTheProjectFolder)
     EXPECT_FALSE(log.has("BEGIN CERTIFICATE")) << log.all();
 }
 
+TEST_F(Events, OldApiInstancesAreTheirModuleNewOnesGetBoth)
+{
+    addModule(1, QStringLiteral("Old"), "module.shared_table.word = 'shared'",
+              "print('@old ' .. tostring(instance) .. ' ' .. module.name)", SoftwareVersion(1, 9, 0));
+    addInstance(4, 1);
+    addModule(2, QStringLiteral("New"), "module.shared_table.word = 'shared'",
+              "print('@new ' .. instance.name .. ' ' .. module.shared_table.word .. ' ' .. tostring(module.initialise))",
+              SoftwareVersion(2, 0, 0));
+    addInstance(5, 2);
+    LogCapture log;
+    start();
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"old nil Old 0", "new New 0 shared nil"})) << log.all();
+}
+
 TEST(IoMMemoryText, PrintsTrueFigures)
 {
     EXPECT_EQ(ioMMemoryText(12 * 1024 + 5), QStringLiteral("12.00"));
