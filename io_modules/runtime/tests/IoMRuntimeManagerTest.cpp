@@ -7,6 +7,7 @@
 #include "io_modules/runtime/IoM.h"
 #include "io_modules/runtime/IoMRuntimeManager.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
+#include "playback/PlaybackEngine.h"
 #include "programming/Trigger.h"
 #include "io_modules/runtime/IoMRuntimeModule.h"
 #include "testsupport/TempDir.h"
@@ -556,6 +557,20 @@ TEST_F(Events, OldApiInstancesAreTheirModuleNewOnesGetBoth)
     LogCapture log;
     start();
     EXPECT_EQ(marks(log), (std::vector<std::string>{"old nil Old 0", "new New 0 shared nil"})) << log.all();
+}
+
+TEST_F(Manager, EveryEngineStepRefreshesTheRuntimeAndWaits)
+{
+    addModule(1, QStringLiteral("Clock"), "module.shared_table.x = 1", std::string());
+    PlaybackEngine engine;
+    engine.advance(100); // no runtime: the step goes on alone
+    start();
+    engine.advance(5000);
+    // The step returned only after the runtime took the engine's time.
+    EXPECT_EQ(IoM::currentTime(), engine.clock());
+    EXPECT_NE(IoM::currentTime(), 0);
+    IoM::shutdown();
+    engine.advance(6000); // the runtime is gone: no wait, no call
 }
 
 TEST(IoMMemoryText, PrintsTrueFigures)
