@@ -16,6 +16,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 #include <QtCore/QUuid>
 
 #include <gtest/gtest.h>
@@ -571,6 +572,19 @@ TEST_F(Manager, EveryEngineStepRefreshesTheRuntimeAndWaits)
     EXPECT_NE(IoM::currentTime(), 0);
     IoM::shutdown();
     engine.advance(6000); // the runtime is gone: no wait, no call
+}
+
+TEST_F(Manager, RequestsLeftQueuedWhenTheRuntimeEndsReleaseTheirPosters)
+{
+    // A manager whose thread never ran: its requests stay queued until it is destroyed.
+    QThread thread;
+    auto* manager = new IoMRuntimeManager();
+    manager->moveToThread(&thread);
+    auto description = manager->postDescription({0, 16, 1});
+    auto refresh = manager->postRefresh(10);
+    delete manager;
+    EXPECT_THROW(description.get(), std::future_error);
+    EXPECT_THROW(refresh.get(), std::future_error);
 }
 
 TEST(IoMMemoryText, PrintsTrueFigures)
