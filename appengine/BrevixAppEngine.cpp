@@ -1,4 +1,5 @@
 #include "appengine/BrevixAppEngine.h"
+#include "appengine/IoModuleRuntimeHooks.h"
 
 #include "appengine/ControllerUniverseData.h"
 #include "appengine/DiscoveredKinetPowerSupplies.h"
@@ -98,6 +99,8 @@ void BrevixAppEngine::initialise(const Environment& environment, const QString& 
     //    editor and the scene editor are empty slots.
     m_guiFeaturesManager.reset(new GuiFeaturesManager());
     m_simulationController.reset(new SimulationController(*m_guiFeaturesManager.get()));
+    m_simulationController->setIoModuleRuntime(
+        std::make_shared<SimulationController::IoModuleRuntime>(ioModuleSimulationNotices()));
     // The scene editor (it makes the live editor); both follow the application selection.
     m_sceneEditor = std::make_shared<SceneEditor>(&BrevixSelectionManager::instance(), m_simulationController.get());
     QObject::connect(&BrevixSelectionManager::instance(), &SelectionManager::selectionChanged, m_sceneEditor.get(),

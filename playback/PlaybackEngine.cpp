@@ -23,6 +23,9 @@
 
 namespace {
 
+std::atomic<PlaybackEngine::IoModuleRefresh> g_ioModuleRefresh{nullptr};
+
+
 std::atomic<qint32> g_startCounter{0};
 
 bool startWithCoreThread(Thread& thread, void (*entry)(void*), void* argument)
@@ -451,6 +454,11 @@ void PlaybackEngine::executeCommand(EngineCommand& c)
 
 // ---- One pass
 
+void PlaybackEngine::setIoModuleRefresh(IoModuleRefresh refresh)
+{
+    g_ioModuleRefresh.store(refresh);
+}
+
 void PlaybackEngine::advance(qint64 t)
 {
     for (CompositionElement* element : m_compositionElements)
@@ -466,6 +474,8 @@ void PlaybackEngine::advance(qint64 t)
     const qint64 now = m_clock.load();
     // The time sources first, then the trigger events queued before this step.
     m_timeSources.update();
+    if (IoModuleRefresh refresh = g_ioModuleRefresh.load())
+        refresh(now);
     if (EngineTriggers* triggers = m_triggers.load())
         triggers->engineStep();
     tickGroupFaders(now);

@@ -147,6 +147,10 @@ public:
     // ---- One pass
     // One engine step at tick t (the thread calls it; so may a benchmark while stopped).
     void advance(qint64 t);
+    // The IO module runtime's refresh: run by every step after the time sources and before the
+    // trigger step, with the scaled clock; the step waits for it. None while no runtime runs.
+    using IoModuleRefresh = void (*)(qint64 engineTime);
+    static void setIoModuleRefresh(IoModuleRefresh refresh);
     // Applies the project changes reported since the last pass (takes the engine mutex); nothing
     // while the edit that reported them is still being committed (the hold bit).
     void applyProjectChanges();

@@ -4,13 +4,19 @@
 // manager sets these as it starts, refreshes and stops; until it runs, fires are refused.
 
 #include "io/TriggerEvent.h"
+#include "io_modules/runtime/IoMEvents.h"
 
 #include "archive/ObjectBase.h"
 
+#include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
 #include <functional>
+
+namespace Archive {
+class ArrayChangeSignal;
+}
 
 namespace IoM {
 
@@ -34,5 +40,47 @@ TriggerEventPtr postTriggerEvent(TriggerEventPtr event);
 using TriggerConditionActionChecker = std::function<QStringList(const Archive::ObjectTag& tag)>;
 void setTriggerConditionActionChecker(TriggerConditionActionChecker checker);
 QStringList getTriggerConditionActionIssues(const Archive::ObjectTag& tag);
+
+// ---- The runtime manager's life and the calls other threads make (IoMRuntimeApi.cpp)
+// Without a running manager every call does nothing and answers its default (false, an empty
+// text or list, enabled and visible property flags).
+
+// Starts the "IoM Thread" with a new manager that loads the current project's modules and
+// instances before it handles any event; installs the runtime with the engine's trigger
+// manager and the engine step. False (nothing started) when a manager already runs.
+bool initialise(const QString& ioModulesFolder, const QString& certificateFile, const QString& keyFile);
+// Ends the thread; the manager and every Lua state are destroyed on it. Waits for that.
+void shutdown();
+bool isRunning();
+
+void refresh(qint64 engineTime);
+bool matchTrigger(quint32 instance, quint32 matchId, const IoMTriggerData& data, VariantList& variables);
+bool testCondition(const IoMTriggerData& data, VariantList& variables, bool negate);
+void doAction(const IoMTriggerData& data, const VariantList& variables);
+void clearMatchData(quint32 instance, quint32 matchId, quint16 typeNumber);
+void broadcast(const VariantList& variables);
+void initialiseRuntime();
+void cleanupRuntime();
+void networkUp(bool flag);
+void networkDown(bool flag);
+void applyChanges();
+void heartbeat();
+void onArrayChanged(const Archive::ArrayChangeSignal& signal);
+void setIoModulesFolder(const QString& folder);
+QString getTriggerConditionActionDescription(const Archive::ObjectKey& key);
+// The runtime's own answer; while it runs it is also the checker the calls above ask.
+QStringList runtimeTriggerConditionActionIssues(const Archive::ObjectKey& key);
+PropertyFlags getInstancePropertyFlags(quint32 instance, const QString& name);
+PropertyFlags getModulePropertyFlags(quint32 module, const QString& name);
+void setCloudConnected(bool connected);
+bool isCloudConnected();
+QString tlsCertificate();
+QString tlsPrivateKey();
+
+// The TLS files the runtime's servers use: the project's "custom_certificate/certificate.pem"
+// when it is a file inside the project folder, else the setting "IoModules/TlsCertificate"
+// (by default the built-in ":/certificates/server.pem", with a warning once per process).
+// Neither the certificate nor the key is ever logged.
+QString tlsCertificateFile(const QString& projectFolder);
 
 } // namespace IoM

@@ -8,6 +8,7 @@
 
 #include "io_modules/IoMInstance.h"
 #include "io_modules/IoModule.h"
+#include "io_modules/runtime/IoMLuaHandle.h"
 #include "io_modules/runtime/LuaRef.h"
 
 #include <QtCore/QString>
@@ -22,6 +23,8 @@ public:
     unsigned int objectId() const { return m_objectId; }
     const QString& name() const { return m_name; }
     lua_State* luaState() const { return m_luaState; }
+    // The serial under which Lua holds this property.
+    const IoMLuaHandle& luaHandle() const { return m_luaHandle; }
 
     // The owner's current value as a Lua value; nil when the owner is gone or holds no such name.
     LuaRef getPropertyValue() const;
@@ -41,6 +44,7 @@ private:
     lua_State* m_luaState;
     LuaRef m_isEnabledHandler;
     LuaRef m_isVisibleHandler;
+    IoMLuaHandle m_luaHandle;
 };
 
 extern template class IoMRuntimeProperty<IoModule>;

@@ -4,6 +4,8 @@
 #include "io_modules/runtime/IoMRuntimeProperty.h"
 #include "io_modules/runtime/IoMRuntimePropertyLua.h"
 
+#include "io_modules/runtime/IoMLuaHandle.h"
+
 #include <lua.hpp>
 
 #include <cstring>
@@ -25,7 +27,7 @@ struct PropertyMeta<IoMInstance> {
 template <class T>
 IoMRuntimeProperty<T>* self(lua_State* L)
 {
-    return *static_cast<IoMRuntimeProperty<T>**>(luaL_checkudata(L, 1, PropertyMeta<T>::name));
+    return static_cast<IoMRuntimeProperty<T>*>(checkIoMHandle(L, 1, PropertyMeta<T>::name, "Property"));
 }
 
 template <class T>
@@ -61,14 +63,14 @@ int propertyNewIndex(lua_State* L)
 template <class T>
 void pushView(lua_State* L, IoMRuntimeProperty<T>* property)
 {
-    *static_cast<IoMRuntimeProperty<T>**>(lua_newuserdata(L, sizeof(void*))) = property;
     if (luaL_newmetatable(L, PropertyMeta<T>::name)) {
         lua_pushcfunction(L, &propertyIndex<T>);
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, &propertyNewIndex<T>);
         lua_setfield(L, -2, "__newindex");
     }
-    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    pushIoMHandle(L, property->luaHandle(), property, PropertyMeta<T>::name);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "io/Variant.h"
 #include "io_modules/IoMInstance.h"
 #include "io_modules/IoModule.h"
+#include "io_modules/runtime/IoMLuaHandle.h"
 #include "io_modules/runtime/LuaRef.h"
 #include "model/FreeUserNumbers.h"
 #include "programming/Trigger.h"
@@ -59,6 +60,8 @@ public:
     LuaRef getReadOnlyPropertyTable(unsigned int objectId) const;
     lua_State* getLuaState() const { return m_luaState; }
     unsigned int getObjectId() const { return m_objectId; }
+    // The serial under which Lua holds this type.
+    const IoMLuaHandle& luaHandle() const { return m_luaHandle; }
 
 protected:
     // The name of the type's template, or "#<type number>" when the module or the template is
@@ -70,6 +73,7 @@ protected:
     lua_State* m_luaState;
     unsigned int m_objectId;
     LuaRef m_descriptionHandler;
+    IoMLuaHandle m_luaHandle;
 };
 
 template <class T, unsigned int N>
@@ -165,12 +169,29 @@ private:
     LuaRef m_testHandler;
 };
 
+// A trigger type that the module itself declares: only a description handler; the module's
+// Lua view hands it out through "trigger".
+template <>
+class IoMRuntimeTrigger<IoModule> : public IoMRuntimeTca<Trigger, 40> {
+public:
+    IoMRuntimeTrigger(lua_State* L, unsigned int objectId, quint16 typeNumber)
+        : IoMRuntimeTca<Trigger, 40>(L, objectId), m_typeNumber(typeNumber)
+    {
+    }
+    quint16 typeNumber() const { return m_typeNumber; }
+
+private:
+    quint16 m_typeNumber;
+};
+
 // Pushes a Lua view of the trigger type (borrowed: the runtime keeps the object alive while its
 // script runs): method "fire", fields "test", "description_handler" and "issues_handler".
 void pushIoMRuntimeTrigger(lua_State* L, IoMRuntimeTrigger<IoMInstance>* trigger);
 // Lua views of condition and action types: fields "handler", "description_handler", "issues_handler".
 void pushIoMRuntimeCondition(lua_State* L, IoMRuntimeCondition* condition);
 void pushIoMRuntimeAction(lua_State* L, IoMRuntimeAction* action);
+// The view of a module-level trigger type: field "description_handler".
+void pushIoMRuntimeTrigger(lua_State* L, IoMRuntimeTrigger<IoModule>* trigger);
 
 extern template class IoMRuntimeTcaBase<Trigger, 41>;
 extern template class IoMRuntimeTcaBase<TriggerCondition, 41>;

@@ -1,6 +1,7 @@
 // Lua views of the runtime trigger, condition and action types: a userdata holding a borrowed
 // pointer, whose metatable answers the handler fields and the trigger's "fire".
 #include "io_modules/runtime/IoMRuntimeTca.h"
+#include "io_modules/runtime/IoMLuaHandle.h"
 
 #include <lua.hpp>
 
@@ -12,10 +13,12 @@ constexpr const char* TriggerMeta = "IoMRuntimeTrigger";
 constexpr const char* ConditionMeta = "IoMRuntimeCondition";
 constexpr const char* ActionMeta = "IoMRuntimeAction";
 
+constexpr const char* ModuleTriggerMeta = "IoMRuntimeModuleTrigger";
+
 template <class C>
 C* self(lua_State* L, const char* meta)
 {
-    return *static_cast<C**>(luaL_checkudata(L, 1, meta));
+    return static_cast<C*>(checkIoMHandle(L, 1, meta, "Trigger, condition or action type"));
 }
 
 int triggerFire(lua_State* L)
@@ -131,16 +134,38 @@ int actionNewIndex(lua_State* L)
     return handlerNewIndex<IoMRuntimeAction>(L, ActionMeta, "Action", &IoMRuntimeAction::setDoActionHandler);
 }
 
-void pushView(lua_State* L, void* object, const char* meta, lua_CFunction index, lua_CFunction newIndex)
+int moduleTriggerIndex(lua_State* L)
 {
-    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = object;
+    auto* trigger = self<IoMRuntimeTrigger<IoModule>>(L, ModuleTriggerMeta);
+    const char* key = luaL_checkstring(L, 2);
+    if (std::strcmp(key, "description_handler") == 0)
+        trigger->getDescriptionHandler().push();
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int moduleTriggerNewIndex(lua_State* L)
+{
+    auto* trigger = self<IoMRuntimeTrigger<IoModule>>(L, ModuleTriggerMeta);
+    const char* key = luaL_checkstring(L, 2);
+    if (std::strcmp(key, "description_handler") != 0)
+        return luaL_error(L, "no writable member '%s' in Trigger", key);
+    trigger->setDescriptionHandler(LuaRef::fromStack(L, 3));
+    return 0;
+}
+
+template <class C>
+void pushView(lua_State* L, C* object, const char* meta, lua_CFunction index, lua_CFunction newIndex)
+{
     if (luaL_newmetatable(L, meta)) {
         lua_pushcfunction(L, index);
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, newIndex);
         lua_setfield(L, -2, "__newindex");
     }
-    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    pushIoMHandle(L, object->luaHandle(), object, meta);
 }
 
 } // namespace
@@ -158,4 +183,9 @@ void pushIoMRuntimeCondition(lua_State* L, IoMRuntimeCondition* condition)
 void pushIoMRuntimeAction(lua_State* L, IoMRuntimeAction* action)
 {
     pushView(L, action, ActionMeta, &actionIndex, &actionNewIndex);
+}
+
+void pushIoMRuntimeTrigger(lua_State* L, IoMRuntimeTrigger<IoModule>* trigger)
+{
+    pushView(L, trigger, ModuleTriggerMeta, &moduleTriggerIndex, &moduleTriggerNewIndex);
 }

@@ -1,0 +1,139 @@
+// The IO module runtime manager on its real "IoM Thread": the refresh round trip every engine
+// step waits for, with 20 modules and 200 instances loaded (goal: under 0.5 ms median, 2 ms
+// p99), and a trigger match request with a trivial test handler (goal: under 50 us median,
+// 1,000 a second sustained). The figures are per request, as the posting thread sees them.
+#include "archive/ArchiveAccess.h"
+#include "archive/ArrayTable.h"
+#include "io_modules/IoMInstance.h"
+#include "io_modules/IoModule.h"
+#include "io_modules/runtime/IoM.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Modules = 20;
+constexpr int InstancesPerModule = 10;
+
+struct Fixture {
+    Fixture()
+    {
+        static int argc = 1;
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        Archive::DatabaseConfig c;
+        c.applicationName = QStringLiteral("Orchelin bench");
+        c.binaryFileExtension = QStringLiteral("molt");
+        c.textFileExtension = QStringLiteral("moltt");
+        c.headerFileName = QStringLiteral(".brevix_project");
+        c.streamVersion = CurrentStreamVersion;
+        db = Archive::createDatabase(c, Archive::projectArrayTable());
+        Archive::setCurrentDatabase(db);
+        for (int m = 0; m < Modules; ++m) {
+            auto* module = new IoModule;
+            module->package().uuid = QUuid::createUuid();
+            module->package().name = QStringLiteral("Module %1").arg(m);
+            module->package().ioModuleApiVersion = SoftwareVersion(2, 8, 0);
+            module->package().instanceMain = QStringLiteral("instance.lua");
+            IoMTriggerConditionActionTemplate t;
+            t.name = QStringLiteral("Packet In");
+            t.type = IoMTriggerConditionActionTemplate::Trigger;
+            module->configuration().setTemplates(16, {t});
+            module->setTemplateIndexOfType({16, quint16(m)}, 0);
+            const QString folder = dir.path() + QLatin1Char('/') + module->package().uuid.toString(QUuid::WithBraces);
+            QDir().mkpath(folder);
+            QFile script(folder + QStringLiteral("/instance.lua"));
+            script.open(QIODevice::WriteOnly);
+            script.write("instance:trigger('Packet In').test = function(match, p, v) return true end");
+            script.close();
+            const quint32 moduleId = add(IoModule::ArrayId, module);
+            for (int i = 0; i < InstancesPerModule; ++i) {
+                auto* instance = new IoMInstance;
+                instance->setModuleNumber(moduleId);
+                const quint32 id = add(IoMInstance::ArrayId, instance);
+                if (m == 0 && i == 0)
+                    firstInstance = id;
+            }
+        }
+        IoM::initialise(dir.path(), QString(), QString());
+        IoM::initialiseRuntime();
+        IoM::heartbeat();
+    }
+    ~Fixture()
+    {
+        IoM::shutdown();
+        Archive::deleteDatabase(db);
+        Archive::setCurrentDatabase(-1);
+    }
+    template <class T>
+    quint32 add(quint32 array, T* object)
+    {
+        Archive::EditTransaction t;
+        Archive::ObjectPtr p(object);
+        Archive::ObjectId id = Archive::INVALID_OBJECT;
+        Archive::addObject(array, id, p);
+        t.commit();
+        return id;
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    QTemporaryDir dir;
+    int db = -1;
+    quint32 firstInstance = 0;
+};
+
+// Median and 99th percentile of the per-call times, in microseconds.
+void report(benchmark::State& state, std::vector<double>& micros)
+{
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+void BM_RefreshRoundTrip(benchmark::State& state)
+{
+    Fixture fixture;
+    std::vector<double> micros;
+    qint64 t = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        IoM::refresh(t += 25);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    report(state, micros);
+}
+BENCHMARK(BM_RefreshRoundTrip)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_MatchRequest(benchmark::State& state)
+{
+    Fixture fixture;
+    IoMTriggerData data;
+    data.typeIndex = 0;
+    data.instanceNumber = fixture.firstInstance;
+    std::vector<double> micros;
+    for (auto _ : state) {
+        VariantList variables{Variant::integer(1)};
+        const auto begin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(IoM::matchTrigger(fixture.firstInstance, 1, data, variables));
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    report(state, micros);
+    state.counters["requests_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MatchRequest)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
