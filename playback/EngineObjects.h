@@ -98,6 +98,8 @@ public:
     virtual void reinitialise() {}
     // The pixel index of a pixture, -1 when the element does not map it.
     virtual qint32 pixelIndexOf(qint32 /*pixtureIndex*/) const { return -1; }
+    // The colour area of the output published now (8 bytes a pixel), null before the first.
+    virtual const quint8* currentOutputColours() const { return nullptr; }
 
     // Colours and transitions of content targets (times in engine ticks).
     virtual void setContentTargetColour(qint64 /*time*/, qint32 /*compositionId*/, quint8 /*target*/, qint32 /*red*/,
