@@ -123,4 +123,7 @@ public:
     virtual void update(qint64 /*clock*/) {}
     virtual void setVolume(int /*percent*/) {}
     virtual void setMuted(bool /*muted*/) {}
+    // The playback's audio elements go (removal) or fade out (release), as for the other elements.
+    virtual void removePlayback(const PlaybackBase&) {}
+    virtual void releasePlayback(const PlaybackBase&, qint32 /*time*/, qint32 /*fade*/) {}
 };

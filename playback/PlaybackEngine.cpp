@@ -574,6 +574,8 @@ void PlaybackEngine::dropPlaybackElements(const PlaybackBase& playback)
         element->removePlayback(playback);
     for (CompositionElement* element : m_compositionElements)
         element->removePlayback(playback);
+    for (PlayAudio* player : m_audioPlayers)
+        player->removePlayback(playback);
 }
 
 void PlaybackEngine::removePlaybackFromElements(PlaybackBase& playback)
@@ -582,6 +584,8 @@ void PlaybackEngine::removePlaybackFromElements(PlaybackBase& playback)
         element->removePlayback(playback);
     for (CompositionElement* element : m_compositionElements)
         element->removePlayback(playback);
+    for (PlayAudio* player : m_audioPlayers)
+        player->removePlayback(playback);
     if (PlaybackObserver* o = observer())
         o->playbackRemoved(playback);
 }
@@ -594,6 +598,8 @@ void PlaybackEngine::releasePlaybackInElements(PlaybackBase& playback, qint32 ti
         element->releasePlayback(playback, time, fade);
     for (CompositionElement* element : m_compositionElements)
         element->releasePlayback(playback, time, fade);
+    for (PlayAudio* player : m_audioPlayers)
+        player->releasePlayback(playback, time, fade);
     if (PlaybackObserver* o = observer())
         o->playbackReleased(playback, time, fade);
 }
