@@ -14,7 +14,11 @@ extern "C" {
 struct MediaDecoder::Private {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
-    AVFrame* frame = nullptr;
+    AVFrame* frame = nullptr;  // the frame shown at the last position
+    AVFrame* next = nullptr;   // a frame decoded past the last position, kept for the next call
+    AVFrame* decoded = nullptr;
+    bool hasShown = false;
+    bool hasNext = false;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     int videoStream = -1;
@@ -30,6 +34,9 @@ struct MediaDecoder::Private {
         scaler = nullptr;
         av_packet_free(&packet);
         av_frame_free(&frame);
+        av_frame_free(&next);
+        av_frame_free(&decoded);
+        hasShown = hasNext = false;
         avcodec_free_context(&codec);
         avformat_close_input(&format);
         videoStream = audioStream = -1;
@@ -46,13 +53,14 @@ struct MediaDecoder::Private {
         const qint64 start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
         return av_rescale_q(pts - start, s->time_base, AVRational{1, 1000});
     }
-    // The next decoded video frame into frame; false at the end or on an error.
-    bool nextFrame()
+    // The next decoded video frame into target; false at the end or on an error.
+    bool nextFrame() { return nextFrame(frame); }
+    bool nextFrame(AVFrame* target)
     {
         for (;;) {
-            const int received = avcodec_receive_frame(codec, frame);
+            const int received = avcodec_receive_frame(codec, target);
             if (received == 0) {
-                lastPts = frameMs(frame);
+                lastPts = frameMs(target);
                 return true;
             }
             if (received != AVERROR(EAGAIN) || ended)
@@ -79,6 +87,9 @@ struct MediaDecoder::Private {
         avcodec_flush_buffers(codec);
         ended = false;
         lastPts = -1;
+        hasShown = hasNext = false;
+        av_frame_unref(frame);
+        av_frame_unref(next);
         return true;
     }
     // Converts the current frame into image (width x height, 32-bit).
@@ -135,8 +146,10 @@ bool MediaDecoder::open(const QString& path, void* streamInfo)
         return false;
     }
     d->frame = av_frame_alloc();
+    d->next = av_frame_alloc();
+    d->decoded = av_frame_alloc();
     d->packet = av_packet_alloc();
-    if (!d->frame || !d->packet) {
+    if (!d->frame || !d->next || !d->decoded || !d->packet) {
         d->close();
         return false;
     }
@@ -182,21 +195,29 @@ bool MediaDecoder::decodeAt(qint64 positionMs, Image& image)
     if (!isOpen())
         return false;
     positionMs = std::max<qint64>(0, positionMs);
-    // Forward within a second decodes on; anything else seeks first.
-    if (d->lastPts < 0 || positionMs < d->lastPts || positionMs > d->lastPts + 1000) {
+    const qint64 shownPts = d->hasShown ? d->frameMs(d->frame) : -1;
+    // Forward within a second decodes on from the frame shown; anything else seeks first.
+    if (!d->hasShown || positionMs < shownPts || positionMs > shownPts + 1000) {
         if (!d->seek(positionMs))
             return false;
-    } else if (positionMs == d->lastPts) {
-        return d->convert(image, d->frame->width, d->frame->height, Image::FormatRgb32);
     }
-    bool have = false;
-    // Decode up to the last frame that starts at or before the position.
-    while (d->nextFrame()) {
-        have = true;
-        if (d->lastPts >= positionMs)
+    // The frame shown at the position is the last one that starts at or before it.
+    for (;;) {
+        if (!d->hasNext) {
+            if (!d->nextFrame(d->decoded))
+                break;
+            av_frame_unref(d->next);
+            av_frame_move_ref(d->next, d->decoded);
+            d->hasNext = true;
+        }
+        if (d->frameMs(d->next) > positionMs && d->hasShown)
             break;
+        av_frame_unref(d->frame);
+        av_frame_move_ref(d->frame, d->next);
+        d->hasNext = false;
+        d->hasShown = true;
     }
-    if (!have)
+    if (!d->hasShown)
         return false;
     const auto format = m_outputFormat == Image::FormatArgb32 ? Image::FormatArgb32 : Image::FormatRgb32;
     return d->convert(image, d->frame->width, d->frame->height, format);
