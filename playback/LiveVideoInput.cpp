@@ -153,6 +153,16 @@ bool LiveVideoInput::reallocate(quint16 width, quint16 height, int format)
         setInputState(-1);
         return false;
     }
+    // The size comes from the preferences: a frame beyond 8192 x 8192 is refused before it is
+    // allocated (two 16-bit sides could ask for gigabytes).
+    if (quint64(width) * height > MaxFramePixels) {
+        _gDebugPrint("Live video frame of %u x %u pixels refused\n", unsigned(width), unsigned(height));
+        m_bytes.clear();
+        m_width = m_height = 0;
+        m_format = Other;
+        setInputState(-1);
+        return false;
+    }
     const bool resized = m_format == Other || width != m_width || height != m_height;
     // A 0xFFFF side is the "no frame" mark, never a size.
     m_bytes = QByteArray(qsizetype(width) * height * (format == Rgb24 ? 3 : 2), '\0');

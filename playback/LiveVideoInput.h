@@ -47,6 +47,7 @@ public:
     enum Pattern { ColourBars = 0, VerticalLines = 1, HorizontalLines = 2, Grid = 3 };
     static constexpr quint16 NoFrame = 0xFFFF;
     static constexpr quint16 NoSubscriber = 0xFFFF;
+    static constexpr quint64 MaxFramePixels = quint64(8192) * 8192;
 
     // Posted to the state receiver when the input appears (0) or goes (-1).
     class LiveVideoStateChangeEvent : public QEvent {

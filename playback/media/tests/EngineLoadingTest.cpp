@@ -161,3 +161,61 @@ TEST(KernelManagerInit, TheEventTypeIsRegisteredOnceAndCarriesTheDevice)
     };
     EXPECT_EQ(computeDeviceDisplayName(NamedDevice()), QStringLiteral("Acme Portable - cpu (CPU)"));
 }
+
+#include "playback/PlaybackEngine.h"
+#include "playback/media/ComputeEngineReinit.h"
+
+namespace {
+
+class CountingEngine : public DummyKernelManager {
+public:
+    CountingEngine() : DummyKernelManager(false) {}
+    bool initialise(int platform, int device) override
+    {
+        asked.emplace_back(platform, device);
+        return platform == 0;
+    }
+    mutable std::vector<std::pair<int, int>> asked;
+};
+
+class InitReceiver : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != KernelManagerInitEvent::eventType())
+            return QObject::event(e);
+        const auto* init = static_cast<KernelManagerInitEvent*>(e);
+        results.push_back({init->succeeded(), init->autoDetected(), init->device().deviceIndex});
+        return true;
+    }
+    struct Result {
+        bool succeeded;
+        bool autoDetected;
+        int device;
+        friend bool operator==(const Result&, const Result&) = default;
+    };
+    std::vector<Result> results;
+};
+
+} // namespace
+
+TEST(ComputeEngineReinit, ReportsTheDeviceInUseAfterTheAttempt)
+{
+    PlaybackEngine engine;
+    CountingEngine manager;
+    InitReceiver receiver;
+    ComputeDeviceInfo good, bad, previous;
+    good.platformIndex = 0;
+    good.deviceIndex = 1;
+    bad.platformIndex = 1;
+    bad.deviceIndex = 2;
+    previous.platformIndex = 0;
+    previous.deviceIndex = 9;
+    EXPECT_TRUE(reinitialiseComputeEngine(engine, manager, good, previous, true, &receiver));
+    EXPECT_FALSE(reinitialiseComputeEngine(engine, manager, bad, previous, false, &receiver));
+    EXPECT_TRUE(reinitialiseComputeEngine(engine, manager, ComputeDeviceInfo(), previous, false, &receiver));
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(receiver.results, (std::vector<InitReceiver::Result>{{true, true, 1}, {false, false, 9}, {true, false, -1}}));
+    EXPECT_EQ(manager.asked, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+    EXPECT_FALSE(engine.isRunning());
+}

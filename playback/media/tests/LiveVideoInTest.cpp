@@ -184,3 +184,13 @@ TEST(VideoCrop, MarginsGiveANormalisedRectangleOfAtLeastOnePixel)
     const QRect thin = cropRectangle(everything, QSize(10, 10));
     EXPECT_EQ(thin.width(), 1);
 }
+
+TEST(LiveVideoIn, AFrameTooLargeToAllocateIsRefused)
+{
+    LiveVideoIn& input = LiveVideoIn::get();
+    input.generateTestPattern(8, 8, 0, LiveVideoIn::Grid, 1);
+    input.generateTestPattern(65535, 65535, 0, LiveVideoIn::Grid, 1);
+    EXPECT_EQ(input.frameFormat(), 2);
+    EXPECT_EQ(input.frameWidth(), 0xFFFF);
+    EXPECT_EQ(input.inputState(), -1);
+}
