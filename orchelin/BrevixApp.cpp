@@ -41,6 +41,9 @@
 #include <QtCore/QSettings>
 #include "orchelin/NewProjectContent.h"
 #include "output/drivers/OutputDriverGroup.h"
+#include "playback/LiveVideoInput.h"
+#include "playback/media/AudioOutputs.h"
+#include "playback/media/CompositorElement.h"
 #include "playback/KernelManager.h"
 #include "playback/PlaybackAPI.h"
 #include "playback/PlaybackEngine.h"
@@ -467,8 +470,11 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
     progress.advance(1);
     PlaybackAPI::setTestOptions(m_options.dumpToFile, m_options.singleStep, m_options.noWaits, m_options.dumpLength);
     PlaybackEngine& engine = PlaybackEngine::get();
-    if (!engine.isRunning())
+    if (!engine.isRunning()) {
         installOutputDrivers(engine);
+        installCompositorElements(engine);
+        installAudioOutputs(engine);
+    }
     startServices();
     checkBridgeService();
     // The DMX driver writes its dump files into "dump" under the current folder (the program's).
@@ -904,8 +910,11 @@ void BrevixApp::applySimulationTestPattern()
         preferences->value(BrevixPreferences::SimulateTestPatternRepeat).toDouble(),
         preferences->value(BrevixPreferences::SimulateTestPatternGridExponent).toInt());
     // A kind this program does not know changes nothing.
-    if (pattern)
+    if (pattern) {
         m_testPattern = pattern;
+        LiveVideoIn::get().generateTestPattern(pattern->width, pattern->height, 0, int(pattern->kind),
+                                               quint32(pattern->parameter));
+    }
 }
 
 void BrevixApp::handlePreferenceValueChange(quint32 id, const QVariant&)

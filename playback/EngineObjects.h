@@ -98,6 +98,8 @@ public:
     virtual void reinitialise() {}
     // The pixel index of a pixture, -1 when the element does not map it.
     virtual qint32 pixelIndexOf(qint32 /*pixtureIndex*/) const { return -1; }
+    // The colour area of the output published now (8 bytes a pixel), null before the first.
+    virtual const quint8* currentOutputColours() const { return nullptr; }
 
     // Colours and transitions of content targets (times in engine ticks).
     virtual void setContentTargetColour(qint64 /*time*/, qint32 /*compositionId*/, quint8 /*target*/, qint32 /*red*/,
@@ -121,4 +123,7 @@ public:
     virtual void update(qint64 /*clock*/) {}
     virtual void setVolume(int /*percent*/) {}
     virtual void setMuted(bool /*muted*/) {}
+    // The playback's audio elements go (removal) or fade out (release), as for the other elements.
+    virtual void removePlayback(const PlaybackBase&) {}
+    virtual void releasePlayback(const PlaybackBase&, qint32 /*time*/, qint32 /*fade*/) {}
 };

@@ -54,7 +54,19 @@ QString openClCanaryPath()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/openclCanary");
 }
 
-bool loadOpenClEngine(KernelLogCallback log)
+bool loadOpenClEngine(KernelLogCallback log) { return loadOpenClEngine(log, openClLibraryPath()); }
+
+void disableOpenClEngine() { useDummyKernelManager(); }
+
+void releaseKernelManager() { destroyKernelManager(); }
+
+QString computeDeviceDisplayName(const ComputeDevice& device)
+{
+    return device.getVendorName() + QLatin1Char(' ') + device.getPlatformName() + QStringLiteral(" - ")
+           + device.getDeviceName() + QStringLiteral(" (") + device.getTypeString() + QLatin1Char(')');
+}
+
+bool loadOpenClEngine(KernelLogCallback log, const QString& path)
 {
     if (engine())
         return true;
@@ -64,15 +76,18 @@ bool loadOpenClEngine(KernelLogCallback log)
         engine() = std::make_unique<DummyKernelManager>(false);
         return false;
     }
+    // The folder is made first: without it no canary would mark the load, and a crash in the
+    // drivers would repeat at every start.
     QDir().mkpath(QFileInfo(canary).absolutePath());
     {
         QFile marker(canary);
         if (marker.open(QIODevice::WriteOnly))
             marker.close();
     }
-    const QString path = openClLibraryPath();
-    if (QFile::exists(path)) {
-        QLibrary library(path);
+    if (QFileInfo(path).isAbsolute() && QFile::exists(path)) {
+        // The handle stays loaded for the life of the process.
+        static QLibrary library;
+        library.setFileName(path);
         if (auto create = reinterpret_cast<CreateOpenClManagerFunction>(library.resolve("createOpenClManager"))) {
             gComputeLog = log;
             engine().reset(create(&forwardComputeTrace));

@@ -85,6 +85,15 @@ void destroyKernelManager();
 // the next start, the previous load did not finish, so the dummy engine is installed and the
 // answer is false. Otherwise true (with the dummy engine when the library gave no engine).
 bool loadOpenClEngine(KernelLogCallback log);
+// The same with the library at an absolute path of the caller's choice (tests, other layouts).
+bool loadOpenClEngine(KernelLogCallback log, const QString& libraryPath);
+// The user switched OpenCL off: the dummy engine, unless an engine is installed already.
+void disableOpenClEngine();
+// Deletes the engine (the application object's destructor).
+void releaseKernelManager();
+// "vendor platform - device (type)" for the device lists.
+QString computeDeviceDisplayName(const ComputeDevice& device);
+
 // The library's path and the canary's path.
 QString openClLibraryPath();
 QString openClCanaryPath();

@@ -2,6 +2,10 @@
 
 #include "nimbet_core/Logging.h"
 
+#include <QtCore/QCoreApplication>
+
+#include <cstring>
+
 #include <algorithm>
 
 LiveVideoInput& LiveVideoInput::instance()
@@ -110,4 +114,138 @@ quint8 LiveVideoInput::sampleKeyed(int x, int y, int component, int threshold) c
     if (std::max({rgb[0], rgb[1], rgb[2]}) < threshold)
         return 0;
     return quint8(rgb[component]);
+}
+
+// ---- The simulated input
+
+QEvent::Type LiveVideoInput::LiveVideoStateChangeEvent::eventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void LiveVideoInput::setStateReceiver(QObject* receiver) { m_stateReceiver.store(receiver); }
+
+void LiveVideoInput::setInputState(int state)
+{
+    if (m_inputState.exchange(state) == state)
+        return;
+    if (QObject* receiver = m_stateReceiver.load())
+        QCoreApplication::postEvent(receiver, new LiveVideoStateChangeEvent);
+}
+
+const uchar* LiveVideoInput::frameData() const
+{
+    if (!isLockedByThisThread()) {
+        _gInternalError("Assert: 'mutex.isOwnedByThread()' is FALSE", __LINE__, __FILE__);
+        return nullptr;
+    }
+    return m_format == Other ? nullptr : reinterpret_cast<const uchar*>(m_bytes.constData());
+}
+
+bool LiveVideoInput::reallocate(quint16 width, quint16 height, int format)
+{
+    if (format != Rgb24 && format != Yuv422) {
+        _gDebugPrint("Attempted to create frame for unknown format\n");
+        m_bytes.clear();
+        m_width = m_height = 0;
+        m_format = Other;
+        setInputState(-1);
+        return false;
+    }
+    // The size comes from the preferences: a frame beyond 8192 x 8192 is refused before it is
+    // allocated (two 16-bit sides could ask for gigabytes).
+    if (quint64(width) * height > MaxFramePixels) {
+        _gDebugPrint("Live video frame of %u x %u pixels refused\n", unsigned(width), unsigned(height));
+        m_bytes.clear();
+        m_width = m_height = 0;
+        m_format = Other;
+        setInputState(-1);
+        return false;
+    }
+    const bool resized = m_format == Other || width != m_width || height != m_height;
+    // A 0xFFFF side is the "no frame" mark, never a size.
+    m_bytes = QByteArray(qsizetype(width) * height * (format == Rgb24 ? 3 : 2), '\0');
+    m_width = width;
+    m_height = height;
+    m_format = Format(format);
+    if (resized) {
+        std::lock_guard<std::mutex> hold(m_subscriberMutex);
+        for (const auto& [id, callback] : m_subscribers)
+            if (callback)
+                callback();
+    }
+    return true;
+}
+
+void LiveVideoInput::setFrameFormat(quint16 width, quint16 height, int format)
+{
+    LiveVideoLock hold(*this);
+    if (m_format != Other && format == m_format && width == m_width && height == m_height)
+        return;
+    reallocate(width, height, format);
+}
+
+void LiveVideoInput::generateTestPattern(quint16 width, quint16 height, int format, int pattern, quint32 parameter)
+{
+    if (pattern < ColourBars || pattern > Grid)
+        return;
+    LiveVideoLock hold(*this);
+    if (!(m_format == format && width == m_width && height == m_height) && !reallocate(width, height, format))
+        return;
+    setInputState(0);
+    if (m_format != Rgb24 || width == 0 || height == 0)
+        return;
+    static constexpr uchar bars[8][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255}, {255, 255, 0},
+                                         {0, 255, 255}, {255, 0, 255}, {0, 0, 0},   {255, 255, 255}};
+    static constexpr uchar yellow[3] = {255, 255, 0}, cyan[3] = {0, 255, 255}, white[3] = {255, 255, 255},
+                           black[3] = {0, 0, 0};
+    // The lines' exponent: stripes 2^n wide every 4^n pixels.
+    const unsigned n = std::min(parameter, 31u);
+    const quint64 modulus = quint64(1) << n;
+    const auto onLine = [&](quint64 v) { return ((v >> n) % modulus) == 0; };
+    auto* out = reinterpret_cast<uchar*>(m_bytes.data());
+    for (quint32 y = 0; y < height; ++y) {
+        for (quint32 x = 0; x < width; ++x) {
+            const uchar* colour = black;
+            switch (pattern) {
+            case ColourBars:
+                // 64-bit: x × repeat × 8 passes 32 bits on wide frames.
+                colour = bars[((quint64(x) * parameter * 8) / width >> 16) & 7];
+                break;
+            case VerticalLines:
+                colour = onLine(x) ? yellow : black;
+                break;
+            case HorizontalLines:
+                colour = onLine(y) ? cyan : black;
+                break;
+            default:
+                colour = onLine(x) || onLine(y) ? white : black;
+                break;
+            }
+            std::memcpy(out + (quint64(y) * width + x) * 3, colour, 3);
+        }
+    }
+}
+
+quint16 LiveVideoInput::subscribe(std::function<void()> callback)
+{
+    std::lock_guard<std::mutex> hold(m_subscriberMutex);
+    // The lowest free id.
+    quint16 id = 0;
+    for (const auto& entry : m_subscribers) {
+        if (entry.first != id)
+            break;
+        ++id;
+    }
+    if (id == NoSubscriber)
+        return NoSubscriber;
+    m_subscribers.emplace(id, std::move(callback));
+    return id;
+}
+
+void LiveVideoInput::unsubscribe(quint16 id)
+{
+    std::lock_guard<std::mutex> hold(m_subscriberMutex);
+    m_subscribers.erase(id);
 }

@@ -584,6 +584,8 @@ void PlaybackEngine::dropPlaybackElements(const PlaybackBase& playback)
         element->removePlayback(playback);
     for (CompositionElement* element : m_compositionElements)
         element->removePlayback(playback);
+    for (PlayAudio* player : m_audioPlayers)
+        player->removePlayback(playback);
 }
 
 void PlaybackEngine::removePlaybackFromElements(PlaybackBase& playback)
@@ -592,6 +594,8 @@ void PlaybackEngine::removePlaybackFromElements(PlaybackBase& playback)
         element->removePlayback(playback);
     for (CompositionElement* element : m_compositionElements)
         element->removePlayback(playback);
+    for (PlayAudio* player : m_audioPlayers)
+        player->removePlayback(playback);
     if (PlaybackObserver* o = observer())
         o->playbackRemoved(playback);
 }
@@ -604,6 +608,8 @@ void PlaybackEngine::releasePlaybackInElements(PlaybackBase& playback, qint32 ti
         element->releasePlayback(playback, time, fade);
     for (CompositionElement* element : m_compositionElements)
         element->releasePlayback(playback, time, fade);
+    for (PlayAudio* player : m_audioPlayers)
+        player->releasePlayback(playback, time, fade);
     if (PlaybackObserver* o = observer())
         o->playbackReleased(playback, time, fade);
 }

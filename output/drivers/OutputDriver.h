@@ -161,7 +161,7 @@ private:
 };
 
 // Drivers of a protocol type for a controller: DMX, Trellnet, Art-Net, KiNET, sACN, ZEK DMX, FOV
-// DMX and FOV SDI; null for every other type (DVI, DALI and nLight Wallpod have none here).
+// DMX, FOV SDI and DVI; null for every other type (DALI and nLight Wallpod have none here).
 std::unique_ptr<OutputDriver> createOutputDriver(quint16 protocolType, qint32 controllerId);
 
 // The controller that carries a controller's DMX output (the controller usage index of the

@@ -1,4 +1,5 @@
 #include "output/drivers/ProtocolDrivers.h"
+#include "output/drivers/DviOutputDriver.h"
 
 #include "io/OutputLive.h"
 
@@ -266,6 +267,7 @@ std::unique_ptr<OutputDriver> createOutputDriver(quint16 protocolType, qint32 co
     case 64: return std::make_unique<ZekDmxOutputDriver>(controllerId);
     case 128: return std::make_unique<FovOutputDriver>(controllerId, false);
     case 256: return std::make_unique<FovOutputDriver>(controllerId, true);
+    case 32: return std::make_unique<DviOutputDriver>(controllerId);
     default: return nullptr;
     }
 }

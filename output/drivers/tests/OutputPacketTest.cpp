@@ -139,7 +139,11 @@ TEST_F(OutputPackets, EachDriverTakesOnlyItsKeys)
         ChannelSourceArray copy;
         EXPECT_EQ(driver->getChannelSources(*u, copy), k.accepted);
     }
-    EXPECT_FALSE(createOutputDriver(32, qint32(c)));
+    // DVI has its own driver, which keeps no universe outputs.
+    const std::unique_ptr<OutputDriver> dvi = createOutputDriver(32, qint32(c));
+    ASSERT_TRUE(dvi);
+    EXPECT_EQ(dvi->driverType(), OutputDriverType::Dvi);
+    EXPECT_FALSE(dynamic_cast<UniverseBasedOutputDriver*>(dvi.get()));
     EXPECT_FALSE(createOutputDriver(512, qint32(c)));
     EXPECT_FALSE(createOutputDriver(1024, qint32(c)));
 }
