@@ -2,6 +2,7 @@
 // database holding real objects.
 
 #include "util/names/DaliDisplayNames.h"
+#include "util/names/DisplayNameHooks.h"
 #include "util/names/EnumerationTexts.h"
 #include "util/names/NameLookups.h"
 #include "util/names/ObjectDisplayNames.h"
@@ -32,6 +33,7 @@
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
 #include "dali/DaliDeviceInstances.h"
+#include "dali/DaliGroups.h"
 #include "nimbet_core/Logging.h"
 #include "nimbet_core/SystemDateTime.h"
 #include "testsupport/TempDir.h"
@@ -300,6 +302,17 @@ TEST_F(DisplayNames, DaliGroupsAndScenes)
     EXPECT_TRUE(flag);
     EXPECT_EQ(daliSceneDisplayName(1, &flag), QStringLiteral("Scene 4"));
     EXPECT_EQ(daliSceneDisplayName(2, &flag), QString());
+
+    // Once installed, the build reads the interface's control gear groups.
+    EXPECT_FALSE(DaliLookup::groups(7));
+    installDisplayNameHooks();
+    const std::optional<DaliGroupTable> groups = DaliLookup::groups(7);
+    uninstallDisplayNameHooks();
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(groups->memberMask(3), 5u);
+    EXPECT_TRUE(groups->hasGroup(5));
+    EXPECT_FALSE(groups->hasGroup(4));
+    EXPECT_FALSE(DaliLookup::groups(7));
 }
 
 TEST_F(DisplayNames, CoverageOfGroupsMatricesAndDaliGroups)
