@@ -10,6 +10,7 @@
 #include "util/names/TypeNames.h"
 
 #include "fixtures/PixtureContainer.h"
+#include "interface/InterfaceControl.h"
 #include "io_modules/IoMInstance.h"
 #include "io_modules/IoModule.h"
 #include "model/Composition.h"
@@ -360,6 +361,42 @@ TEST_F(DisplayNames, CoverageOfGroupsMatricesAndDaliGroups)
     EXPECT_TRUE(fixtures.test(9));
     EXPECT_EQ(elements.count(), 1u);
     EXPECT_TRUE(elements.test(5));
+}
+
+TEST_F(DisplayNames, TagSetsTagsAndControlEvents)
+{
+    auto* custom = new CustomTagSet;
+    custom->id = user(3);
+    add(46, 0, custom);
+    auto* occupancy = new OccupancyTagSet;
+    occupancy->id = user(4);
+    add(46, 1, occupancy);
+    auto* tag = new Tag;
+    tag->setUserNumber(12);
+    add(47, 0, tag);
+    auto* button = new InterfaceButton;
+    button->setCaption(QStringLiteral("Fader"));
+    add(InterfaceControlArrayId, 5, button);
+
+    const DisplayText customText = tagSetDisplayName({0, true});
+    EXPECT_EQ(customText.text, QStringLiteral("3: Custom 3"));
+    EXPECT_TRUE(customText.isDefault);
+    EXPECT_EQ(tagSetDisplayName({1, false}).text, QStringLiteral("Occupancy"));
+    const DisplayText none = tagSetDisplayName({None, true});
+    EXPECT_TRUE(none.text.isEmpty());
+    EXPECT_FALSE(none.isDefault);
+    EXPECT_FALSE(getTagSet(0xFFFF));
+    EXPECT_TRUE(getTagSet(1));
+    EXPECT_EQ(tagDisplayName(0), QStringLiteral("Tag 12"));
+    EXPECT_EQ(defaultTagNameById(0), QStringLiteral("Tag 12"));
+    EXPECT_TRUE(defaultTagNameById(1).isEmpty());
+
+    EXPECT_EQ(interfaceControlEventText({5, 2}), QStringLiteral("Fader increment"));
+    EXPECT_EQ(interfaceControlEventText({5, 9}), QStringLiteral("Fader"));
+    EXPECT_TRUE(interfaceControlEventText({6, 1}).isEmpty());
+    EXPECT_EQ(presetTargetKindName(0, 0), QStringLiteral("Groups"));
+    EXPECT_FALSE(presetTargetKindName(4, 0).isEmpty());
+    EXPECT_TRUE(presetTargetKindName(5, 0).isEmpty());
 }
 
 TEST(TypeNames, TablesAndFallbacks)
