@@ -31,13 +31,13 @@
 #include "programming/StaticScene.h"
 #include "programming/Timeline.h"
 
+#include "model/fixtures/tests/ProjectTestSupport.h"
+
 #include "archive/ArchiveAccess.h"
-#include "archive/ArrayTable.h"
 #include "dali/DaliDeviceInstances.h"
 #include "dali/DaliGroups.h"
 #include "nimbet_core/Logging.h"
 #include "nimbet_core/SystemDateTime.h"
-#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,24 +48,12 @@ namespace {
 
 constexpr quint32 None = 0xFFFFFFFFu;
 
-class DisplayNames : public ::testing::Test {
+class DisplayNames : public ModelTest::ProjectDatabase {
 protected:
-    void SetUp() override
-    {
-        Archive::DatabaseConfig c;
-        c.applicationName = QStringLiteral("Orchelin tests");
-        c.binaryFileExtension = QStringLiteral("molt");
-        c.textFileExtension = QStringLiteral("moltt");
-        c.headerFileName = QStringLiteral(".brevix_project");
-        c.streamVersion = CurrentStreamVersion;
-        m_db = Archive::createDatabase(c, Archive::projectArrayTable());
-        Archive::setCurrentDatabase(m_db);
-    }
     void TearDown() override
     {
         PatchCache::instance().clear();
-        Archive::deleteDatabase(m_db);
-        Archive::setCurrentDatabase(-1);
+        ModelTest::ProjectDatabase::TearDown();
     }
     // Stores the object under the id in its own committed edit.
     void add(quint32 arrayId, quint32 id, Archive::ObjectBase* object)
@@ -81,7 +69,6 @@ protected:
     {
         return UserObjectId(number, QString::fromUtf8(name));
     }
-    int m_db = -1;
 };
 
 struct NameCase {
