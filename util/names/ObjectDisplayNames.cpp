@@ -107,6 +107,13 @@ QString compose(qint32 userNumber, const QString& name, const QString& fallback,
     return withNumber ? number(userNumber) + QLatin1String(": ") + text : text;
 }
 
+// As compose, with the default "Word %1" built only when the name is empty.
+QString composeDefault(qint32 userNumber, const QString& name, const char* defaultText, bool withNumber, bool* isDefault)
+{
+    return compose(userNumber, name, name.isEmpty() ? templated(defaultText, userNumber) : QString(), withNumber,
+                   isDefault);
+}
+
 QString fileNamePart(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -141,7 +148,7 @@ QString groupDisplayName(quint32 groupId, bool withNumber, bool* isDefault)
     if (!group)
         return {};
     const qint32 n = group->getUserNumber();
-    return compose(n, group->getUserName(), templated("Group %1", n), withNumber && n != 0, isDefault);
+    return composeDefault(n, group->getUserName(), "Group %1", withNumber && n != 0, isDefault);
 }
 
 QString timelineDisplayName(quint32 timelineId, bool withNumber, bool* isDefault)
@@ -150,7 +157,7 @@ QString timelineDisplayName(quint32 timelineId, bool withNumber, bool* isDefault
     if (!timeline)
         return {};
     const UserObjectId& id = timeline->userObjectId();
-    return compose(id.getUserNumber(), id.getUserName(), templated("Timeline %1", id.getUserNumber()), withNumber,
+    return composeDefault(id.getUserNumber(), id.getUserName(), "Timeline %1", withNumber,
                    isDefault);
 }
 
@@ -160,7 +167,7 @@ QString sceneDisplayName(quint32 sceneId, bool withNumber, bool* isDefault)
     if (!scene)
         return {};
     const UserObjectId& id = scene->userObjectId;
-    return compose(id.getUserNumber(), id.getUserName(), templated("Scene %1", id.getUserNumber()), withNumber,
+    return composeDefault(id.getUserNumber(), id.getUserName(), "Scene %1", withNumber,
                    isDefault);
 }
 
@@ -195,7 +202,7 @@ QString layoutDisplayName(quint32 layoutId, bool* isDefault)
             return controllerDisplayName(quint32(controller), false, 6);
     }
     const qint32 n = layout->getUserNumber();
-    return compose(n, layout->getUserName(), templated("Layout %1", n), false, isDefault);
+    return composeDefault(n, layout->getUserName(), "Layout %1", false, isDefault);
 }
 
 QString fixtureDisplayName(quint32 fixtureId, bool withNumber)
@@ -226,7 +233,7 @@ QString fontDisplayName(quint32 fontId, bool* isDefault, int databaseId)
     const auto font = find<FontData>(ArrayIds::Font, fontId, databaseId);
     if (!font)
         return {};
-    return compose(font->id.getUserNumber(), font->id.getUserName(), templated("Font %1", font->id.getUserNumber()),
+    return composeDefault(font->id.getUserNumber(), font->id.getUserName(), "Font %1",
                    false, isDefault);
 }
 
@@ -236,7 +243,7 @@ QString interfaceFontDisplayName(quint32 fontId, bool* isDefault)
     if (!font)
         return {};
     const qint32 n = qint32(font->getNumber());
-    return compose(n, font->getFamily(), templated("Font %1", n), false, isDefault);
+    return composeDefault(n, font->getFamily(), "Font %1", false, isDefault);
 }
 
 QString interfaceDisplayName(quint32 interfaceId, bool* isDefault)
@@ -245,7 +252,7 @@ QString interfaceDisplayName(quint32 interfaceId, bool* isDefault)
     if (!configuration)
         return {};
     const qint32 n = qint32(configuration->getUserNumber());
-    return compose(n, configuration->getUserName(), templated("Interface %1", n), false, isDefault);
+    return composeDefault(n, configuration->getUserName(), "Interface %1", false, isDefault);
 }
 
 QString pageSwitcherDisplayName(quint32 switcherId, bool* isDefault)
@@ -254,7 +261,7 @@ QString pageSwitcherDisplayName(quint32 switcherId, bool* isDefault)
     if (!switcher)
         return {};
     const qint32 n = switcher->getUserNumber();
-    return compose(n, switcher->getUserName(), templated("Page Switcher %1", n), false, isDefault);
+    return composeDefault(n, switcher->getUserName(), "Page Switcher %1", false, isDefault);
 }
 
 QString mediaClipDisplayName(quint32 clipId, bool* isDefault)
@@ -274,14 +281,14 @@ QString triggerScriptDisplayName(quint32 scriptId, bool* isDefault)
     if (!script)
         return {};
     const UserObjectId& id = script->userObjectId();
-    return compose(id.getUserNumber(), id.getUserName(), templated("Trigger Script %1", id.getUserNumber()), false,
+    return composeDefault(id.getUserNumber(), id.getUserName(), "Trigger Script %1", false,
                    isDefault);
 }
 
 QString triggerDisplayName(const Trigger& trigger, bool withNumber, bool* isDefault)
 {
     const UserObjectId& id = trigger.userObjectId();
-    return compose(id.getUserNumber(), id.getUserName(), templated("Trigger %1", id.getUserNumber()), withNumber,
+    return composeDefault(id.getUserNumber(), id.getUserName(), "Trigger %1", withNumber,
                    isDefault);
 }
 
@@ -297,7 +304,7 @@ QString spaceDisplayName(quint32 spaceId, bool withNumber, bool* isDefault)
     if (!space)
         return {};
     const qint32 n = space->getUserNumber();
-    return compose(n, space->getUserName(), templated("Space %1", n), withNumber, isDefault);
+    return composeDefault(n, space->getUserName(), "Space %1", withNumber, isDefault);
 }
 
 QString pixtureGroupDisplayName(quint32 groupId, bool withNumber, bool* isDefault)
@@ -306,7 +313,7 @@ QString pixtureGroupDisplayName(quint32 groupId, bool withNumber, bool* isDefaul
     if (!group)
         return {};
     const qint32 n = group->id.getUserNumber();
-    return compose(n, group->id.getUserName(), templated("Group %1", n), withNumber, isDefault);
+    return composeDefault(n, group->id.getUserName(), "Group %1", withNumber, isDefault);
 }
 
 QString tagDisplayName(quint32 tagId, bool* isDefault)
@@ -351,7 +358,7 @@ QString playlistDisplayName(quint32 playlistId, bool* isDefault)
     if (!playlist)
         return {};
     const qint32 n = playlist->id.getUserNumber();
-    return compose(n, playlist->id.getUserName(), templated("Playlist %1", n), false, isDefault);
+    return composeDefault(n, playlist->id.getUserName(), "Playlist %1", false, isDefault);
 }
 
 QString customPresetDisplayName(quint32 presetId)
@@ -416,7 +423,7 @@ QString edmxPassThroughBusDisplayName(quint32 busId, bool withNumber, bool withS
     if (!bus)
         return {};
     const qint32 n = bus->getUserNumber();
-    QString text = compose(n, bus->getName(), templated("Bus %1", n), withNumber, isDefault);
+    QString text = composeDefault(n, bus->getName(), "Bus %1", withNumber, isDefault);
     const quint8 protocol = bus->getSourceProtocol();
     if (withSource && (protocol == 2 || protocol == 3) && bus->getSourceUniverse() != 0xFFFF)
         text += QLatin1String(" - ") + edmxSourceProtocolName(protocol) + QLatin1Char(' ')
