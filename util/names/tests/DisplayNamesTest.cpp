@@ -217,6 +217,10 @@ TEST_F(DisplayNames, PicturesOfPixturesAndElements)
 
     EXPECT_EQ(fixtureElementDisplayName(10, 20, true), QStringLiteral("0:  - Beam"));
     EXPECT_EQ(fixtureElementDisplayName(10, 99, false), QString());
+    // An element whose definition index is past the model's list reads without the suffix.
+    add(3, 21, new FixtureElement(10, 7));
+    EXPECT_EQ(fixtureElementDisplayName(10, 21, true), QStringLiteral("0: "));
+    EXPECT_EQ(targetDisplayName(FixOrGroupKey::element(21), false, false), QString());
     EXPECT_EQ(pixtureDisplayName(2u << 8 | 3u, true), QStringLiteral("31: Spot 60"));
     // Targets of the same objects.
     EXPECT_EQ(targetDisplayName(FixOrGroupKey::fixture(10), false, false), QStringLiteral("0: "));
@@ -373,6 +377,12 @@ TEST_F(DisplayNames, TagSetsTagsAndControlEvents)
     EXPECT_TRUE(none.text.isEmpty());
     EXPECT_FALSE(none.isDefault);
     EXPECT_FALSE(getTagSet(0xFFFF));
+    // An object of another class in the array is no tag set.
+    auto* stray = new Tag;
+    stray->setUserNumber(2);
+    add(46, 2, stray);
+    EXPECT_FALSE(getTagSet(2));
+    EXPECT_TRUE(tagSetDisplayName({2, true}).text.isEmpty());
     EXPECT_TRUE(getTagSet(1));
     EXPECT_EQ(tagDisplayName(0), QStringLiteral("Tag 12"));
     EXPECT_EQ(defaultTagNameById(0), QStringLiteral("Tag 12"));
