@@ -1,6 +1,7 @@
 #include "appengine/KinetPowerSupplyModel.h"
 
 #include "appengine/usage_tracker/UsageTracker.h"
+#include "util/names/ObjectDisplayNames.h"
 
 #include "archive/ArchiveAccess.h"
 #include "output/KinetPowerSupply.h"
@@ -22,19 +23,6 @@ QString supplyName(quint32 id)
 }
 
 } // namespace
-
-QString kinetPowerSupplyDisplayName(quint32 supplyId, bool withNumber, bool typeFallback)
-{
-    const auto s = supply(supplyId);
-    if (!s)
-        return QString();
-    QString name = s->getUserName();
-    if (name.isEmpty() && typeFallback)
-        name = s->getTypeName();
-    if (withNumber)
-        name = name.isEmpty() ? QString::number(s->getUserNumber()) : QStringLiteral("%1: %2").arg(s->getUserNumber()).arg(name);
-    return name;
-}
 
 KinetPowerSupplyModel::KinetPowerSupplyModel(QObject* parent)
     : ArchiveObjectModel(parent)

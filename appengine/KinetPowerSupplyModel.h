@@ -53,7 +53,5 @@ private:
     std::map<quint32, ControllerSet> m_supplyControllers;
 };
 
-// The supply's user name (no number in front, no type name for an unnamed supply).
-QString kinetPowerSupplyDisplayName(quint32 supplyId, bool withNumber = false, bool typeFallback = false);
 
 Q_DECLARE_METATYPE(ControllerSet)

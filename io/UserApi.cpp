@@ -8,6 +8,7 @@
 #include "programming/Timeline.h"
 #include "util/EngineDisplayNames.h"
 #include "util/TriggerTypeNames.h"
+#include "util/names/TargetTexts.h"
 #include "model/ProjectSettings.h"
 #include "model/fixtures/PatchRecords.h"
 
@@ -518,20 +519,7 @@ void jumpToTimelineFlag(qint32 timeline, const QString& flag, qint64 time, const
 
 QString groupFaderKeyDisplayName(GroupFaderKey key)
 {
-    switch (key.kind()) {
-    case GroupFaderKey::GroupKind: return groupDisplayName(qint32(key.groupId()), false);
-    case GroupFaderKey::ContentTargetKind:
-        return contentTargetName(key.target() == GroupFaderKey::EveryTarget ? -1 : int(key.target()));
-    case GroupFaderKey::SpaceKind: {
-        // Spaces live in array 45; one without a name reads by its number.
-        constexpr quint32 SpaceArrayId = 45;
-        const Archive::ConstObjectPtr<Space> space(Archive::getObject(SpaceArrayId, key.spaceId()));
-        if (space && !space->getUserName().isEmpty())
-            return space->getUserName();
-        return QStringLiteral("Space %1").arg(space ? space->getUserNumber() : qint32(key.spaceId()));
-    }
-    default: return QStringLiteral("Invalid GroupFaderKey");
-    }
+    return groupFaderKeyText(key.value, false);
 }
 
 } // namespace UserApi

@@ -1,5 +1,9 @@
 #include "appengine/usage_tracker/EngineLookups.h"
 
+#include "appengine/usage_tracker/UsageTracker.h"
+#include "util/names/DisplayNameHooks.h"
+#include "util/names/NameLookups.h"
+
 #include "archive/ArchiveAccess.h"
 #include "model/Group.h"
 #include "model/fixtures/Fixture.h"
@@ -75,12 +79,18 @@ void install()
 {
     ElementTargets::setSpaceFixtures(&spaceFixtures);
     BuildLookups::setDaliInterfaceUniverse(&universeOfKey);
+    NameLookups::setDaliInterfaceUniverse(&universeOfKey);
+    NameLookups::setLayoutController([](quint32 layoutId) { return UsageTracker::controllerOfLayout(qint32(layoutId)); });
+    installDisplayNameHooks();
 }
 
 void uninstall()
 {
     ElementTargets::setSpaceFixtures({});
     BuildLookups::setDaliInterfaceUniverse({});
+    NameLookups::setDaliInterfaceUniverse({});
+    NameLookups::setLayoutController({});
+    uninstallDisplayNameHooks();
 }
 
 } // namespace EngineLookups

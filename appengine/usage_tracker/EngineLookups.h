@@ -25,7 +25,8 @@ boost::dynamic_bitset<> spaceFixtures(quint32 space);
 // The universe of a DALI interface (object number); -1 when none.
 qint32 universeOfKey(quint32 daliInterface);
 
-// Installs spaceFixtures and universeOfKey as the build's lookups (project activation);
+// Installs spaceFixtures and universeOfKey as the build's lookups, and the usage index's layout
+// owners and DALI universes as the display texts' lookups (project activation);
 // uninstall() on close.
 void install();
 void uninstall();

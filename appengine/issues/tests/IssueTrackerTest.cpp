@@ -448,13 +448,13 @@ TEST_F(IssueTrackerTest, UnpatchedFixtureRaisesTheFlagWithoutShowingTheAction)
     EXPECT_FALSE(tracker->unpatchedFixtures());
 }
 
-TEST(TriggerTypeNames, TablesEndWhereTheCodesEnd)
+TEST(TriggerTypeNames, CodesPastTheTablesReadUnknown)
 {
     EXPECT_EQ(triggerTypeName(0), QStringLiteral("Startup"));
     EXPECT_EQ(triggerTypeName(42), QStringLiteral("RDM Poll Finished"));
-    EXPECT_TRUE(triggerTypeName(43).isEmpty());
+    EXPECT_EQ(triggerTypeName(43), QStringLiteral("Unknown"));
     EXPECT_EQ(conditionTypeName(22), QStringLiteral("Controller Online"));
-    EXPECT_TRUE(conditionTypeName(-1).isEmpty());
+    EXPECT_EQ(conditionTypeName(-1), QStringLiteral("Unknown"));
     EXPECT_EQ(actionTypeName(0), QStringLiteral("Start Timeline"));
     EXPECT_TRUE(actionTypeName(48).isEmpty());
     EXPECT_EQ(actionTypeName(58), QStringLiteral("Set sACN Universe Priority"));
