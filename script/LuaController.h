@@ -96,6 +96,10 @@ public:
     bool isCompiled(quint32 arrayId, quint32 objectId) const;
     // The entry's error text; a null string when there is no entry or it compiled.
     QString compileError(quint32 arrayId, quint32 objectId) const;
+    // The compile cache as the issue checker reads it: whether the last compile of the object's
+    // script succeeded (false when it was never compiled), and its last error text.
+    bool hasCompiled(quint32 arrayId, quint32 objectId) const { return isCompiled(arrayId, objectId); }
+    QString compileErrorText(quint32 arrayId, quint32 objectId) const { return compileError(arrayId, objectId); }
     std::size_t compiledCount() const;
 
     // ---- Running (playback thread for the trigger system)

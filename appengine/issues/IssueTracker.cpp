@@ -138,9 +138,17 @@ const std::vector<quint32>& IssueTracker::checkedArrays()
     return arrays;
 }
 
+// Stands in when the application hands over no feature manager: never connected to a project,
+// so it reports every feature off. Kept for the process's life, like the trackers that use it.
+static GuiFeaturesManager& unconnectedFeatures()
+{
+    static GuiFeaturesManager* manager = new GuiFeaturesManager;
+    return *manager;
+}
+
 IssueTracker::IssueTracker(const IssueTrackerServices& services, QObject* parent)
     : AbstractIssueTracker(parent)
-    , GuiFeatureListener(services.features)
+    , GuiFeatureListener(services.features ? *services.features : unconnectedFeatures())
     , m_services(services)
 {
     if (m_services.features) {
@@ -249,11 +257,10 @@ void IssueTracker::checkOne(quint32 arrayId, quint32 objectId)
 {
     ObjectIssues record;
     try {
-        if (auto it = m_checks.find(arrayId); it != m_checks.end()) {
+        if (auto it = m_checks.find(arrayId); it != m_checks.end())
             record = it->second(objectId);
-        } else if (arrayId == Controller::ArrayId) {
-            record = ControllerIssueChecker(objectId, m_services.nodes).issues();
-        }
+        else
+            record = builtInCheck(arrayId, objectId);
         if (ResourceUseIndex::coversArray(arrayId) && Archive::getObject(arrayId, objectId))
             record.messages += m_resourceUse.messages(arrayId, objectId);
     } catch (...) {
@@ -261,6 +268,35 @@ void IssueTracker::checkOne(quint32 arrayId, quint32 objectId)
         record = ObjectIssues{};
     }
     setObjectIssues(arrayId, objectId, std::move(record));
+}
+
+ObjectIssues IssueTracker::builtInCheck(quint32 arrayId, quint32 objectId) const
+{
+    switch (arrayId) {
+    case 7: return checkMediaClip(objectId);
+    case 11: return checkDynamicTextFont(objectId);
+    case 14: return checkTimeline(objectId);
+    case 16: return checkTrigger(objectId);
+    case 17: return checkTriggerCondition(objectId);
+    case 18: return checkTriggerAction(objectId);
+    case 19: return ControllerIssueChecker(objectId, m_services.nodes).issues();
+    case 20: return checkRemoteDevice(objectId);
+    case 21: return checkKinetPowerSupply(objectId);
+    case 22: return checkInterfaceConfiguration(objectId);
+    case 24: return checkInterfacePage(objectId);
+    case 26: return checkInterfaceControl(objectId);
+    case 29: return checkTriggerScript(objectId);
+    case 30: return checkUniverse(objectId);
+    case 36: return checkComposition(objectId);
+    case 39: return checkInterfaceFont(objectId);
+    case 40: return checkIoModule(objectId);
+    case 41: return checkIoModuleInstance(objectId);
+    case 43: return checkAdjustment(objectId);
+    case 54: return checkPlaybackGroup(objectId);
+    case 55: return checkDmxRecording(objectId);
+    case 58: return checkThirdPartyDevice(objectId);
+    default: return {};
+    }
 }
 
 void IssueTracker::checkObject(const Archive::ObjectTag& tag)
@@ -271,8 +307,16 @@ void IssueTracker::checkObject(const Archive::ObjectTag& tag)
     checkOne(tag.arrayId, tag.objectId);
 }
 
+const TouchScreens& IssueTracker::touchScreens() const
+{
+    if (!m_touchScreens)
+        m_touchScreens = TouchScreens::collect();
+    return *m_touchScreens;
+}
+
 void IssueTracker::runGlobalChecks()
 {
+    m_touchScreens.reset();
     if (m_resourceUseMark) {
         m_resourceUse.rebuild();
         m_resourceUseMark = false;
@@ -353,6 +397,7 @@ void IssueTracker::readProjectProperties()
 
 void IssueTracker::connectToProject()
 {
+    m_touchScreens.reset();
     m_resourceUse.rebuild();
     m_resourceUseMark = false;
     rebuildUnusedFonts();
@@ -367,14 +412,7 @@ void IssueTracker::connectToProject()
             checkOne(arrayId, array.currentId());
     }
 
-    for (quint32 arrayId : checkedArrays()) {
-        if (!Archive::findArray(arrayId))
-            continue;
-        auto transponder = std::make_unique<Archive::ArrayTransponder>(arrayId);
-        const bool hook = arrayId == 17 || arrayId == 18 || arrayId == 19;
-        transponder->callback = [this, hook](const Archive::ArrayChangeSignal& signal) { onArrayChanged(signal, hook); };
-        m_transponders.push_back(std::move(transponder));
-    }
+    attachHandlers();
     if (auto* nodes = m_services.nodes) {
         m_connections.push_back(connect(nodes, &NodeStatusSource::nodeFound, this, &IssueTracker::onNodeEvent));
         m_connections.push_back(connect(nodes, &NodeStatusSource::nodeLost, this, &IssueTracker::onNodeEvent));
@@ -400,6 +438,7 @@ void IssueTracker::connectToProject()
 void IssueTracker::disconnectFromProject()
 {
     m_transponders.clear();
+    m_objectTransponders.clear();
     for (auto& c : m_connections)
         QObject::disconnect(c);
     m_connections.clear();

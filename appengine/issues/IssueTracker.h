@@ -14,21 +14,32 @@
 
 #include "archive/ObjectBase.h"
 #include "nimbet_core/NodeKey.h"
+#include "util/interface/InterfaceDevices.h"
 
 #include <QtCore/QVariant>
+#include <QtCore/QUuid>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
+class Controller;
 class MediaMetaDataProvider;
 class NodeStatusSource;
+class RDKey;
+class SerialString;
+class ThirdPartyDevice;
+class RemoteDevice;
 class PatchCache;
 class QWidget;
 
 namespace Archive {
 class ArrayTransponder;
+class ObjectTransponder;
+class ArrayChangeSignal;
+class ObjectChangeSignal;
 }
 
 // What the application engine hands the tracker; each may be absent, the feature manager too.
@@ -45,6 +56,9 @@ struct IssueTrackerServices {
     // Display name of an IO-module trigger (0), condition (1) or action (2) type index; the
     // generic type name is used when absent or empty.
     std::function<QString(int kind, quint16 typeIndex)> ioModuleTypeName;
+    // The three message lists of the installed package an IO module (array 40) was made from,
+    // in order; empty when the library does not know the package.
+    std::function<std::vector<QStringList>(quint32 moduleId)> ioModulePackageMessages;
 };
 
 struct AnnotatedMessage {
@@ -88,6 +102,84 @@ public:
     qint32 networkPrimary() const { return m_networkPrimary; }
     ResourceUseIndex& resourceUseIndex() { return m_resourceUse; }
 
+    // The records of the project's own checks, one per watched array; a check set with
+    // setObjectCheck takes the place of the built-in one.
+    ObjectIssues checkRemoteDevice(quint32 deviceId) const;
+    ObjectIssues checkThirdPartyDeviceReplications(quint32 deviceId) const;
+    ObjectIssues checkThirdPartyDevice(quint32 deviceId) const;
+    ObjectIssues checkInterfaceConfiguration(quint32 configurationId) const;
+    ObjectIssues checkInterfacePage(quint32 pageId) const;
+    ObjectIssues checkInterfaceControl(quint32 controlId) const;
+    ObjectIssues checkInterfaceFont(quint32 fontId) const;
+    ObjectIssues checkMediaClip(quint32 clipId) const;
+    ObjectIssues checkTimeline(quint32 timelineId) const;
+    ObjectIssues checkTrigger(quint32 triggerId) const;
+    ObjectIssues checkTriggerCondition(quint32 conditionId) const;
+    ObjectIssues checkTriggerAction(quint32 actionId) const;
+    ObjectIssues checkKinetPowerSupply(quint32 supplyId) const;
+    ObjectIssues checkTriggerScript(quint32 scriptId) const;
+    ObjectIssues checkDynamicTextFont(quint32 fontId) const;
+    ObjectIssues checkIoModule(quint32 moduleId) const;
+    ObjectIssues checkIoModuleInstance(quint32 instanceId) const;
+    ObjectIssues checkAdjustment(quint32 adjustmentId) const;
+    ObjectIssues checkComposition(quint32 compositionId) const;
+    ObjectIssues checkUniverse(quint32 universeId) const;
+    ObjectIssues checkPlaybackGroup(quint32 groupId) const;
+    ObjectIssues checkDmxRecording(quint32 recordingId) const;
+    // Mask kind 2 with a path or resource: whether its file exists (never opened).
+    static bool isOutputMaskPresent(quint8 kind, const QString& path, const QUuid& resourceId);
+
+    // The load corrections as texts, built at the first request after they were set.
+    const QStringList& loadCorrectionTextList();
+
+    // Helpers the trigger, condition and action checks share; each appends to the record.
+    void checkDeviceState(quint8 deviceType, const QString& serial, ObjectIssues& record) const;
+    void checkTouchDeviceSelection(const RDKey& device, const Controller* controller, ObjectIssues& record,
+                                   const QString& objectWord, quint16 numberMarker) const;
+    bool checkDeviceReference(const RDKey& device, ObjectIssues& record, bool anyAllowed) const;
+    void checkTouchControlKey(const Controller* controller, const RDKey& device, const SerialString& pattern,
+                              int wantedKind, quint32 callerArrayId, ObjectIssues& record) const;
+    void checkTouchPageName(const Controller* controller, const RDKey& device, const SerialString& pattern,
+                            ObjectIssues& record) const;
+    void checkTouchPageNumber(quint16 page, quint16 variable, const RDKey& device, qint32 controllerId,
+                              ObjectIssues& record) const;
+    bool checkSerialPort(const Controller* controller, quint8 port, ObjectIssues& record) const;
+    void checkDigitalInputTimings(const Controller* controller, qint32 kind, ObjectIssues& record) const;
+    void checkDigitalWordInputs(const Controller* controller, ObjectIssues& record) const;
+    void checkControllerDmxInput(const Controller* controller, ObjectIssues& record) const;
+    void checkRemoteDmxInput(const RDKey& device, ObjectIssues& record) const;
+    void checkDaliPowerReporting(qint32 interfaceId, ObjectIssues& record) const;
+    void checkDali2Support(qint32 interfaceId, ObjectIssues& record) const;
+    void checkEdmxPassThrough(qint32 controllerReference, const Controller* controller, quint32 bus,
+                              ObjectIssues& record) const;
+
+    // Change handlers: each marks the objects a change can affect and starts the batch timer.
+    void onProjectPropertiesChanged(const Archive::ObjectChangeSignal& signal);
+    void onTimecodeBusesChanged(const Archive::ObjectChangeSignal& signal);
+    void onAudioBusesChanged(const Archive::ObjectChangeSignal& signal);
+    void onEthernetSourcesChanged(const Archive::ObjectChangeSignal& signal);
+    void onTimelineUsageChanged(const Archive::ObjectChangeSignal& signal);
+    void onFixturesChanged(const Archive::ArrayChangeSignal& signal);
+    void onPixelMatricesChanged(const Archive::ArrayChangeSignal& signal);
+    void onFontsChanged(const Archive::ArrayChangeSignal& signal);
+    void onTimelinesChanged(const Archive::ArrayChangeSignal& signal);
+    void onTriggersChanged(const Archive::ArrayChangeSignal& signal);
+    void onTriggerConditionsChanged(const Archive::ArrayChangeSignal& signal);
+    void onTriggerActionsChanged(const Archive::ArrayChangeSignal& signal);
+    void onControllersChanged(const Archive::ArrayChangeSignal& signal);
+    void onRemoteDevicesChanged(const Archive::ArrayChangeSignal& signal);
+    void onInterfacePagesChanged(const Archive::ArrayChangeSignal& signal);
+    void onInterfaceControlsChanged(const Archive::ArrayChangeSignal& signal);
+    void onUniversesChanged(const Archive::ArrayChangeSignal& signal);
+    void onCompositionsChanged(const Archive::ArrayChangeSignal& signal);
+    void onPixtureContainersChanged(const Archive::ArrayChangeSignal& signal);
+    void onProjectReplicationsChanged(const Archive::ArrayChangeSignal& signal);
+    void onPlaybackGroupsChanged(const Archive::ArrayChangeSignal& signal);
+    void onEdmxPassThroughBusesChanged(const Archive::ArrayChangeSignal& signal);
+    void requeueModuleDependents();
+    void requeueEdmxPassThroughConditions();
+    void requeueEdmxPassThroughActions();
+
     // Queues the triggers (with their conditions) and actions that use the controller, and those
     // that use the Network Primary placeholder when the controller is the Network Primary;
     // whether anything was queued. The timer is left to the caller.
@@ -115,6 +207,14 @@ protected:
 
 private:
     void checkOne(quint32 arrayId, quint32 objectId);
+    ObjectIssues builtInCheck(quint32 arrayId, quint32 objectId) const;
+    void attachHandlers();
+    // Marks every object of the array that passes the filter; whether any was marked.
+    bool markWhere(quint32 arrayId, const std::function<bool(const Archive::ObjectBase&)>& filter);
+    void universeOwnerStep(const Archive::ObjectBase& universe, bool& timer);
+    void universeAdvatekStep(const Archive::ObjectBase& universe, bool& timer);
+    // The project's touch screens, read once per batch (the project cannot change during one).
+    const TouchScreens& touchScreens() const;
     void markArray(quint32 arrayId);
     void rebuildUnusedFonts();
     void recomputeUnpatched();
@@ -133,5 +233,7 @@ private:
     ResourceUseIndex m_resourceUse;
     std::map<quint32, ObjectCheck> m_checks;
     std::vector<std::unique_ptr<Archive::ArrayTransponder>> m_transponders;
+    std::vector<std::unique_ptr<Archive::ObjectTransponder>> m_objectTransponders;
+    mutable std::optional<TouchScreens> m_touchScreens;
     std::vector<QMetaObject::Connection> m_connections;
 };

@@ -11,6 +11,8 @@ std::atomic<bool> g_ready{false};
 std::atomic<qint64> g_time{0};
 std::mutex g_posterMutex;
 TriggerEventPoster g_poster;
+std::mutex g_checkerMutex;
+TriggerConditionActionChecker g_checker;
 } // namespace
 
 bool isReady() { return g_ready.load(); }
@@ -34,6 +36,22 @@ TriggerEventPtr postTriggerEvent(TriggerEventPtr event)
     if (poster)
         return poster(std::move(event));
     return TriggerManager::instance().postEvent(std::move(event));
+}
+
+void setTriggerConditionActionChecker(TriggerConditionActionChecker checker)
+{
+    std::lock_guard<std::mutex> lock(g_checkerMutex);
+    g_checker = std::move(checker);
+}
+
+QStringList getTriggerConditionActionIssues(const Archive::ObjectTag& tag)
+{
+    TriggerConditionActionChecker checker;
+    {
+        std::lock_guard<std::mutex> lock(g_checkerMutex);
+        checker = g_checker;
+    }
+    return checker ? checker(tag) : QStringList();
 }
 
 } // namespace IoM

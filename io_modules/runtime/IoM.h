@@ -5,6 +5,9 @@
 
 #include "io/TriggerEvent.h"
 
+#include "archive/ObjectBase.h"
+
+#include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
 #include <functional>
@@ -25,5 +28,11 @@ void setCurrentTime(qint64 time);
 using TriggerEventPoster = std::function<TriggerEventPtr(TriggerEventPtr)>;
 void setTriggerEventPoster(TriggerEventPoster poster);
 TriggerEventPtr postTriggerEvent(TriggerEventPtr event);
+
+// The messages a module's own checks give for one of its triggers, conditions or actions (tag
+// of array 16, 17 or 18). None until the runtime installs its checker; null removes it.
+using TriggerConditionActionChecker = std::function<QStringList(const Archive::ObjectTag& tag)>;
+void setTriggerConditionActionChecker(TriggerConditionActionChecker checker);
+QStringList getTriggerConditionActionIssues(const Archive::ObjectTag& tag);
 
 } // namespace IoM

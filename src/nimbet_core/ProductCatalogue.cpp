@@ -3,6 +3,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -317,6 +318,25 @@ QString editionName(EditionIndex edition)
     if (edition >= kEditionCount)
         edition = 0;
     return QString::fromLatin1(kEditionNames[edition]);
+}
+
+namespace {
+std::atomic<EditionIndex> g_runningEdition{0};
+}
+
+EditionIndex runningEdition()
+{
+    return g_runningEdition.load();
+}
+
+void setRunningEdition(EditionIndex edition)
+{
+    g_runningEdition.store(edition >= kEditionCount ? EditionIndex(0) : edition);
+}
+
+QString editionProductName()
+{
+    return editionName(runningEdition());
 }
 
 QString editionFirmIdentifier(EditionIndex edition)

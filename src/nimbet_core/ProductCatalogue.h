@@ -57,6 +57,11 @@ QString touchScreenModelText(int width, int height, EditionIndex edition);
 QString firmwareApplicationName(ProductModel model, int generation);
 
 QString editionName(EditionIndex edition);
+// The edition the program runs as (0 until the application sets another) and its product name,
+// the name by which messages refer to the program.
+EditionIndex runningEdition();
+void setRunningEdition(EditionIndex edition);
+QString editionProductName();
 QString editionFirmIdentifier(EditionIndex edition);
 // form 0 is the long company name, form 1 the short one.
 QString editionManufacturerName(EditionIndex edition, int form);

@@ -129,4 +129,15 @@ TEST(ProductCatalogue, Editions)
     EXPECT_EQ(editionFromManufacturerName(QStringLiteral("Velmar Controls")), 0);
 }
 
+TEST(ProductCatalogue, RunningEditionNamesTheProduct)
+{
+    EXPECT_EQ(runningEdition(), 0);
+    EXPECT_EQ(editionProductName(), QStringLiteral("Velmar"));
+    setRunningEdition(2);
+    EXPECT_EQ(editionProductName(), editionName(2));
+    setRunningEdition(200); // past the table: the first edition
+    EXPECT_EQ(runningEdition(), 0);
+    EXPECT_EQ(editionProductName(), QStringLiteral("Velmar"));
+}
+
 } // namespace
