@@ -318,6 +318,7 @@ const TouchScreens& IssueTracker::touchScreens() const
 void IssueTracker::runGlobalChecks()
 {
     m_touchScreens.reset();
+    m_resourceUse.startPass();
     if (m_resourceUseMark) {
         m_resourceUse.rebuild();
         m_resourceUseMark = false;

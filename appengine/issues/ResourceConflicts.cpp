@@ -77,12 +77,14 @@ bool ResourceUsersIndex::coversArray(quint32 arrayId)
 
 void ResourceUsersIndex::clear()
 {
+    startPass();
     m_outputs = DigitalOutputResourceUsers();
     m_serials = SerialResourceUsers();
 }
 
 void ResourceUsersIndex::rebuild()
 {
+    startPass();
     m_outputs.rebuild();
     m_serials.rebuild();
     // Modules and instances carry their resources in their property values.
@@ -111,6 +113,22 @@ std::vector<std::pair<quint32, quint32>> ResourceUsersIndex::serialUsers(const S
 std::vector<std::pair<quint32, quint32>> ResourceUsersIndex::outputUsers(const DigitalOutputResource& resource) const
 {
     return idsOf(m_outputs.usersOf(resource));
+}
+
+const ResourceUserSet& ResourceUsersIndex::serialOwners(const SerialResource& resource) const
+{
+    auto it = m_serialOwners.find(resource);
+    if (it == m_serialOwners.end())
+        it = m_serialOwners.emplace(resource, ResourceConflicts::distinctUsers(serialUsers(resource))).first;
+    return it->second;
+}
+
+const ResourceUserSet& ResourceUsersIndex::outputOwners(const DigitalOutputResource& resource) const
+{
+    auto it = m_outputOwners.find(resource);
+    if (it == m_outputOwners.end())
+        it = m_outputOwners.emplace(resource, ResourceConflicts::distinctUsers(outputUsers(resource))).first;
+    return it->second;
 }
 
 QStringList ResourceUsersIndex::messages(quint32 arrayId, quint32 objectId) const
@@ -200,7 +218,7 @@ QStringList parameterConflicts(const ResourceUsersIndex& index, const IoParamete
 
 QStringList serialConflicts(const ResourceUsersIndex& index, const SerialResource& resource)
 {
-    const ResourceUserSet owners = distinctUsers(index.serialUsers(resource));
+    const ResourceUserSet& owners = index.serialOwners(resource);
     if (owners.size() < 2)
         return {};
     // Translated once, at first use.
@@ -212,7 +230,7 @@ QStringList serialConflicts(const ResourceUsersIndex& index, const SerialResourc
 
 QStringList outputConflicts(const ResourceUsersIndex& index, const DigitalOutputResource& resource)
 {
-    const ResourceUserSet owners = distinctUsers(index.outputUsers(resource));
+    const ResourceUserSet& owners = index.outputOwners(resource);
     if (owners.size() < 2)
         return {};
     return {tr("Output %1 on %2 has multiple users: ")

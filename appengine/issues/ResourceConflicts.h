@@ -9,9 +9,21 @@
 
 #include <QtCore/QStringList>
 
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
+
+// One distinct owner of a resource.
+struct ResourceUser {
+    enum Kind : quint32 { IoModuleOwner = 0, IoModuleInstanceOwner = 1, BuiltInOwner = 2 };
+    quint32 kind = BuiltInOwner;
+    Archive::ObjectTag tag; // (0, 40, module) or (0, 41, instance); all ones for the built-in owner
+
+    // Owners compare on the tag only: modules, then instances, then the built-in owner.
+    friend bool operator<(const ResourceUser& a, const ResourceUser& b) { return a.tag < b.tag; }
+};
+using ResourceUserSet = std::set<ResourceUser>;
 
 class ResourceUsersIndex {
 public:
@@ -28,6 +40,12 @@ public:
     std::vector<std::pair<quint32, quint32>> serialUsers(const SerialResource& resource) const;
     std::vector<std::pair<quint32, quint32>> outputUsers(const DigitalOutputResource& resource) const;
 
+    // The project cannot change during a check pass, so the owners of a resource are worked out
+    // once per pass; the tracker calls this as each pass starts.
+    void startPass() { m_serialOwners.clear(); m_outputOwners.clear(); }
+    const ResourceUserSet& serialOwners(const SerialResource& resource) const;
+    const ResourceUserSet& outputOwners(const DigitalOutputResource& resource) const;
+
     // The conflict lines of the object, by its array (the tracker's resourceConflictMessages);
     // empty for other arrays and for objects that do not exist.
     QStringList messages(quint32 arrayId, quint32 objectId) const;
@@ -35,19 +53,10 @@ public:
 private:
     mutable DigitalOutputResourceUsers m_outputs;
     mutable SerialResourceUsers m_serials;
+    mutable std::map<SerialResource, ResourceUserSet> m_serialOwners;
+    mutable std::map<DigitalOutputResource, ResourceUserSet> m_outputOwners;
     int m_rebuilds = 0;
 };
-
-// One distinct owner of a resource.
-struct ResourceUser {
-    enum Kind : quint32 { IoModuleOwner = 0, IoModuleInstanceOwner = 1, BuiltInOwner = 2 };
-    quint32 kind = BuiltInOwner;
-    Archive::ObjectTag tag; // (0, 40, module) or (0, 41, instance); all ones for the built-in owner
-
-    // Owners compare on the tag only: modules, then instances, then the built-in owner.
-    friend bool operator<(const ResourceUser& a, const ResourceUser& b) { return a.tag < b.tag; }
-};
-using ResourceUserSet = std::set<ResourceUser>;
 
 namespace ResourceConflicts {
 

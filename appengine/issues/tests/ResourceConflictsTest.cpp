@@ -97,6 +97,7 @@ TEST_F(ResourceConflictsTest, OwnersWithoutInstanceOrObjectDoNotCount)
     index.rebuild();
     EXPECT_EQ(outputConflicts(index, DigitalOutputResource(Device, 0)).size(), 1);
     edit([&] { Archive::removeObject(41, Archive::editObject(41, instance)); });
+    index.startPass(); // owners are worked out once per pass
     EXPECT_TRUE(outputConflicts(index, DigitalOutputResource(Device, 0)).isEmpty());
     EXPECT_TRUE(index.messages(41, instance).isEmpty());
     EXPECT_TRUE(index.messages(18, action).isEmpty());
