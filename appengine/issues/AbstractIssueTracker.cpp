@@ -32,23 +32,68 @@ AbstractIssueTracker::AbstractIssueTracker(QObject* parent)
 {
     qRegisterMetaType<IssueIdSets>("IssueIdSets");
     qRegisterMetaType<ObjectIssues>("ObjectIssues");
+    qRegisterMetaType<Archive::ObjectTag>("Archive::ObjectTag");
     auto* action = new QWidgetAction(this);
-    action->setText(tr("Show Issues..."));
-    action->setIcon(QIcon(QStringLiteral("vlmr:/icons/issue_warning.svg")));
-    action->setToolTip(tr("Open the list of outstanding issues"));
+    configureAction(action);
     action->setVisible(false);
     m_action = action;
+    m_ownAction = action;
 }
 
 AbstractIssueTracker::~AbstractIssueTracker()
 {
-    if (m_timerId)
-        killTimer(m_timerId);
+    stopBatchTimer();
+}
+
+void AbstractIssueTracker::configureAction(QAction* action)
+{
+    action->setText(tr("Show Issues..."));
+    action->setIcon(QIcon(QStringLiteral("vlmr:/icons/issue_warning.svg")));
+    action->setToolTip(tr("Open the list of outstanding issues"));
+}
+
+void AbstractIssueTracker::setAction(QAction* action)
+{
+    m_action = action ? action : m_ownAction;
+    configureAction(m_action);
+    updateAction();
 }
 
 void AbstractIssueTracker::setPanelWidget(QWidget* panel)
 {
-    static_cast<QWidgetAction*>(m_action)->setDefaultWidget(panel);
+    static_cast<QWidgetAction*>(m_ownAction)->setDefaultWidget(panel);
+}
+
+void AbstractIssueTracker::setBatchClock(BatchClock* clock)
+{
+    const bool running = m_timerId != 0;
+    stopBatchTimer();
+    m_clock = clock;
+    if (running)
+        startBatchTimer();
+}
+
+void AbstractIssueTracker::stopBatchTimer()
+{
+    if (m_timerId == 0)
+        return;
+    if (m_clock)
+        m_clock->stop(this);
+    else
+        killTimer(m_timerId);
+    m_timerId = 0;
+}
+
+void AbstractIssueTracker::batchClockFired()
+{
+    if (m_clock && m_timerId != 0)
+        runBatch();
+}
+
+void AbstractIssueTracker::checkPendingNow()
+{
+    if (m_timerId != 0)
+        runBatch();
 }
 
 void AbstractIssueTracker::activateProject()
@@ -60,10 +105,7 @@ void AbstractIssueTracker::activateProject()
 
 void AbstractIssueTracker::deactivateProject()
 {
-    if (m_timerId) {
-        killTimer(m_timerId);
-        m_timerId = 0;
-    }
+    stopBatchTimer();
     disconnectFromProject();
     m_active = false;
     m_model->clear();
@@ -136,8 +178,14 @@ void AbstractIssueTracker::markPending(const Archive::ObjectTag& tag, bool on)
 
 void AbstractIssueTracker::startBatchTimer()
 {
-    if (m_timerId == 0)
+    if (m_timerId != 0)
+        return; // a running timer is never restarted or extended
+    if (m_clock) {
+        m_timerId = -1; // never the id of a Qt timer
+        m_clock->start(this, BatchDelayMs);
+    } else {
         m_timerId = startTimer(BatchDelayMs, Qt::CoarseTimer);
+    }
 }
 
 void AbstractIssueTracker::objectModified(quint32, const Archive::ArrayObjectChange&, quint32) {}
@@ -174,7 +222,7 @@ void AbstractIssueTracker::publishChanges()
         added.swap(m_added);
         changed.swap(m_changed);
         removed.swap(m_removed);
-        m_model->reset();
+        m_model->refresh();
         emit issuesChanged(added, changed, removed);
     }
     updateAction();
@@ -182,15 +230,13 @@ void AbstractIssueTracker::publishChanges()
 
 void AbstractIssueTracker::updateAction()
 {
-    m_action->setVisible(!m_issues.empty() || hasNotices());
+    if (m_action)
+        m_action->setVisible(!m_issues.empty() || hasNotices());
 }
 
 void AbstractIssueTracker::runBatch()
 {
-    if (m_timerId) {
-        killTimer(m_timerId);
-        m_timerId = 0;
-    }
+    stopBatchTimer();
     if (m_inBatch)
         return;
     m_inBatch = true;
@@ -209,7 +255,7 @@ void AbstractIssueTracker::runBatch()
 
 void AbstractIssueTracker::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != m_timerId || m_timerId == 0) {
+    if (m_clock || event->timerId() != m_timerId || m_timerId == 0) {
         QObject::timerEvent(event);
         return;
     }

@@ -10,8 +10,9 @@
 #include "appengine/issues/ObjectIssues.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtGui/QAction>
 
-class QAction;
 class QWidget;
 
 namespace Archive {
@@ -23,6 +24,15 @@ class AbstractIssueTracker : public QObject {
     Q_OBJECT
 public:
     static constexpr int BatchDelayMs = 2000;
+
+    // What runs the batch delay: the tracker's own coarse timer unless one is set. A clock calls
+    // batchClockFired once the delay it was started with has passed; tests step one by hand.
+    class BatchClock {
+    public:
+        virtual ~BatchClock() = default;
+        virtual void start(AbstractIssueTracker* tracker, int delayMs) = 0;
+        virtual void stop(AbstractIssueTracker* tracker) = 0;
+    };
 
     explicit AbstractIssueTracker(QObject* parent = nullptr);
     ~AbstractIssueTracker() override;
@@ -54,8 +64,27 @@ public:
     void publishChanges();
     // Runs the pending batch now, as the timer would.
     void runBatch();
+    // Runs the batch at once when one is waiting for its timer; otherwise does nothing.
+    void checkPendingNow();
     // Shows or hides the action from the issue map and the notices.
     void updateAction();
+
+    // The names the views and the checks use for the calls above.
+    void setIssue(quint32 arrayId, quint32 objectId, Issue issue) { setObjectIssues(arrayId, objectId, std::move(issue)); }
+    Issue getIssue(quint32 arrayId, quint32 objectId) const { return objectIssues(arrayId, objectId); }
+    bool hasIssue(quint32 arrayId, quint32 objectId) const { return hasObjectIssues(arrayId, objectId); }
+    void clearObject(const Archive::ObjectTag& tag) { clearObjectIssues(tag); }
+    void queueObject(const Archive::ObjectTag& tag, bool on) { markPending(tag, on); }
+    void requestCheck() { startBatchTimer(); }
+    void flushChanges() { publishChanges(); }
+    void updateActionVisibility() { updateAction(); }
+    // Uses the action (not owned) for "Show Issues..." in place of the tracker's own: sets its
+    // text, icon and tooltip and its visibility.
+    void setAction(QAction* action);
+
+    // Null for the tracker's own timer; the clock must outlive the tracker or be unset first.
+    void setBatchClock(BatchClock* clock);
+    void batchClockFired();
 
 signals:
     void issuesChanged(const IssueIdSets& added, const IssueIdSets& changed, const IssueIdSets& removed);
@@ -76,6 +105,8 @@ protected:
 
 private:
     void removeEntry(const Archive::ObjectTag& tag);
+    void stopBatchTimer();
+    void configureAction(QAction* action);
 
     IssueMap m_issues;
     PendingIssueTags m_pending;
@@ -86,5 +117,7 @@ private:
     bool m_active = false;
     bool m_inBatch = false;
     IssuesModel* m_model;
-    QAction* m_action;
+    QPointer<QAction> m_action; // an action set from outside may go before the tracker
+    QAction* m_ownAction;
+    BatchClock* m_clock = nullptr;
 };

@@ -1,8 +1,8 @@
 #pragma once
-// The issue checker's helpers: the resource-use index, the corrections made while loading, and
-// the controller check.
+// The issue checker's helpers: the resource-use index and the corrections made while loading.
 
 #include "appengine/issues/ObjectIssues.h"
+#include "appengine/issues/ResourceConflicts.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -10,26 +10,8 @@
 #include <map>
 #include <vector>
 
-class NodeStatusSource;
-
-// Which triggers, conditions, actions, IO modules and instances use exclusive controller
-// resources (serial ports and the like). Rebuilt from the project on request; asked per object.
-class ResourceUseIndex {
-public:
-    // Arrays whose objects the index answers for.
-    static bool coversArray(quint32 arrayId);
-
-    void clear();
-    // Reads the project's triggers, conditions, actions, IO modules and instances again.
-    void rebuild();
-    int rebuildCount() const { return m_rebuilds; }
-    // Messages about resources this object shares with others; empty for other arrays.
-    QStringList messages(quint32 arrayId, quint32 objectId) const;
-
-private:
-    std::map<std::pair<quint32, quint32>, QStringList> m_messages;
-    int m_rebuilds = 0;
-};
+// The index of serial-port and digital-output users the tracker keeps.
+using ResourceUseIndex = ResourceUsersIndex;
 
 // One correction the load fix-ups made to a timeline.
 struct LoadCorrection {
@@ -42,14 +24,3 @@ struct LoadCorrection {
 };
 // Per timeline id, in the order they were made.
 using LoadCorrections = std::map<quint32, std::vector<LoadCorrection>>;
-
-// The issues of one controller.
-class ControllerIssueChecker {
-public:
-    ControllerIssueChecker(quint32 controllerId, const NodeStatusSource* nodes);
-    ObjectIssues issues() const;
-
-private:
-    quint32 m_controllerId;
-    const NodeStatusSource* m_nodes;
-};

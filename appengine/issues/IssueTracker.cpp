@@ -1,4 +1,5 @@
 #include "appengine/issues/IssueTracker.h"
+#include "appengine/issues/ControllerIssueChecker.h"
 
 #include "appengine/issues/NodeStatusSource.h"
 #include "appengine/usage_tracker/UsageTracker.h"
@@ -279,7 +280,7 @@ ObjectIssues IssueTracker::builtInCheck(quint32 arrayId, quint32 objectId) const
     case 16: return checkTrigger(objectId);
     case 17: return checkTriggerCondition(objectId);
     case 18: return checkTriggerAction(objectId);
-    case 19: return ControllerIssueChecker(objectId, m_services.nodes).issues();
+    case 19: return ControllerIssueChecker(objectId, m_services.nodes, m_services.features, m_services.patchCache).issues();
     case 20: return checkRemoteDevice(objectId);
     case 21: return checkKinetPowerSupply(objectId);
     case 22: return checkInterfaceConfiguration(objectId);
@@ -317,6 +318,7 @@ const TouchScreens& IssueTracker::touchScreens() const
 void IssueTracker::runGlobalChecks()
 {
     m_touchScreens.reset();
+    m_resourceUse.startPass();
     if (m_resourceUseMark) {
         m_resourceUse.rebuild();
         m_resourceUseMark = false;

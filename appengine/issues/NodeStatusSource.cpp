@@ -48,6 +48,24 @@ void NodeStatusSource::setRemoteDevice(quint16 type, quint8 number, bool known)
         m_remoteDevices.erase({type, number});
 }
 
+void NodeStatusSource::setAuthenticated(const NodeKey& key, bool on)
+{
+    const bool changed = on ? m_unauthenticated.erase(key) != 0 : m_unauthenticated.insert(key).second;
+    if (changed) {
+        if (on)
+            emit nodeAuthenticated(key);
+        else
+            emit nodeUnauthenticated(key);
+    }
+}
+
+void NodeStatusSource::setUnappliedOverrides(const NodeKey& key, bool on)
+{
+    const bool changed = on ? m_overrides.insert(key).second : m_overrides.erase(key) != 0;
+    if (changed)
+        emit nodeConfigChanged(key);
+}
+
 MediaMetaDataProvider::MediaMetaDataProvider(QObject* parent)
     : QObject(parent)
 {

@@ -22,6 +22,19 @@ struct NodeStatus {
     quint32 mismatch = 0;
     int memoryCard = CardOk;
     qint32 dmxInputCapability = 0; // 1: the unit takes DMX input
+
+    // What the controller check reads besides. The values come from the unit itself, so they are
+    // only compared and printed, never used as sizes or indexes.
+    enum Capability : quint32 { RemoteSiteReachable = 0x1, ExtAttached = 0x2, VideoCaptureUpgrade = 0x4 };
+    quint8 nodeType = 255;       // the controller type byte a controller reports; 255 otherwise
+    quint32 hardwareVariant = 0;
+    quint16 webPort = 0;
+    quint16 secureWebPort = 0;
+    quint32 capabilities = 0;
+    quint32 gateway = 0;
+    quint32 nameServer1 = 0;
+    quint32 nameServer2 = 0;
+    qint32 remoteSiteState = 0;  // 1 and 2: trying to reach its remote site
 };
 
 class NodeStatusSource : public QObject {
@@ -32,6 +45,11 @@ public:
     // A copy; the default state for a unit never reported.
     NodeStatus getNodeState(const NodeKey& key) const;
     bool hasRemoteDevice(quint16 type, quint8 number) const;
+    // A unit is taken as logged in and without unapplied overrides until told otherwise.
+    bool isAuthenticated(const NodeKey& key) const { return !m_unauthenticated.count(key); }
+    bool hasUnappliedOverrides(const NodeKey& key) const { return m_overrides.count(key) != 0; }
+    void setAuthenticated(const NodeKey& key, bool on);
+    void setUnappliedOverrides(const NodeKey& key, bool on);
 
     // Records the state and tells the listeners: found when it was unknown or absent, lost when
     // it goes absent, config changed otherwise.
@@ -49,6 +67,8 @@ signals:
 private:
     std::map<NodeKey, NodeStatus> m_states;
     std::set<std::pair<quint16, quint8>> m_remoteDevices;
+    std::set<NodeKey> m_unauthenticated;
+    std::set<NodeKey> m_overrides;
 };
 
 // Media clip details as the decoder learns them.

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+// The record the checks produce and the tracker stores; `Issue` is the same type.
 struct ObjectIssues {
     // Replaced by the tracker's title when the record is stored.
     QString title;
@@ -21,6 +22,8 @@ struct ObjectIssues {
 
     bool isEmpty() const { return messages.isEmpty(); }
 };
+
+using Issue = ObjectIssues;
 
 // The issue map's order: array id, then object id; the database takes no part.
 struct IssueTagLess {
@@ -42,4 +45,6 @@ inline Archive::ObjectTag issueTag(quint32 arrayId, quint32 objectId)
 }
 
 Q_DECLARE_METATYPE(ObjectIssues)
+// Issue keys and navigation targets travel in QVariants (the issues model's roles 257 and 259).
+Q_DECLARE_METATYPE(Archive::ObjectTag)
 Q_DECLARE_METATYPE(IssueIdSets)

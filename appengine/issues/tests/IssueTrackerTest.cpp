@@ -415,10 +415,14 @@ TEST_F(IssueTrackerTest, ControllerNodesPatchAndProxyChangesQueueTheirObjects)
               (PendingIssueTags{issueTag(16, userTrigger), issueTag(17, 0), issueTag(18, userAction),
                                 issueTag(19, first), issueTag(19, second), issueTag(19, proxy)}));
     tracker->runBatch();
-    // Controllers, triggers and actions come out clean; only the remote devices, which the
-    // project has no replication for, keep their issues.
-    for (const auto& [tag, issues] : tracker->issues())
-        EXPECT_EQ(tag.arrayId, 20u) << tag.objectId << ": " << issues.messages.join(QLatin1Char('|')).toStdString();
+    // Triggers and actions come out clean; the remote devices, which the project has no
+    // replication for, keep their issues, and the two touch-panel controllers have no interface.
+    for (const auto& [tag, issues] : tracker->issues()) {
+        if (tag.arrayId == 19 && (tag.objectId == first || tag.objectId == second))
+            EXPECT_EQ(issues.messages, QStringList{QStringLiteral("No interface has been chosen")});
+        else
+            EXPECT_EQ(tag.arrayId, 20u) << tag.objectId << ": " << issues.messages.join(QLatin1Char('|')).toStdString();
+    }
 
     EXPECT_TRUE(tracker->resourceConflictMessages(19, first).isEmpty());
     EXPECT_EQ(nodes.getNodeState(NodeKey::controller(3, QStringLiteral("ABC"))).present, true);
