@@ -1,6 +1,7 @@
 #include "opencl/OpenClEffectPlayers.h"
 
 #include "opencl/OpenClManager.h"
+#include "opencl/OpenClPatternPlayers.h"
 #include "opencl/OpenClTrace.h"
 
 #include "nimbet_core/HsiColour.h"
@@ -48,10 +49,10 @@ float OpenClEffectPlayer::phaseMs(qint32 time, quint32 period)
     return period ? float(std::fmod(double(time) * 10.0, double(period)) / double(period)) : 0.0f;
 }
 
-bool OpenClEffectPlayer::createParamBuffer()
+bool OpenClEffectPlayer::createParamBuffer(size_t size)
 {
     cl_int status = CL_SUCCESS;
-    m_paramBuffer = ::createParamBuffer(64, status);
+    m_paramBuffer = ::createParamBuffer(size, status);
     if (status != CL_SUCCESS) {
         OpenClTrace::trace(0, "%s::initPlayer - failed to create input param buffer (error %d)", m_name, status);
         return false;
@@ -782,6 +783,12 @@ std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParam
         return std::make_unique<SparkleMediaPlayer>(static_cast<const SparkleMediaPlayerInitParams&>(params));
     case StrobeMediaPlayerInitParams::TypeId:
         return std::make_unique<StrobeMediaPlayer>(static_cast<const StrobeMediaPlayerInitParams&>(params));
+    case PerlinNoiseMediaPlayerInitParams::TypeId:
+        return std::make_unique<PerlinNoiseMediaPlayer>(static_cast<const PerlinNoiseMediaPlayerInitParams&>(params));
+    case TilesMediaPlayerInitParams::TypeId:
+        return std::make_unique<TilesMediaPlayer>(static_cast<const TilesMediaPlayerInitParams&>(params));
+    case GradientMeshMediaPlayerInitParams::TypeId:
+        return std::make_unique<GradientMeshMediaPlayer>(static_cast<const GradientMeshMediaPlayerInitParams&>(params));
     default:
         return nullptr;
     }

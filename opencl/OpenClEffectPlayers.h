@@ -40,7 +40,7 @@ protected:
     // record and launches frameKernel over the parameter buffer, the inputs and the output.
     virtual bool queueFrame(const MediaPlayerFrameParams& frame);
 
-    bool createParamBuffer();
+    bool createParamBuffer(size_t size = 64);
     bool createContourImage(cl::Image2D& image, int kind);
     quint16 width() const { return m_width; }
     quint16 height() const { return m_height; }
@@ -50,7 +50,8 @@ protected:
     quint16 m_height = 0;
     OpenClMediaCommon m_common;
     cl::Buffer m_paramBuffer;
-    std::array<quint8, 64> m_frameBytes{};
+    // Room for the largest frame record (the Perlin record).
+    std::array<quint8, 192> m_frameBytes{};
 };
 
 class StrobeMediaPlayer : public OpenClEffectPlayer {
