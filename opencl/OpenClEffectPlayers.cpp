@@ -1,6 +1,7 @@
 #include "opencl/OpenClEffectPlayers.h"
 
 #include "opencl/OpenClManager.h"
+#include "opencl/OpenClParticlePlayer.h"
 #include "opencl/OpenClPatternPlayers.h"
 #include "opencl/OpenClTrace.h"
 
@@ -783,6 +784,8 @@ std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParam
         return std::make_unique<SparkleMediaPlayer>(static_cast<const SparkleMediaPlayerInitParams&>(params));
     case StrobeMediaPlayerInitParams::TypeId:
         return std::make_unique<StrobeMediaPlayer>(static_cast<const StrobeMediaPlayerInitParams&>(params));
+    case ParticleMediaPlayerInitParams::TypeId:
+        return std::make_unique<ParticleMediaPlayer>(params);
     case PerlinNoiseMediaPlayerInitParams::TypeId:
         return std::make_unique<PerlinNoiseMediaPlayer>(static_cast<const PerlinNoiseMediaPlayerInitParams&>(params));
     case TilesMediaPlayerInitParams::TypeId:
