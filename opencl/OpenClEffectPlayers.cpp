@@ -36,6 +36,7 @@ OpenClEffectPlayer::~OpenClEffectPlayer()
     if (m_paramBuffer())
         finishPendingWrites();
     m_paramBuffer = cl::Buffer();
+    m_frameWrite = cl::Event();
     if (OpenClManager* m = manager())
         m->objectDestroyed();
 }
@@ -76,6 +77,19 @@ bool OpenClEffectPlayer::createContourImage(cl::Image2D& image, int kind)
     return true;
 }
 
+cl_int OpenClEffectPlayer::writeFrameRecord(const void* record, size_t size)
+{
+    if (m_frameWrite())
+        m_frameWrite.wait();
+    size = std::min(size, m_frameBytes.size());
+    std::memcpy(m_frameBytes.data(), record, size);
+    cl::Event written;
+    const cl_int status =
+        manager()->queue().enqueueWriteBuffer(m_paramBuffer, CL_FALSE, 0, size, m_frameBytes.data(), nullptr, &written);
+    m_frameWrite = status == CL_SUCCESS ? written : cl::Event();
+    return status;
+}
+
 void OpenClEffectPlayer::initPlayer()
 {
     if (state == Ready)
@@ -95,6 +109,7 @@ void OpenClEffectPlayer::cleanPlayer()
     if (m_paramBuffer())
         finishPendingWrites();
     m_paramBuffer = cl::Buffer();
+    m_frameWrite = cl::Event();
     state = Cleaned;
 }
 
@@ -114,9 +129,7 @@ bool OpenClEffectPlayer::queueFrame(const MediaPlayerFrameParams& frame)
     const void* record = frameParams(frame, size);
     // The write does not block: its bytes live in this base, which waits for the queue before it
     // goes (the derived player's members are gone by then).
-    size = std::min(size, m_frameBytes.size());
-    std::memcpy(m_frameBytes.data(), record, size);
-    cl_int status = manager()->queue().enqueueWriteBuffer(m_paramBuffer, CL_FALSE, 0, size, m_frameBytes.data());
+    cl_int status = writeFrameRecord(record, size);
     if (status != CL_SUCCESS) {
         OpenClTrace::trace(0, "%s::generateFrame - failed to write params (error %d)", m_name, status);
         return false;

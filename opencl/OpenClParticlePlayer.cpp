@@ -211,9 +211,8 @@ bool ParticleMediaPlayer::queueFrame(const MediaPlayerFrameParams& frame)
 {
     size_t size = 0;
     const void* record = frameParams(frame, size);
-    std::memcpy(m_frameBytes.data(), record, std::min(size, m_frameBytes.size()));
     const cl::CommandQueue& queue = manager()->queue();
-    cl_int status = queue.enqueueWriteBuffer(m_paramBuffer, CL_FALSE, 0, size, m_frameBytes.data());
+    cl_int status = writeFrameRecord(record, size);
     if (status != CL_SUCCESS) {
         OpenClTrace::trace(0, "ParticleMediaPlayer::generateFrame - failed to write particle params (error %d)", status);
         return false;

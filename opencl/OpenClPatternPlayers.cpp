@@ -110,8 +110,7 @@ bool PerlinNoiseMediaPlayer::queueFrame(const MediaPlayerFrameParams& frame)
 {
     size_t size = 0;
     const void* record = frameParams(frame, size);
-    std::memcpy(m_frameBytes.data(), record, std::min(size, m_frameBytes.size()));
-    cl_int status = manager()->queue().enqueueWriteBuffer(m_paramBuffer, CL_FALSE, 0, size, m_frameBytes.data());
+    cl_int status = writeFrameRecord(record, size);
     if (status != CL_SUCCESS) {
         OpenClTrace::trace(0, "PerlinNoiseMediaPlayer::generateFrame - failed to write params (error %d)", status);
         return false;
