@@ -1,6 +1,8 @@
 #include "opencl/OpenClEffectPlayers.h"
 
 #include "opencl/OpenClManager.h"
+#include "opencl/OpenClParticlePlayer.h"
+#include "opencl/OpenClPatternPlayers.h"
 #include "opencl/OpenClTrace.h"
 
 #include "nimbet_core/HsiColour.h"
@@ -34,6 +36,7 @@ OpenClEffectPlayer::~OpenClEffectPlayer()
     if (m_paramBuffer())
         finishPendingWrites();
     m_paramBuffer = cl::Buffer();
+    m_frameWrite = cl::Event();
     if (OpenClManager* m = manager())
         m->objectDestroyed();
 }
@@ -48,10 +51,10 @@ float OpenClEffectPlayer::phaseMs(qint32 time, quint32 period)
     return period ? float(std::fmod(double(time) * 10.0, double(period)) / double(period)) : 0.0f;
 }
 
-bool OpenClEffectPlayer::createParamBuffer()
+bool OpenClEffectPlayer::createParamBuffer(size_t size)
 {
     cl_int status = CL_SUCCESS;
-    m_paramBuffer = ::createParamBuffer(64, status);
+    m_paramBuffer = ::createParamBuffer(size, status);
     if (status != CL_SUCCESS) {
         OpenClTrace::trace(0, "%s::initPlayer - failed to create input param buffer (error %d)", m_name, status);
         return false;
@@ -74,6 +77,19 @@ bool OpenClEffectPlayer::createContourImage(cl::Image2D& image, int kind)
     return true;
 }
 
+cl_int OpenClEffectPlayer::writeFrameRecord(const void* record, size_t size)
+{
+    if (m_frameWrite())
+        m_frameWrite.wait();
+    size = std::min(size, m_frameBytes.size());
+    std::memcpy(m_frameBytes.data(), record, size);
+    cl::Event written;
+    const cl_int status =
+        manager()->queue().enqueueWriteBuffer(m_paramBuffer, CL_FALSE, 0, size, m_frameBytes.data(), nullptr, &written);
+    m_frameWrite = status == CL_SUCCESS ? written : cl::Event();
+    return status;
+}
+
 void OpenClEffectPlayer::initPlayer()
 {
     if (state == Ready)
@@ -93,6 +109,7 @@ void OpenClEffectPlayer::cleanPlayer()
     if (m_paramBuffer())
         finishPendingWrites();
     m_paramBuffer = cl::Buffer();
+    m_frameWrite = cl::Event();
     state = Cleaned;
 }
 
@@ -112,9 +129,7 @@ bool OpenClEffectPlayer::queueFrame(const MediaPlayerFrameParams& frame)
     const void* record = frameParams(frame, size);
     // The write does not block: its bytes live in this base, which waits for the queue before it
     // goes (the derived player's members are gone by then).
-    size = std::min(size, m_frameBytes.size());
-    std::memcpy(m_frameBytes.data(), record, size);
-    cl_int status = manager()->queue().enqueueWriteBuffer(m_paramBuffer, CL_FALSE, 0, size, m_frameBytes.data());
+    cl_int status = writeFrameRecord(record, size);
     if (status != CL_SUCCESS) {
         OpenClTrace::trace(0, "%s::generateFrame - failed to write params (error %d)", m_name, status);
         return false;
@@ -782,6 +797,14 @@ std::unique_ptr<MediaPlayer> createOpenClEffectPlayer(const MediaPlayerInitParam
         return std::make_unique<SparkleMediaPlayer>(static_cast<const SparkleMediaPlayerInitParams&>(params));
     case StrobeMediaPlayerInitParams::TypeId:
         return std::make_unique<StrobeMediaPlayer>(static_cast<const StrobeMediaPlayerInitParams&>(params));
+    case ParticleMediaPlayerInitParams::TypeId:
+        return std::make_unique<ParticleMediaPlayer>(params);
+    case PerlinNoiseMediaPlayerInitParams::TypeId:
+        return std::make_unique<PerlinNoiseMediaPlayer>(static_cast<const PerlinNoiseMediaPlayerInitParams&>(params));
+    case TilesMediaPlayerInitParams::TypeId:
+        return std::make_unique<TilesMediaPlayer>(static_cast<const TilesMediaPlayerInitParams&>(params));
+    case GradientMeshMediaPlayerInitParams::TypeId:
+        return std::make_unique<GradientMeshMediaPlayer>(static_cast<const GradientMeshMediaPlayerInitParams&>(params));
     default:
         return nullptr;
     }

@@ -40,7 +40,10 @@ protected:
     // record and launches frameKernel over the parameter buffer, the inputs and the output.
     virtual bool queueFrame(const MediaPlayerFrameParams& frame);
 
-    bool createParamBuffer();
+    bool createParamBuffer(size_t size = 64);
+    // Writes a frame record (at most 192 bytes) to the parameter buffer without blocking. The host
+    // copy is reused only once the queue has read the previous one.
+    cl_int writeFrameRecord(const void* record, size_t size);
     bool createContourImage(cl::Image2D& image, int kind);
     quint16 width() const { return m_width; }
     quint16 height() const { return m_height; }
@@ -50,7 +53,9 @@ protected:
     quint16 m_height = 0;
     OpenClMediaCommon m_common;
     cl::Buffer m_paramBuffer;
-    std::array<quint8, 64> m_frameBytes{};
+    // Room for the largest frame record (the Perlin record).
+    std::array<quint8, 192> m_frameBytes{};
+    cl::Event m_frameWrite;
 };
 
 class StrobeMediaPlayer : public OpenClEffectPlayer {

@@ -1,5 +1,7 @@
 #include "playback/KernelManager.h"
 
+#include "playback/MediaPlayerInitParams.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -91,6 +94,13 @@ bool loadOpenClEngine(KernelLogCallback log, const QString& path)
         if (auto create = reinterpret_cast<CreateOpenClManagerFunction>(library.resolve("createOpenClManager"))) {
             gComputeLog = log;
             engine().reset(create(&forwardComputeTrace));
+            // The library's particle looks replace the stand-in presets.
+            using GetPresets = void (*)(ParticlePresets*);
+            if (auto presets = reinterpret_cast<GetPresets>(library.resolve("getParticlePresets"))) {
+                ParticlePresets installed;
+                presets(&installed);
+                setParticlePresets(std::move(installed));
+            }
         }
         else if (log)
             log(qPrintable(QStringLiteral("OpenCL: %1").arg(library.errorString())));

@@ -5,9 +5,12 @@
 // particle system or shows the default one.
 
 #include "model/RGBData.h"
+#include "nimbet_core/Image.h"
 
 #include <QtCore/QPointF>
 #include <QtGui/QImage>
+
+#include <tuple>
 
 class InStream;
 class OutStream;
@@ -52,8 +55,32 @@ struct ParticleSystem {
         float minOpacity = 0;
         float maxOpacity = 0.75f;
 
-        // Floats compare as numbers: a NaN is never equal.
-        friend bool operator==(const SysParams&, const SysParams&) = default;
+        // What the particle renderer takes besides the look (not stored with an element, whose
+        // particle system keeps its own lifetime, count and image): the presets fill them.
+        quint32 cycleDuration = 2000; // ms after which the particle sequence repeats
+        quint32 particleLifetime = 2000; // ms
+        quint32 numParticles = 20; // visible at once
+        quint16 seed = 0; // of the particle pool, 0 taken as 1
+        float renderScaleFactor = 100.0f; // particle-space units per half image
+        Image texture; // the sprite, 32-bit pixels (blue, green, red, alpha); copies share the pixels
+
+        // Floats compare as numbers: a NaN is never equal. Textures are equal when they are one
+        // image (shared pixels) or both null.
+        friend bool operator==(const SysParams& a, const SysParams& b)
+        {
+            auto look = [](const SysParams& p) {
+                return std::tie(p.backgroundColour, p.emitterPosition, p.emitterRadius, p.velocity, p.velocityVariance,
+                                p.direction, p.directionVariance, p.gravity, p.resistance, p.radialAccel,
+                                p.radialAccelVariance, p.tangentialAccel, p.tangentialAccelVariance, p.birthSize,
+                                p.deathSize, p.sizeVariation, p.startColour, p.endColour, p.additiveColour,
+                                p.opacityPath, p.opacityPathArg, p.minOpacity, p.maxOpacity, p.cycleDuration,
+                                p.particleLifetime, p.numParticles, p.seed, p.renderScaleFactor);
+            };
+            const bool sameTexture = (a.texture.isNull() && b.texture.isNull()) ||
+                                     (a.texture.width() == b.texture.width() && a.texture.height() == b.texture.height() &&
+                                      a.texture.bits() == b.texture.bits());
+            return look(a) == look(b) && sameTexture;
+        }
     };
 
     // The largest particle image a stream may carry: a side of this many pixels, and this many

@@ -1,5 +1,9 @@
 #include "opencl/tests/OpenClTestSupport.h"
 
+#include "opencl/OpenClMediaCommon.h"
+
+#include <gtest/gtest.h>
+
 #include <QtCore/QResource>
 #include <QtCore/QStandardPaths>
 
@@ -82,6 +86,29 @@ std::pair<int, int> poclDevice()
             return {int(p), 0};
     }
     return {-1, -1};
+}
+
+std::vector<std::array<int, 4>> frame(MediaPlayer& player, int width, int height)
+{
+    void* ref = nullptr;
+    EXPECT_TRUE(player.getImageRef(ref));
+    if (!ref)
+        return {};
+    OpenClManager* manager = OpenClManager::get();
+    const cl::Image2D& source = static_cast<OpenClMediaCommon*>(ref)->outputImage;
+    cl_int status = CL_SUCCESS;
+    cl::Image2D copy(manager->context(), CL_MEM_READ_WRITE, cl::ImageFormat(CL_BGRA, CL_UNORM_INT8), size_t(width),
+                     size_t(height), 0, nullptr, &status);
+    EXPECT_EQ(status, CL_SUCCESS);
+    cl::array<cl::size_type, 3> origin{0, 0, 0};
+    cl::array<cl::size_type, 3> region{size_t(width), size_t(height), 1};
+    EXPECT_EQ(manager->queue().enqueueCopyImage(source, copy, origin, origin, region), CL_SUCCESS);
+    std::vector<quint8> bytes(size_t(width) * size_t(height) * 4);
+    EXPECT_EQ(manager->queue().enqueueReadImage(copy, CL_TRUE, origin, region, 0, 0, bytes.data()), CL_SUCCESS);
+    std::vector<std::array<int, 4>> out;
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+        out.push_back({bytes[i + 2], bytes[i + 1], bytes[i], bytes[i + 3]});
+    return out;
 }
 
 } // namespace OpenClTest

@@ -6,9 +6,11 @@
 #include "opencl/OpenClManager.h"
 
 #include "playback/KernelManager.h"
+#include "playback/MediaPlayer.h"
 
 #include <QtCore/QString>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ int loggedAt(const std::string& text);
 
 // The indexes of the PoCL platform and of its first device; -1 when absent.
 std::pair<int, int> poclDevice();
+
+// Red, green, blue, alpha of every pixel of the player's current image, row by row (copied on the
+// device into an image the host may read: the player's own image is not host-readable).
+std::vector<std::array<int, 4>> frame(MediaPlayer& player, int width, int height);
 
 // Drops the engine (the next engine() loads it again).
 void release();
