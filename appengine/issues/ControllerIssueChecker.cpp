@@ -1,5 +1,7 @@
 #include "appengine/issues/ControllerIssueChecker.h"
 
+#include "appengine/issues/IssueTexts.h"
+
 #include "appengine/GuiFeaturesManager.h"
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
@@ -110,19 +112,8 @@ void ControllerIssueChecker::checkDevices()
             m_issue.messages << tr("The device, %1, is on the wrong network").arg(serial);
         if (m_nodes && !m_nodes->isAuthenticated(m_nodeKey))
             m_issue.messages << tr("The device, %1, needs authentication").arg(serial);
-        switch (m_state.memoryCard) {
-        case NodeStatus::CardMissing:
-            m_issue.messages << tr("The device, %1, is missing its memory card").arg(serial);
-            break;
-        case NodeStatus::CardReadOnly:
-            m_issue.messages << tr("The device, %1, has a read-only memory card").arg(serial);
-            break;
-        case NodeStatus::CardCorrupt:
-            m_issue.messages << tr("The device, %1, has a corrupt memory card").arg(serial);
-            break;
-        default:
-            break;
-        }
+        if (const QString card = IssueText::memoryCardMessage(m_state.memoryCard, serial); !card.isEmpty())
+            m_issue.messages << card;
         if (m_nodes && m_nodes->hasUnappliedOverrides(m_nodeKey))
             m_issue.messages << tr("The device, %1, is running a project with unapplied overrides").arg(serial);
         checkRemoteSiteNetwork();

@@ -49,19 +49,8 @@ void IssueTracker::checkDeviceState(quint8 deviceType, const QString& serial, Ob
         record.messages << tr("The device, %1, is running the wrong firmware").arg(serial);
     if (state.mismatch & NodeStatus::WrongNetwork)
         record.messages << tr("The device, %1, is on the wrong network").arg(serial);
-    switch (state.memoryCard) {
-    case NodeStatus::CardCorrupt:
-        record.messages << tr("The device, %1, has a corrupt memory card").arg(serial);
-        break;
-    case NodeStatus::CardReadOnly:
-        record.messages << tr("The device, %1, has a read-only memory card").arg(serial);
-        break;
-    case NodeStatus::CardMissing:
-        record.messages << tr("The device, %1, is missing its memory card").arg(serial);
-        break;
-    default:
-        break;
-    }
+    if (const QString card = IssueText::memoryCardMessage(state.memoryCard, serial); !card.isEmpty())
+        record.messages << card;
 }
 
 ObjectIssues IssueTracker::checkRemoteDevice(quint32 deviceId) const

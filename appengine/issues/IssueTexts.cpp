@@ -1,5 +1,7 @@
 #include "appengine/issues/IssueTexts.h"
 
+#include "appengine/issues/NodeStatusSource.h"
+
 #include "archive/ArchiveAccess.h"
 #include "archive/project/BrevixProjectResourceManager.h"
 #include "model/RemoteDevice.h"
@@ -140,6 +142,20 @@ bool projectFileExists(const QString& path)
         info = QFileInfo(QDir(manager->projectFolder()), path);
     }
     return info.isFile();
+}
+
+QString memoryCardMessage(int card, const QString& serial)
+{
+    switch (card) {
+    case NodeStatus::CardMissing:
+        return tr("The device, %1, is missing its memory card").arg(serial);
+    case NodeStatus::CardReadOnly:
+        return tr("The device, %1, has a read-only memory card").arg(serial);
+    case NodeStatus::CardCorrupt:
+        return tr("The device, %1, has a corrupt memory card").arg(serial);
+    default:
+        return {};
+    }
 }
 
 } // namespace IssueText

@@ -28,6 +28,9 @@ QString daliInterfaceDisplayName(qint32 interfaceId);
 // controller id, "All Controllers" for -2, empty for none.
 QString controllerReferenceName(qint32 reference);
 
+// The message of a device's memory card state (NodeStatus::MemoryCard); empty for a good card.
+QString memoryCardMessage(int card, const QString& serial);
+
 // Whether the whole key fits a file-name wildcard pattern: "*" any run and "?" any one
 // character, neither matching "/", everything else literal and case-sensitive. Patterns and
 // keys longer than MaxWildcardLength never match, so a match costs at most that length squared.
