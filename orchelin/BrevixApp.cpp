@@ -1065,8 +1065,11 @@ void BrevixApp::timerEvent(QTimerEvent* event)
 
 void BrevixApp::checkHeadlessPlay()
 {
-    const qint64 tick = PlaybackEngine::get().tick();
-    if (tick < qint64(m_options.dumpLength))
+    // The dump length counts from the play's first pass, as the engine's output stop does.
+    const PlaybackEngine& engine = PlaybackEngine::get();
+    const qint64 base = engine.outputBaseTick();
+    const qint64 tick = engine.tick();
+    if (base < 0 || tick - base < qint64(m_options.dumpLength))
         return;
     killTimer(m_playTimer);
     m_playTimer = 0;

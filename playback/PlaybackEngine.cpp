@@ -90,6 +90,7 @@ bool PlaybackEngine::start()
     NIMBET_TRAP(isRunning());
     m_thread = std::make_unique<Thread>();
     m_stopRequested.store(false);
+    m_outputBaseTick.store(-1);
     m_running.store(true);
     if (!m_threadStarter(*m_thread, &PlaybackEngine::threadEntry, this)) {
         // No pass will ever run: leave the engine stopped so that nobody waits for one.
@@ -461,11 +462,15 @@ void PlaybackEngine::setIoModuleRefresh(IoModuleRefresh refresh)
 
 void PlaybackEngine::advance(qint64 t)
 {
+    // The output stop tick counts from the play's first advance, not from the start of the
+    // process: a slow project open must not use up the ticks a test dump asked for.
+    if (m_outputBaseTick.load() < 0)
+        m_outputBaseTick.store(t - 1);
     for (CompositionElement* element : m_compositionElements)
         element->prepareFrame();
     if (m_skipDriverOutputOnce.load()) {
         m_skipDriverOutputOnce.store(false);
-    } else if (m_outputStopTick == 0 || t < qint64(m_outputStopTick)) {
+    } else if (m_outputStopTick == 0 || t - m_outputBaseTick.load() < qint64(m_outputStopTick)) {
         for (DriverGroup* group : m_driverGroups)
             group->outputUniverses();
     }

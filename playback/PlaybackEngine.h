@@ -93,6 +93,9 @@ public:
     void setTestOptions(bool dumpOutput, quint32 outputStopTick, bool stepping, bool noWaits);
     bool dumpOutput() const { return m_dumpOutput; }
     quint32 outputStopTick() const { return m_outputStopTick; }
+    // The tick before the first advance since the engine started (-1 before it): the stop tick
+    // counts from here.
+    qint64 outputBaseTick() const { return m_outputBaseTick.load(); }
     bool isStepping() const { return m_stepping; }
     bool hasNoWaits() const { return m_noWaits; }
     qint32 periodMs() const { return m_periodMs.load(); }
@@ -333,6 +336,7 @@ private:
 
     bool m_dumpOutput = false;
     quint32 m_outputStopTick = 0;
+    std::atomic<qint64> m_outputBaseTick{-1};
     bool m_stepping = false;
     bool m_noWaits = false;
 

@@ -63,6 +63,10 @@ void DmxOutputDriver::openDump(UniverseOutput& output, const Universe& universe)
 {
     const QString name = dumpFileName(universe.getControllerId(), universeKeyUniverseNumber(universe.getKey()));
     output.dumpFile = std::fopen(QFile::encodeName(name).constData(), "w");
+    // Unbuffered: each line reaches the file in one write, so a reader (or a process that ends
+    // while the playback thread is still passing) never sees half a line.
+    if (output.dumpFile)
+        std::setvbuf(output.dumpFile, nullptr, _IONBF, 0);
 }
 
 void DmxOutputDriver::refreshControllerSettings()
@@ -85,7 +89,6 @@ void DmxOutputDriver::writeDumpLine(std::FILE* file, const quint8* frame, int le
     }
     out[-1] = '\n';
     std::fwrite(m_line.data(), 1, m_line.size(), file);
-    std::fflush(file);
 }
 
 void DmxOutputDriver::outputFrames()
