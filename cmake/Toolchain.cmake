@@ -29,6 +29,18 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   endif()
 endif()
 
+# The test build links every library into some eighty test programs: with full debug
+# information it needs over 40 GB of disk. Line tables keep sanitizer reports and backtraces
+# readable at under half the size; ORCHELIN_FULL_DEBUG_INFO=ON restores -g for a debugger.
+option(ORCHELIN_FULL_DEBUG_INFO "Full debug information in Debug builds" OFF)
+if(NOT ORCHELIN_FULL_DEBUG_INFO)
+  set(CMAKE_C_FLAGS_DEBUG "-g1" CACHE STRING "" FORCE)
+  set(CMAKE_CXX_FLAGS_DEBUG "-g1" CACHE STRING "" FORCE)
+else()
+  set(CMAKE_C_FLAGS_DEBUG "-g" CACHE STRING "" FORCE)
+  set(CMAKE_CXX_FLAGS_DEBUG "-g" CACHE STRING "" FORCE)
+endif()
+
 # Warnings apply to the project's own code only (see orchelin_target_defaults).
 set(ORCHELIN_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
