@@ -386,7 +386,7 @@ std::unique_ptr<MediaPlayerInitParams> build(const MediaTarget& target, quint16 
     case 210: {
         auto r = std::make_unique<ParticleMediaPlayerInitParams>();
         if (const auto* e = recordOf<ParticleParameters>(target))
-            r->sysParams = e->system.params;
+            r->sysParams = e->system.playParams();
         made = std::move(r);
         break;
     }

@@ -117,6 +117,44 @@ bool ParticleSystem::operator==(const ParticleSystem& o) const
         && params == o.params;
 }
 
+ParticleSystem::SysParams ParticleSystem::playParams() const
+{
+    SysParams played = params;
+    played.cycleDuration = particleLifetime;
+    played.particleLifetime = numParticles;
+    played.numParticles = setupValue;
+    played.seed = setupSmallValue;
+    played.renderScaleFactor = setupScale;
+    played.texture = Image();
+    if (!texture.isNull()) {
+        // Little-endian ARGB32 words are the blue, green, red, alpha bytes the renderer reads.
+        const QImage sprite = texture.convertToFormat(QImage::Format_ARGB32);
+        if (!sprite.isNull()) {
+            Image copy(sprite.width(), sprite.height(), Image::FormatArgb32);
+            if (!copy.isNull()) {
+                const int rowBytes = sprite.width() * 4;
+                for (int y = 0; y < sprite.height(); ++y)
+                    std::memcpy(copy.bits() + qsizetype(y) * copy.bytesPerLine(), sprite.constScanLine(y),
+                                size_t(rowBytes));
+                played.texture = copy;
+            }
+        }
+    }
+    return played;
+}
+
+void ParticleSystem::setPlayParams(const SysParams& played)
+{
+    const Image sprite = params.texture;
+    params = played;
+    params.texture = sprite;
+    particleLifetime = played.cycleDuration;
+    numParticles = played.particleLifetime;
+    setupValue = played.numParticles;
+    setupSmallValue = played.seed;
+    setupScale = played.renderScaleFactor;
+}
+
 // ---------------------------------------------------------------------------------------------
 // ParticleParameters
 

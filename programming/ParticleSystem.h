@@ -101,6 +101,15 @@ struct ParticleSystem {
     void read(InStream& in);
     void write(OutStream& out) const;
     bool operator==(const ParticleSystem& o) const;
+
+    // The parameters the particle renderer plays. The five setup values carry, in their stored
+    // order, the renderer's loop period, particle lifetime, visible count, seed and scale (their
+    // defaults 2000, 2000, 20, 0 and 100 are the renderer's), and the image becomes the sprite
+    // as 32-bit blue, green, red, alpha pixels; a seed past 16 bits keeps its low 16.
+    SysParams playParams() const;
+    // The reverse, for an editor that changes the played values: the look and the setup values
+    // from `played`; the stored image is left as it is.
+    void setPlayParams(const SysParams& played);
 };
 
 // Type 210: the element's particle system, merged and applied whole. A default particle

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
 #include <cstring>
+#include <vector>
 
 using namespace ProgrammingTest;
 using ModelTest::failureText;
@@ -212,6 +216,59 @@ FontData filledFont()
     font.glyphs.glyphs[0x3A9] = glyphOf(2, 2, {9, 9, 9, 9});
     font.glyphs.glyphs[32] = glyphOf(1, 2, {0, 0});
     return font;
+}
+
+TEST(ParticleSystem, TheRendererPlaysTheSetupValuesAndTheSprite)
+{
+    // A new system plays the renderer's own defaults.
+    const ParticleSystem::SysParams defaults = ParticleSystem().playParams();
+    EXPECT_EQ(defaults.cycleDuration, 2000u);
+    EXPECT_EQ(defaults.particleLifetime, 2000u);
+    EXPECT_EQ(defaults.numParticles, 20u);
+    EXPECT_EQ(defaults.seed, 0u);
+    EXPECT_FLOAT_EQ(defaults.renderScaleFactor, 100.0f);
+    EXPECT_TRUE(defaults.texture.isNull());
+
+    ParticleSystem system;
+    system.particleLifetime = 3000;
+    system.numParticles = 1500;
+    system.setupValue = 40;
+    system.setupSmallValue = 7;
+    system.setupScale = 50.0f;
+    system.params.velocity = 12.5f;
+    // An RGB888 sprite: its pixels reach the renderer as blue, green, red, alpha bytes.
+    QImage sprite(3, 2, QImage::Format_RGB888);
+    sprite.fill(QColor(10, 20, 30));
+    sprite.setPixelColor(2, 1, QColor(200, 100, 50));
+    system.texture = sprite;
+
+    const ParticleSystem::SysParams played = system.playParams();
+    EXPECT_EQ(played.cycleDuration, 3000u);
+    EXPECT_EQ(played.particleLifetime, 1500u);
+    EXPECT_EQ(played.numParticles, 40u);
+    EXPECT_EQ(played.seed, 7u);
+    EXPECT_FLOAT_EQ(played.renderScaleFactor, 50.0f);
+    EXPECT_FLOAT_EQ(played.velocity, 12.5f);
+    ASSERT_EQ(played.texture.width(), 3);
+    ASSERT_EQ(played.texture.height(), 2);
+    EXPECT_EQ(played.texture.format(), Image::FormatArgb32);
+    const unsigned char* first = played.texture.bits();
+    EXPECT_EQ((std::vector<int>{first[0], first[1], first[2], first[3]}), (std::vector<int>{30, 20, 10, 255}));
+    const unsigned char* last = played.texture.bits() + played.texture.bytesPerLine() + 2 * 4;
+    EXPECT_EQ((std::vector<int>{last[0], last[1], last[2], last[3]}), (std::vector<int>{50, 100, 200, 255}));
+
+    // Written back by an editor, the played values land in the setup values; the image stays.
+    ParticleSystem edited = system;
+    ParticleSystem::SysParams changed = played;
+    changed.cycleDuration = 900;
+    changed.seed = 65535;
+    changed.maxOpacity = 0.5f;
+    edited.setPlayParams(changed);
+    EXPECT_EQ(edited.particleLifetime, 900u);
+    EXPECT_EQ(edited.setupSmallValue, 65535u);
+    EXPECT_FLOAT_EQ(edited.params.maxOpacity, 0.5f);
+    EXPECT_EQ(edited.texture, system.texture);
+    EXPECT_EQ(edited.playParams().cycleDuration, 900u);
 }
 
 TEST(FontData, ABitmapFontHasItsStoredForm)
