@@ -18,6 +18,7 @@
 #include "io_modules/IoMTypeTracker.h"
 #include "io_modules/IoModule.h"
 #include "model/Composition.h"
+#include "model/dali/DaliInterface.h"
 #include "model/Group.h"
 #include "model/GuiFeatures.h"
 #include "model/Layout.h"
@@ -35,6 +36,7 @@
 #include "output/ProjectReplication.h"
 #include "output/Universe.h"
 #include "programming/CustomPreset.h"
+#include "programming/FontData.h"
 #include "programming/StaticScene.h"
 #include "programming/Timeline.h"
 #include "programming/Trigger.h"
@@ -51,9 +53,7 @@ constexpr quint32 NoId = 0xFFFFFFFFu;
 constexpr quint32 NoScope = 0xFFFFFFFFu;
 
 // Arrays walked without a class of their own here.
-constexpr quint32 DaliInterfaceArray = 12;
 constexpr quint32 DaliSceneArray = 13;
-constexpr quint32 DaliInterfaceTypeId = 134;
 constexpr quint32 DaliSceneTypeId = 133;
 constexpr quint32 LayoutArray = 23;
 constexpr quint32 CompositionArray = 36;
@@ -63,6 +63,7 @@ constexpr quint32 TagSetArray = 46;
 constexpr quint32 TagArray = 47;
 constexpr quint32 SceneArray = 48;
 constexpr quint32 MediaClipArray = 7;
+constexpr quint32 FontArray = 11;
 constexpr quint32 DmxRecordingArray = 55;
 constexpr quint32 GuiFeaturesObject = 2;
 
@@ -141,9 +142,12 @@ void fileFunctions()
 
 void fileDaliInterfaces()
 {
-    // The interface's number is read with its class; until then each counts its feature use.
-    forEachOfType(DaliInterfaceArray, DaliInterfaceTypeId, [](const Archive::ObjectBase&) { use(5); });
-    record<DaliInterfaceUsage>().nextNumber.set(1);
+    RunningMax next;
+    forEach<DaliInterface>(DaliInterface::ArrayId, [&](const DaliInterface& dali) {
+        next.raise(numberOf(dali.getUserNumber()));
+        use(5);
+    });
+    next.store(record<DaliInterfaceUsage>().nextNumber);
 }
 
 void fileControllers()
@@ -258,8 +262,9 @@ void fileTimelines()
         UsageTracker::setTimelineTimeSource(t.options().timeSource, t.objectId, true);
         UsageTracker::addUse(54, t.getPlaybackGroup(), 14, t.objectId);
     });
-    // Fonts of array 11 are read with their class; no font raises the counter yet.
-    record<FontUsage>().nextNumber.set(1);
+    RunningMax fonts;
+    forEach<FontData>(FontArray, [&](const FontData& font) { fonts.raise(numberOf(font.id.getUserNumber())); });
+    fonts.store(record<FontUsage>().nextNumber);
 }
 
 void fileIoModules()

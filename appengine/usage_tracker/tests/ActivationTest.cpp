@@ -14,12 +14,14 @@
 #include "model/ProjectSettings.h"
 #include "model/RemoteDevice.h"
 #include "model/Tags.h"
+#include "model/dali/DaliInterface.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "output/Controller.h"
 #include "output/KinetPowerSupply.h"
 #include "output/ProjectReplication.h"
 #include "archive/project/DmxRecordingIdentity.h"
 #include "output/Universe.h"
+#include "programming/FontData.h"
 #include "programming/StaticScene.h"
 #include "programming/Timeline.h"
 #include "programming/Trigger.h"
@@ -212,6 +214,16 @@ TEST_F(Activation, ScanOrderDecidesNumbersOwnersAndFolders)
     seven.setUserNumber(7);
     add(LayoutArray, three);
     add(LayoutArray, seven);
+    // DALI interfaces and fonts take the same rule: the highest number plus one.
+    DaliInterface daliFive;
+    daliFive.setUserNumber(5);
+    DaliInterface daliTwo;
+    daliTwo.setUserNumber(2);
+    add(DaliInterface::ArrayId, daliFive);
+    add(DaliInterface::ArrayId, daliTwo);
+    FontData font;
+    font.id.setUserNumber(12);
+    add(11, font);
 
     FixtureModel model = ModelTest::barModel(2);
     model.spec.modelClass = FixModelClassDali;
@@ -248,6 +260,8 @@ TEST_F(Activation, ScanOrderDecidesNumbersOwnersAndFolders)
 
     activate();
     EXPECT_EQ(UsageTracker::committedRecord<LayoutUsage>()->nextNumber.value(), 8u);
+    EXPECT_EQ(UsageTracker::committedRecord<DaliInterfaceUsage>()->nextNumber.value(), 6u);
+    EXPECT_EQ(UsageTracker::committedRecord<FontUsage>()->nextNumber.value(), 13u);
     EXPECT_EQ(UsageTracker::fixtureModelGroup(key), qint32(modelGroup));
     EXPECT_TRUE(UsageTracker::isNumberFree(5, 6, 0xFFFFFFFFu));
     EXPECT_FALSE(UsageTracker::isNumberFree(5, 1, 0xFFFFFFFFu));
