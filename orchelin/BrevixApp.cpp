@@ -1,9 +1,11 @@
 #include "orchelin/BrevixApp.h"
+
 #include "appengine/ControllerProjectSave.h"
 #include "appengine/upload/OutputLiveManager.h"
 
 #include "appengine/ArchiveCommand.h"
 #include "appengine/BrevixAppEngine.h"
+#include "appengine/IoModuleRuntimeHooks.h"
 #include "appengine/BrevixPreferences.h"
 #include "appengine/BrevixOrchelinProject.h"
 #include "appengine/BrevixSelectionManager.h"
@@ -24,6 +26,7 @@
 #include "output/ProjectReplication.h"
 #include "playback/DynamicTextRegistry.h"
 #include "programming/presets/BuildWork.h"
+#include "io_modules/runtime/IoM.h"
 #include "programming/presets/TimelineBuilder.h"
 #include "nimbet_core/LogFile.h"
 #include "nimbet_core/Logging.h"
@@ -45,6 +48,7 @@
 #include "playback/media/AudioOutputs.h"
 #include "playback/media/CompositorElement.h"
 #include "playback/KernelManager.h"
+#include "playback/DmxRecordingFolder.h"
 #include "playback/PlaybackAPI.h"
 #include "playback/PlaybackEngine.h"
 #include "programming/Curves.h"
@@ -766,6 +770,11 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     activateScripting(databaseId);
     progress.advance(1);
 
+    // The IO modules' thread loads every module and instance before the item models see them.
+    logStep(QStringLiteral("Activation: IO module runtime"));
+    if (!startIoModuleRuntime(folder))
+        log(QStringLiteral("IO module runtime already running; not restarted"));
+
     logStep(QStringLiteral("Activation: application engine"));
     if (m_appEngine->isInitialised())
         m_appEngine->activateProject(folder, progress);
@@ -791,6 +800,36 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
         QTimer::singleShot(0, this, [this] { startHeadlessPlay(); });
     return changed;
 }
+
+void BrevixApp::aboutToSaveAs(ProgressHandler& progress)
+{
+    // The copy must not catch a frame-array file half-written: finish the work in progress and
+    // hold the rest of the queue until the copy is done.
+    progress.setTitle(tr("Waiting for background tasks to finish..."));
+    progress.setDetail(QString());
+    TimelineBuilder::suspend(true, &progress);
+}
+
+void BrevixApp::saveAsFinished(bool succeeded)
+{
+    if (succeeded) {
+        // Everything that keeps files in the working folder follows the project to its new one.
+        const QString folder = projectFolderPath();
+        IoM::setIoModulesFolder(folder + QStringLiteral("/io_modules"));
+        PlaybackAPI::setProjectFolder(folder);
+        if (BrevixGUI* gui = BrevixGUI::instance())
+            gui->setProjectFolder(folder);
+        if (m_outputLiveManager)
+            m_outputLiveManager->updateAvailability();
+        TimelineBuilder::initialise(folder);
+        setDmxRecordingFolder(folder);
+    }
+    TimelineBuilder::resume();
+}
+
+void BrevixApp::aboutToArchive(ProgressHandler& progress) { aboutToSaveAs(progress); }
+
+void BrevixApp::archiveFinished(bool) { TimelineBuilder::resume(); }
 
 void BrevixApp::queuePendingBuilds(int databaseId)
 {
@@ -856,6 +895,8 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->deactivateProject();
     TriggerManager::instance().deactivate();
+    // After the engine: no refresh or trigger call can reach the modules once they are gone.
+    stopIoModuleRuntime();
     deactivateServicesAfterEngine();
     EngineLookups::uninstall();
     DynamicTextRegistry::clear();

@@ -189,6 +189,10 @@ protected:
                        MessageHandler& handler) const override;
     void setProjectModified(bool modified) override;
     void databaseChanged(int databaseId) override;
+    void aboutToSaveAs(ProgressHandler& progress) override;
+    void saveAsFinished(bool succeeded) override;
+    void aboutToArchive(ProgressHandler& progress) override;
+    void archiveFinished(bool succeeded) override;
 
 private:
     bool checkChangedResources(int databaseId);

@@ -6,6 +6,7 @@
 #include "orchelin/ChangeListeners.h"
 
 #include "appengine/BrevixAppEngine.h"
+#include "appengine/BrevixSelectionManager.h"
 #include "appengine/ControllerUniverseData.h"
 #include "appengine/DiscoveredKinetPowerSupplies.h"
 #include "appengine/KinetPowerSupplyLibrary.h"
@@ -34,6 +35,7 @@
 #include "model/fixtures/FixtureElement.h"
 #include "model/fixtures/PatchCache.h"
 #include "output/Controller.h"
+#include "output/Universe.h"
 #include "output/KinetPowerSupply.h"
 #include "output/drivers/OutputDriver.h"
 #include "playback/PlaybackAPI.h"
@@ -191,6 +193,15 @@ void BrevixApp::initialiseTransponders()
         if (nodes && s.arrayId == ProjectPropertiesArray && s.objectId == DirectConnectAddressesObject)
             nodes->setDirectNodes(directConnectAddresses(s.databaseId));
     };
+    // Output Live follows the project's controllers (availability) and universes (Highlight).
+    actions["OutputLiveManager"].onArray = [this](const Archive::ArrayChangeSignal& s) {
+        if (!m_outputLiveManager)
+            return;
+        if (s.arrayId == Controller::ArrayId)
+            m_outputLiveManager->updateAvailability();
+        else if (s.arrayId == Universe::ArrayId)
+            m_outputLiveManager->onUniversesChanged(s);
+    };
     actions["SelectedPixtures(clear)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
         if (std::set<quint32>* selected = engine->selectedPixtures())
             selected->clear();
@@ -248,8 +259,17 @@ void BrevixApp::startServices()
         engine.nodeControllerSlot().reset(nodes);
         nodes->start();
     }
-    if (!m_outputLiveManager && engine.nodeController())
+    if (!m_outputLiveManager && engine.nodeController()) {
         m_outputLiveManager = std::make_unique<OutputLiveManager>(engine.nodeController());
+        // Highlight rebuilds when the fixture or pixture selection changes.
+        connect(&BrevixSelectionManager::instance(), &SelectionManager::selectionChanged, m_outputLiveManager.get(),
+                &OutputLiveManager::selectionChanged);
+        // The look being edited is applied again whenever Output Live changes.
+        m_outputLiveManager->setEditorReload([] {
+            if (Editor* editor = Editor::instance(); editor && editor->hasLookProvider())
+                editor->reload();
+        });
+    }
 }
 
 void BrevixApp::activateServicesBeforeEngine(int databaseId)

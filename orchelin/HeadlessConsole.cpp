@@ -4,6 +4,8 @@
 #include "orchelin/BrevixApp.h"
 #include "orchelin/BrevixGUI.h"
 #include "orchelin/BrevixWindow.h"
+#include "playback/DmxRecordingFolder.h"
+#include "programming/presets/TimelineBuilder.h"
 #include "widgets/BrevixViewTabBar.h"
 
 #include <QtCore/QDir>
@@ -79,6 +81,10 @@ bool HeadlessConsole::run(const QString& line)
                            .arg(int(m_app->isProjectModified()))
                            .arg(m_app->projectVersion().toString())
                            .arg(int(m_app->isProjectOpen())));
+    } else if (name == QLatin1String("folders")) {
+        // Where the services keep the open project's files: all inside its working folder.
+        NimbetApp::log(QStringLiteral("Folders: project %1, frame arrays %2, recordings %3")
+                           .arg(m_app->projectFolderPath(), TimelineBuilder::frameArrayFolder(), dmxRecordingFolder()));
     } else if (name == QLatin1String("windows")) {
         logWindows();
     } else {

@@ -272,6 +272,32 @@ TEST(ProjectLifecycle, AnArchiveCopyIsMarkedAsSuchAndTheProjectFileIsNot)
                       QStringLiteral("Command open: ok"), QStringLiteral("Display name: Show")});
 }
 
+TEST(ProjectLifecycle, SaveAsMovesTheServicesToTheNewWorkingFolder)
+{
+    Home home;
+    const QString first = home.filePath(QStringLiteral("First.vq2"));
+    const QString second = home.filePath(QStringLiteral("Second.vq2"));
+    const Result r = run(home, Developer,
+                         {QStringLiteral("new"), QStringLiteral("save ") + first, QStringLiteral("folders"),
+                          QStringLiteral("saveas ") + second, QStringLiteral("folders"), QStringLiteral("quit")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.log);
+    EXPECT_TRUE(r.contains(QStringLiteral("Command saveas: ok"))) << qPrintable(r.log);
+    QStringList folders;
+    for (const QString& line : r.log.split(u'\n'))
+        if (line.contains(QStringLiteral("Folders: project ")))
+            folders << line.mid(line.indexOf(QStringLiteral("Folders: project ")) + 17);
+    ASSERT_EQ(folders.size(), 2) << qPrintable(r.log);
+    // Each line: "<working folder>, frame arrays <folder>, recordings <folder>".
+    for (const QString& line : folders) {
+        const QString working = line.section(QStringLiteral(", frame arrays "), 0, 0);
+        ASSERT_FALSE(working.isEmpty()) << qPrintable(line);
+        EXPECT_TRUE(line.contains(QStringLiteral("frame arrays ") + working + u'/')) << qPrintable(line);
+        EXPECT_TRUE(line.contains(QStringLiteral("recordings ") + working)) << qPrintable(line);
+    }
+    EXPECT_NE(folders[0].section(u',', 0, 0), folders[1].section(u',', 0, 0));
+}
+
 TEST(ProjectLifecycle, DisplayNames)
 {
     const struct {
