@@ -60,6 +60,9 @@ ShowMoreComboBoxPopup::ShowMoreComboBoxPopup(QComboBox* comboBox)
     setFrameStyle(comboBox->style()->styleHint(QStyle::SH_ComboBox_PopupFrameStyle, &option, comboBox));
     setLineWidth(1);
 
+    // A minimum of its own keeps the layout from imposing one, so the popup can be cut at the
+    // bottom of the screen (the list then scrolls).
+    setMinimumSize(1, 1);
     m_layout->setContentsMargins(1, 1, 1, 1);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_listView, 1);
