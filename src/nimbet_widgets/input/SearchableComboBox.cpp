@@ -14,9 +14,38 @@
 
 #include <algorithm>
 
+namespace {
+// The fixed-string filter on column 0's display text, compared as plain text: a regular
+// expression match per row costs more than the list's layout on long lists.
+class FixedStringFilterModel : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        setFilterFixedString(text);
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        if (m_text.isEmpty())
+            return true;
+        const QModelIndex index = sourceModel()->index(sourceRow, filterKeyColumn(), sourceParent);
+        return index.data(filterRole()).toString().contains(m_text, filterCaseSensitivity());
+    }
+
+private:
+    QString m_text;
+};
+} // namespace
+
 SearchableComboBoxPopup::SearchableComboBoxPopup(QComboBox* comboBox)
     : QWidget(comboBox, Qt::Popup), m_searchField(new SearchField(this)), m_listView(new ShrinkWrappedListView(this)),
-      m_filter(new QSortFilterProxyModel(this)), m_comboBox(comboBox)
+      m_filter(new FixedStringFilterModel(this)), m_comboBox(comboBox)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -28,6 +57,9 @@ SearchableComboBoxPopup::SearchableComboBoxPopup(QComboBox* comboBox)
     m_listView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView->setIconSize(comboBox->iconSize());
+    // Combo box items are single lines of one height: the list lays out long item lists at the
+    // cost of one row instead of one size hint per row at each keystroke.
+    m_listView->setUniformItemSizes(true);
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setFilterKeyColumn(0);
     m_filter->setFilterRole(Qt::DisplayRole);
@@ -53,7 +85,7 @@ void SearchableComboBoxPopup::setListSpacing(int spacing)
 
 void SearchableComboBoxPopup::setFilterText(const QString& text)
 {
-    m_filter->setFilterFixedString(text);
+    static_cast<FixedStringFilterModel*>(m_filter)->setText(text);
 }
 
 void SearchableComboBoxPopup::showEvent(QShowEvent* event)

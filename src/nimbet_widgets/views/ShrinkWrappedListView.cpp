@@ -64,13 +64,37 @@ QSize ShrinkWrappedListView::sizeHint() const
     int rows = 0;
     const QAbstractItemModel* itemModel = model();
     if (itemModel) {
+        // One view option for all rows (what sizeHintForIndex would build again for each row):
+        // long lists ask for every row's hint.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
         rows = itemModel->rowCount(rootIndex());
+        // With uniform item sizes one row speaks for all: the view lays them out the same way.
+        int uniformWidth = -1;
+        int uniformHeight = -1;
         for (int row = 0; row < rows; ++row) {
+            if (uniformItemSizes() && uniformWidth >= 0) {
+                if (!isRowHidden(row)) {
+                    width = std::max<qint64>(width, uniformWidth);
+                    height += uniformHeight + 2 * spacing();
+                } else {
+                    height += 2 * spacing();
+                }
+                continue;
+            }
             const QModelIndex index = itemModel->index(row, 0, rootIndex());
             if (!index.isValid())
                 continue;
-            width = std::max<qint64>(width, sizeHintForIndex(index).width());
-            height += visualRect(index).height() + 2 * spacing();
+            int rowWidth = 0;
+            if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
+                rowWidth = delegate->sizeHint(option, index).width();
+            const int rowHeight = visualRect(index).height();
+            width = std::max<qint64>(width, rowWidth);
+            height += rowHeight + 2 * spacing();
+            if (uniformItemSizes() && !isRowHidden(row)) {
+                uniformWidth = rowWidth;
+                uniformHeight = rowHeight;
+            }
         }
     }
 
