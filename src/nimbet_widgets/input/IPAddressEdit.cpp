@@ -506,7 +506,10 @@ void IPAddressEdit::focusOutEvent(QFocusEvent* event)
         const QSignalBlocker blocker(this);
         QLineEdit::clear();
     }
-    m_edited = false;
+    // A context menu takes the focus only for a moment: after an edit, focus coming back from it
+    // keeps the octet the user was on.
+    if (event->reason() != Qt::PopupFocusReason)
+        m_edited = false;
 }
 
 void IPAddressEdit::contextMenuEvent(QContextMenuEvent* event)

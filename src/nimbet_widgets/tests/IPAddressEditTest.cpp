@@ -6,7 +6,9 @@
 #include <QtGui/QUndoStack>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -266,4 +268,41 @@ TEST(IPAddressEdit, SetAddressEmptiesTheUndoStackAndNeverEmits)
     EXPECT_EQ(f.edit->undoStack()->count(), 0);
     EXPECT_EQ(edited.count(), 1);
     EXPECT_EQ(f.edit->address(), ip(224, 8, 4, 4));
+}
+
+TEST(IPAddressEdit, ContextMenuOffersTheEditorsOwnSteps)
+{
+    FocusedEditor f(ip(1, 2, 3, 4));
+    QGuiApplication::clipboard()->setText(QStringLiteral("5.6.7.8"));
+    f.type("9");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), f.edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(f.edit, &event);
+    auto* menu = f.edit->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    QList<bool> enabled;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        texts << action->text();
+        enabled << action->isEnabled();
+    }
+    EXPECT_EQ(texts, (QStringList{"&Undo", "&Redo", "&Copy", "&Paste", "Select All"}));
+    EXPECT_EQ(enabled, (QList<bool>{true, false, false, true, true}));
+    menu->actions().at(0)->trigger(); // Undo
+    EXPECT_EQ(f.edit->address(), ip(1, 2, 3, 4));
+    menu->close();
+
+    // After an edit, focus coming back from a pop-up keeps the current octet.
+    f.key(Qt::Key_Right);
+    f.type("7");
+    ASSERT_EQ(f.edit->currentOctet(), 1);
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(f.edit, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(f.edit, &in);
+    EXPECT_EQ(f.edit->currentOctet(), 1);
+    f.other->setFocus();
+    f.edit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(f.edit->currentOctet(), 0);
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 // Entries are words without spaces.
 class WordDelegate : public ListInputDelegate {
@@ -102,6 +104,17 @@ TEST(ListInputWidget, AddsAcceptableInputAndRemovesThroughTheIcon)
     EXPECT_EQ(delegate.words.stringList(), QStringList{QStringLiteral("fixture")});
     EXPECT_TRUE(input->hasFocus());
     EXPECT_FALSE(list->grab().isNull());
+
+    // Entries are edited with the same kind of input, written back only into the delegate's model.
+    std::unique_ptr<QWidget> editor(delegate.createEditor(&window, QStyleOptionViewItem(), delegate.words.index(0)));
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("lantern"));
+    QStringListModel foreign(QStringList{QStringLiteral("x")});
+    delegate.setModelData(line, &foreign, foreign.index(0));
+    EXPECT_EQ(foreign.stringList(), QStringList{QStringLiteral("x")});
+    delegate.setModelData(line, &delegate.words, delegate.words.index(0));
+    EXPECT_EQ(delegate.words.stringList(), QStringList{QStringLiteral("lantern")});
 
     // Hiding the widget resets the input through the delegate.
     input->setText(QStringLiteral("half typed"));
