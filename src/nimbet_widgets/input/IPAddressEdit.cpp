@@ -286,9 +286,9 @@ bool IPAddressEdit::moveLeft()
     return true;
 }
 
-void IPAddressEdit::keepSelectionInOctet()
+void IPAddressEdit::keepSelectionInOctet(bool allowWholeText)
 {
-    if (!hasSelectedText() || selectedText() == text())
+    if (!hasSelectedText() || (allowWholeText && selectedText() == text()))
         return;
     const auto [start, length] = octetRange(m_currentOctet);
     const int first = selectionStart();
@@ -386,7 +386,7 @@ void IPAddressEdit::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (plain && key >= Qt::Key_0 && key <= Qt::Key_9) {
-        keepSelectionInOctet();
+        keepSelectionInOctet(false);
         if (hasSelectedText()) {
             QLineEdit::keyPressEvent(event);
             octetTextChanged = true;
@@ -415,7 +415,8 @@ void IPAddressEdit::keyPressEvent(QKeyEvent* event)
     } else if (key == Qt::Key_Left) {
         moveLeft();
     } else if (key == Qt::Key_Backspace) {
-        keepSelectionInOctet();
+        // The whole text selected is the clearing case.
+        keepSelectionInOctet(true);
         const int position = cursorPosition();
         if (hasSelectedText() && selectedText() == text()) {
             m_undoStack->push(new ClearCommand(this));

@@ -76,7 +76,7 @@ private:
     bool moveRight();
     bool moveLeft();
     // A selection reaching past the current octet would delete dots; it shrinks to the octet.
-    void keepSelectionInOctet();
+    void keepSelectionInOctet(bool allowWholeText);
     int refillValue(int index) const;
     bool applyText(const QString& text, int octetIndex);
 

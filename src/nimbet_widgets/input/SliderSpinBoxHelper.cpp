@@ -47,6 +47,19 @@ void showSliderNoValue(QAbstractSlider* slider)
     if (auto* nimbet = dynamic_cast<NimbetSlider*>(slider))
         nimbet->showMultipleValues();
 }
+// Both widgets show no value, without a signal from either.
+template <typename SpinBox>
+void clearPair(QAbstractSlider* slider, SpinBox* spinBox)
+{
+    {
+        const QSignalBlocker blocker(spinBox);
+        spinBox->setValue(spinBox->minimum());
+        spinBox->clear();
+    }
+    const QSignalBlocker blocker(slider);
+    slider->setValue(slider->minimum());
+    showSliderNoValue(slider);
+}
 } // namespace
 
 SliderSpinBoxHelper::SliderSpinBoxHelper(QAbstractSlider* slider, QSpinBox* spinBox, QObject* parent)
@@ -120,14 +133,7 @@ void SliderSpinBoxHelper::setValue(int sliderPosition)
 
 void SliderSpinBoxHelper::clear()
 {
-    {
-        const QSignalBlocker blocker(m_spinBox);
-        m_spinBox->setValue(m_spinBox->minimum());
-        m_spinBox->clear();
-    }
-    const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(m_slider->minimum());
-    showSliderNoValue(m_slider);
+    clearPair(m_slider, m_spinBox);
 }
 
 void SliderSpinBoxHelper::setEnabled(bool enabled)
@@ -225,14 +231,7 @@ void SliderDoubleSpinBoxHelper::setValue(int sliderPosition)
 
 void SliderDoubleSpinBoxHelper::clear()
 {
-    {
-        const QSignalBlocker blocker(m_spinBox);
-        m_spinBox->setValue(m_spinBox->minimum());
-        m_spinBox->clear();
-    }
-    const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(m_slider->minimum());
-    showSliderNoValue(m_slider);
+    clearPair(m_slider, m_spinBox);
 }
 
 void SliderDoubleSpinBoxHelper::setEnabled(bool enabled)

@@ -89,11 +89,19 @@ TEST(IPAddressEdit, ZeroOctetMovesOnAndDotsCannotBeDeleted)
     EXPECT_EQ(f.edit->text(), QStringLiteral("10.0.7.1"));
     EXPECT_EQ(f.edit->currentOctet(), 2);
 
+    // A digit typed over a selection wider than the octet replaces the current octet only.
+    f.edit->selectAll();
+    f.type("3");
+    EXPECT_EQ(f.edit->text(), QStringLiteral("10.0.3.1"));
+    f.edit->setSelection(1, 4); // "0.0." across two dots: the current octet is replaced
+    f.type("4");
+    EXPECT_EQ(f.edit->text(), QStringLiteral("10.0.4.1"));
+
     // Letters, Delete, Home are swallowed; the text keeps its dots.
     f.type("ab");
     f.key(Qt::Key_Delete);
     f.key(Qt::Key_Home);
-    EXPECT_EQ(f.edit->text(), QStringLiteral("10.0.7.1"));
+    EXPECT_EQ(f.edit->text(), QStringLiteral("10.0.4.1"));
 }
 
 TEST(IPAddressEdit, BackspaceZeroesTheOctetThenMovesLeft)
