@@ -23,6 +23,7 @@
 #include "model/fixtures/tests/ProjectTestSupport.h"
 
 #include "nimbet_core/NodeKey.h"
+#include "nimbet_core/ProductCatalogue.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
