@@ -9,6 +9,7 @@
 #include "util/names/ScheduleText.h"
 #include "util/names/UniverseNumberTexts.h"
 
+#include "fixtures/PixtureContainer.h"
 #include "io_modules/IoMTypeTracker.h"
 #include "io_modules/IoModule.h"
 #include "model/RemoteDevice.h"
@@ -256,6 +257,35 @@ TEST_F(DeviceTexts, PatchPointsOfFixtures)
     EXPECT_EQ(fixturePatchPointTexts(1234, 0, 0), QStringList());
     EXPECT_EQ(fixturePatchPointDisplayName(wash, false, 0, true), QStringLiteral("Wash left - Head"));
     EXPECT_EQ(fixturePatchPointDisplayName(bar, false, 0, true), fixtureDisplayName(bar, false));
+}
+
+TEST_F(DeviceTexts, PatchPointsOfPixturesOnAControllersLayout)
+{
+    const FixtureModel model = twoPointModel();
+    const quint32 modelId = addModel(model);
+    constexpr quint32 LayoutId = 6;
+    Controller controller(4);
+    controller.setUserName(QStringLiteral("Video"));
+    controller.setDviLayoutId(LayoutId);
+    const quint32 controllerId = add(Controller::ArrayId, controller);
+    PixtureContainer pixtures;
+    pixtures.setCapacity(64);
+    Pixture pixture;
+    pixture.modelIndex = quint16(modelId);
+    pixtures.addPixture(2, pixture, &model);
+    add(PixtureContainer::ArrayId, pixtures, LayoutId);
+    Universe sacn(1, Patch::UniverseKey{Patch::ProtocolSacn, 4, 0}, qint32(controllerId));
+    sacn.addQmzPatchRecord(Patch::PixtureRecord{2, 0, 10, 3});
+    sacn.addQmzPatchRecord(Patch::PixtureRecord{2, 1, 20, 3});
+    add(Universe::ArrayId, sacn);
+    PatchCache::instance().rebuild();
+
+    EXPECT_EQ(fixturePatchPointTexts(2, LayoutId, 0),
+              (QStringList{QStringLiteral("Video - sACN universe 5 @ 11 (Head)"),
+                           QStringLiteral("Video - sACN universe 5 @ 21 (Unknown)")}));
+    EXPECT_EQ(fixturePatchPointTexts(3, LayoutId, 0), QStringList());
+    // Without a controller owning it the layout's items are fixtures, and fixture 2 has no patch.
+    EXPECT_EQ(fixturePatchPointTexts(2, LayoutId + 1, 0), QStringList());
 }
 
 TEST_F(DeviceTexts, UniverseNumbersAndPatterns)
