@@ -1,6 +1,6 @@
 #pragma once
-// A device of another maker in the project (array 58, at most 1,024): its type (1 to 5 are
-// Advatek PixLite devices), device number, controller, serial number per project replication,
+// A device of another maker in the project (array 58, at most 1,024): its user name, its type (1
+// to 5 are Advatek PixLite devices), device number, controller, serial number per project replication,
 // output protocol and device configuration. Its stored form comes with the device properties.
 
 #include "third_party_devices/advatek/PixLiteConfig.h"
@@ -23,6 +23,8 @@ public:
     quint32 typeId() const override { return ArchiveTypeId; }
     ThirdPartyDevice* clone() const override { return new ThirdPartyDevice(*this); }
 
+    // The user's name for the device; empty when unnamed.
+    const QString& name() const { return userName; }
     bool isPixLite() const { return type >= 1 && type <= 5; }
     // The replication's serial number; empty when it has none.
     QString serialNumber(qint32 replication) const
@@ -33,6 +35,7 @@ public:
     // The PixLite alternative of the configuration, null for another.
     const Advatek::PixLiteConfig* pixLiteConfig() const { return std::get_if<Advatek::PixLiteConfig>(&configuration); }
 
+    QString userName;
     quint16 type = 1;
     quint8 deviceNumber = 0;
     qint32 controllerId = -1;
@@ -40,3 +43,7 @@ public:
     quint8 outputProtocol = 0; // 0 sACN, 1 Art-Net
     Configuration configuration;
 };
+
+// The model name of a device type: "A4-S Mk3" and the other PixLite models for types 1 to 5,
+// with "PixLite " in front unless the short form is asked for; "???" for any other type.
+QString thirdPartyModelName(quint16 type, bool shortForm);

@@ -81,6 +81,8 @@ void install()
     BuildLookups::setDaliInterfaceUniverse(&universeOfKey);
     NameLookups::setDaliInterfaceUniverse(&universeOfKey);
     NameLookups::setLayoutController([](quint32 layoutId) { return UsageTracker::controllerOfLayout(qint32(layoutId)); });
+    NameLookups::setRemoteDeviceByKey(
+        [](quint8 type, quint8 number) { return UsageTracker::remoteDeviceByTypeNumber({type, number}); });
     installDisplayNameHooks();
 }
 
@@ -90,6 +92,7 @@ void uninstall()
     BuildLookups::setDaliInterfaceUniverse({});
     NameLookups::setDaliInterfaceUniverse({});
     NameLookups::setLayoutController({});
+    NameLookups::setRemoteDeviceByKey({});
     uninstallDisplayNameHooks();
 }
 

@@ -1,6 +1,7 @@
 #include "util/names/NameLookups.h"
 
 #include "model/ObjectLookup.h"
+#include "model/RemoteDevice.h"
 #include "output/Controller.h"
 #include "output/Universe.h"
 
@@ -22,9 +23,28 @@ DaliInterfaceUniverse& universeLookup()
     return lookup;
 }
 
-bool arrayOpen(quint32 arrayId)
+RemoteDeviceByKey& deviceLookup()
 {
-    return Archive::databaseExists() && Archive::findArray(arrayId) != nullptr;
+    static RemoteDeviceByKey lookup;
+    return lookup;
+}
+
+bool arrayOpen(quint32 arrayId, int databaseId = 0)
+{
+    return Archive::databaseExists(databaseId) && Archive::findArray(arrayId, databaseId) != nullptr;
+}
+
+constexpr quint32 RemoteDeviceArrayId = 20;
+
+qint32 archiveRemoteDeviceByKey(quint8 type, quint8 number, int databaseId)
+{
+    if (!arrayOpen(RemoteDeviceArrayId, databaseId))
+        return -1;
+    for (Archive::ObjectIterator<RemoteDevice> it(Archive::getArray(RemoteDeviceArrayId, databaseId)); it.next();) {
+        if (it.current()->getType() == type && it.current()->getNumber() == number)
+            return qint32(it.currentId());
+    }
+    return -1;
 }
 
 // The controller that sends the layout to its video output.
@@ -63,6 +83,11 @@ void setDaliInterfaceUniverse(DaliInterfaceUniverse lookup)
     universeLookup() = std::move(lookup);
 }
 
+void setRemoteDeviceByKey(RemoteDeviceByKey lookup)
+{
+    deviceLookup() = std::move(lookup);
+}
+
 qint32 controllerOfLayout(quint32 layoutId)
 {
     return layoutLookup() ? layoutLookup()(layoutId) : archiveControllerOfLayout(layoutId);
@@ -71,6 +96,13 @@ qint32 controllerOfLayout(quint32 layoutId)
 qint32 daliInterfaceUniverse(quint32 interfaceId)
 {
     return universeLookup() ? universeLookup()(interfaceId) : archiveDaliInterfaceUniverse(interfaceId);
+}
+
+qint32 remoteDeviceByKey(quint8 type, quint8 number, int databaseId)
+{
+    if (databaseId == 0 && deviceLookup())
+        return deviceLookup()(type, number);
+    return archiveRemoteDeviceByKey(type, number, databaseId);
 }
 
 } // namespace NameLookups
