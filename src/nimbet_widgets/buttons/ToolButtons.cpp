@@ -1,0 +1,53 @@
+#include "nimbet_widgets/buttons/ToolButtons.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QActionEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QStyleOptionToolButton>
+#include <QtWidgets/QStylePainter>
+
+NimbetToolButton::NimbetToolButton(QWidget* parent) : QToolButton(parent) {}
+
+bool NimbetToolButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish) {
+        if (QAction* action = defaultAction())
+            setVisible(action->isVisible());
+    }
+    return QToolButton::event(event);
+}
+
+void NimbetToolButton::actionEvent(QActionEvent* event)
+{
+    QToolButton::actionEvent(event);
+    QAction* action = event->action();
+    if (action && action == defaultAction())
+        setVisible(action->isVisible());
+}
+
+ConfirmedToolButton::ConfirmedToolButton(QWidget* parent) : NimbetToolButton(parent) {}
+
+bool ConfirmedToolButton::confirm()
+{
+    return QMessageBox::question(QApplication::activeWindow(), m_title, m_question,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ConfirmedToolButton::nextCheckState()
+{
+    if (confirm())
+        NimbetToolButton::nextCheckState();
+}
+
+ToolButtonWithoutMenuArrow::ToolButtonWithoutMenuArrow(QWidget* parent) : QToolButton(parent) {}
+
+void ToolButtonWithoutMenuArrow::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.features &= ~QStyleOptionToolButton::HasMenu;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
