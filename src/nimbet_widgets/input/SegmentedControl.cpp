@@ -21,9 +21,10 @@ SegmentedControl::SegmentedControl(QWidget* parent)
 }
 
 SegmentedControl::SegmentedControl(std::shared_ptr<Delegate> delegate, QWidget* parent)
-    : QWidget(parent), m_delegate(std::move(delegate))
+    : QWidget(parent)
 {
-    NIMBET_ASSERT(m_delegate);
+    NIMBET_ASSERT(delegate);
+    m_delegate = std::move(delegate);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MouseTracking);
@@ -408,7 +409,9 @@ void SegmentedControl::actionEvent(QActionEvent* event)
         Segment& segment = m_segments[size_t(index)];
         segment.text = action->text();
         segment.icon = action->icon();
-        if (action->isChecked() && index != m_currentIndex)
+        // Triggering the action of a disabled segment checks it; a disabled segment still never
+        // becomes current through a click.
+        if (action->isChecked() && index != m_currentIndex && segment.enabled)
             makeCurrent(index);
     } else if (event->type() == QEvent::ActionRemoved) {
         removeSegment(index);
