@@ -48,6 +48,9 @@ void ToolButtonWithoutMenuArrow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    option.features &= ~QStyleOptionToolButton::HasMenu;
+    // Without the menu features the style draws neither the small arrow nor the split arrow part;
+    // the button still opens its menu.
+    option.features &= ~(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
+    option.subControls &= ~QStyle::SC_ToolButtonMenu;
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }

@@ -267,7 +267,10 @@ PopoverWidget::PopoverWidget(Popover::WidgetDelegate* delegate, QWidget* anchor)
     if (anchor) {
         anchor->installEventFilter(this);
         // A destroyed anchor closes its popover and those above it.
-        QObject::connect(anchor, &QObject::destroyed, this, [this] { Popover::closeDownTo(this); });
+        QObject::connect(anchor, &QObject::destroyed, this, [this] {
+            if (Popover::indexOf(this) >= 0)
+                Popover::closeDownTo(this);
+        });
     }
 }
 
@@ -467,7 +470,8 @@ bool PopoverWidget::event(QEvent* event)
 
 bool PopoverWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_anchor && event->type() == QEvent::Hide)
+    // Only while open: a closed popover is off the stack, where closeDownTo would close them all.
+    if (watched == m_anchor && event->type() == QEvent::Hide && Popover::indexOf(this) >= 0)
         Popover::closeDownTo(this);
     return QWidget::eventFilter(watched, event);
 }
@@ -484,10 +488,9 @@ void PopoverWidget::showEvent(QShowEvent* event)
 void PopoverWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // Hidden with its window rather than closed: it would come back empty when the window shows
-    // again, so it closes for good.
-    if (!isHidden())
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    // Hidden other than by closing (with its window, or directly): it would come back empty, so it
+    // closes for good once control returns to the event loop.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     // Its own entry, wherever it is: a popover in another window can hide while one above it stays.
     Popover::removeFromStack(this);
     returnContent();
