@@ -1,7 +1,9 @@
 #include "nimbet_widgets/input/DefaultSegmentedControlDelegate.h"
 #include "nimbet_widgets/input/SegmentedControl.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -206,4 +208,22 @@ TEST(SegmentedControlDeathTest, DelegateAnsweringTheWrongCountAborts)
         "Assert: 'minimumSegmentWidths.size\\(\\) == segments.size\\(\\)' is FALSE");
     EXPECT_DEATH({ SegmentedControl control(std::shared_ptr<SegmentedControl::Delegate>{}); },
                  "Assert: 'delegate' is FALSE");
+}
+
+TEST(SegmentedControl, ToolTipEventsOverSegmentsAreConsumed)
+{
+    ShownControl shown;
+    SegmentedControl& control = shown.control;
+    control.setSegmentToolTip(0, QStringLiteral("first"));
+    const auto send = [&control](QPoint pos) {
+        QHelpEvent help(QEvent::ToolTip, pos, control.mapToGlobal(pos));
+        return QCoreApplication::sendEvent(&control, &help) && help.isAccepted();
+    };
+    EXPECT_TRUE(send(shown.centre(0)));
+    // A segment without tool tip still consumes the event.
+    EXPECT_TRUE(send(shown.centre(1)));
+    // The separator between segments 0 and 1 belongs to the base class, which ignores it here.
+    const int gap = int(control.segments()[1].x) - 1;
+    EXPECT_EQ(control.segmentAt(gap), -1);
+    EXPECT_FALSE(send(QPoint(gap, control.height() / 2)));
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -420,4 +421,53 @@ TEST(ToolButtons, WithoutMenuArrowPaintsLikeAButtonWithoutMenu)
         ordinary.resize(80, 24);
         EXPECT_NE(rendered(ordinary), rendered(plain)) << int(mode);
     }
+}
+
+namespace {
+
+// A frame with a 10-pixel margin and a close button in its top-left 10 x 10 corner.
+class CloseButtonDelegate : public Popover::WidgetDelegate {
+public:
+    std::vector<int> edges;
+    void setArrowEdge(int edge) override { edges.push_back(edge); }
+    QMargins contentsMargins(bool closeButton) const override
+    {
+        return closeButton ? QMargins(10, 10, 10, 10) : QMargins();
+    }
+    bool isOverCloseButton(const QRect&, const QPoint& position) const override
+    {
+        return QRect(0, 0, 10, 10).contains(position);
+    }
+};
+
+} // namespace
+
+TEST_F(PopoverTest, CloseButtonAndGrowingContent)
+{
+    anchor->setGeometry(10, 10, 80, 30);
+    CloseButtonDelegate delegate;
+    QWidget content;
+    content.setMinimumSize(60, 40);
+    Popover::Handle handle = Popover::show(&content, anchor, anchor->rect(), Qt::BottomEdge, true, &delegate);
+    ASSERT_TRUE(handle.isOpen());
+    PopoverWidget* popover = handle.popover();
+    EXPECT_EQ(popover->size(), QSize(80, 60));
+    EXPECT_TRUE(popover->hasMouseTracking());
+    ASSERT_FALSE(delegate.edges.empty());
+    EXPECT_EQ(delegate.edges.back(), int(Qt::TopEdge));
+
+    // The content grows: the popover follows it.
+    content.setMinimumSize(100, 80);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(popover->size(), QSize(120, 100));
+
+    // A press on the frame away from the close button leaves the popover open.
+    QTest::mouseMove(popover, QPoint(50, 5));
+    EXPECT_FALSE(popover->isCloseButtonHovered());
+    QTest::mouseClick(popover, Qt::LeftButton, {}, QPoint(50, 5));
+    EXPECT_EQ(Popover::openCount(), 1);
+    QTest::mouseMove(popover, QPoint(5, 5));
+    EXPECT_TRUE(popover->isCloseButtonHovered());
+    QTest::mouseClick(popover, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Popover::openCount(), 0);
 }
