@@ -164,3 +164,21 @@ TEST(NaturalTimeEditWidget, TwelveHourEntry)
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_EQ(changed.last().at(0).toInt(), 19 * 3600000 + 30 * 60000);
 }
+
+TEST(NaturalTimeEditWidget, TheClickThatEntersTheFieldSelectsItsText)
+{
+    QWidget window;
+    auto* edit = new NaturalTimeEditWidget(65000, 2, &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("1:05.00"));
+    // Only the entering click selects everything.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+    EXPECT_TRUE(edit->selectedText().isEmpty());
+}
