@@ -4,6 +4,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -12,17 +13,20 @@
 
 namespace {
 
-// Shown control with three text segments laid out over their geometry.
+// Shown control with three text segments laid out over their geometry. It is a child of a
+// window, so that its resizes take effect at once on every platform.
 struct ShownControl {
-    SegmentedControl control;
-    ShownControl()
+    QWidget window;
+    SegmentedControl& control;
+    ShownControl() : control(*new SegmentedControl(&window))
     {
         control.addSegment(QStringLiteral("One"), 1);
         control.addSegment(QStringLiteral("Two"), 2);
         control.addSegment(QStringLiteral("Three"), 3);
         control.resize(control.sizeHint());
-        control.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&control));
+        window.resize(400, 100);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     QPoint centre(int index) const
     {
@@ -42,6 +46,15 @@ public:
         return widths;
     }
 };
+
+// A mouse move delivered at once, with no window-system pointer involved (a real pointer's
+// enter and leave events would race with the check).
+void moveMouse(QWidget* widget, QPoint pos)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
 
 } // namespace
 
@@ -170,10 +183,10 @@ TEST(SegmentedControl, SpareWidthAndHoverFollowTheDelegate)
     EXPECT_EQ(control.segments()[2].width, control.segments()[2].minimumWidth);
 
     control.resize(minimum);
-    QTest::mouseMove(&control, shown.centre(1));
+    moveMouse(&control, shown.centre(1));
     EXPECT_EQ(control.hoveredIndex(), 1);
     control.setSegmentEnabled(2, false);
-    QTest::mouseMove(&control, shown.centre(2));
+    moveMouse(&control, shown.centre(2));
     EXPECT_EQ(control.hoveredIndex(), -1);
 
     // Painting runs over every segment without touching the geometry.

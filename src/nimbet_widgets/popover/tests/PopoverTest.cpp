@@ -3,6 +3,7 @@
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -440,6 +441,15 @@ public:
     }
 };
 
+// A mouse move delivered at once through the application (and so the popover hook), with no
+// window-system pointer involved.
+void moveMouse(QWidget* widget, QPoint pos)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
 } // namespace
 
 TEST_F(PopoverTest, CloseButtonAndGrowingContent)
@@ -462,11 +472,11 @@ TEST_F(PopoverTest, CloseButtonAndGrowingContent)
     EXPECT_EQ(popover->size(), QSize(120, 100));
 
     // A press on the frame away from the close button leaves the popover open.
-    QTest::mouseMove(popover, QPoint(50, 5));
+    moveMouse(popover, QPoint(50, 5));
     EXPECT_FALSE(popover->isCloseButtonHovered());
     QTest::mouseClick(popover, Qt::LeftButton, {}, QPoint(50, 5));
     EXPECT_EQ(Popover::openCount(), 1);
-    QTest::mouseMove(popover, QPoint(5, 5));
+    moveMouse(popover, QPoint(5, 5));
     EXPECT_TRUE(popover->isCloseButtonHovered());
     QTest::mouseClick(popover, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Popover::openCount(), 0);
