@@ -84,17 +84,6 @@ qint64 fractionMillis(const QString& digitsIn, int frameRate)
     return v * 100;
 }
 
-struct Packed {
-    qint64 hours;
-    qint64 minutes;
-    qint64 seconds;
-};
-
-Packed unpack(qint64 n)
-{
-    return {n / 10000, (n / 100) % 100, n % 100};
-}
-
 } // namespace
 
 NaturalTimeValidator::NaturalTimeValidator(bool compact, QObject* parent)
@@ -138,6 +127,13 @@ bool NaturalTimeValidator::parse(const QString& text) const
     qint64 seconds = 0;
     qint64 millis = 0;
     bool matched = false;
+    // A bare number is a packed HHMMSS value.
+    const auto readPacked = [&](const QString& digits) {
+        const qint64 n = wholeNumber(digits);
+        hours = n / 10000;
+        minutes = (n / 100) % 100;
+        seconds = n % 100;
+    };
 
     if (m_amPmAllowed) {
         const QRegularExpressionMatch match = twelveHourExpression().match(text);
@@ -174,10 +170,7 @@ bool NaturalTimeValidator::parse(const QString& text) const
                 minutes = wholeNumber(match.captured(1));
                 seconds = wholeNumber(match.captured(3));
             } else {
-                const Packed packed = unpack(wholeNumber(match.captured(3)));
-                hours = packed.hours;
-                minutes = packed.minutes;
-                seconds = packed.seconds;
+                readPacked(match.captured(3));
             }
             millis = fractionMillis(match.captured(4), m_frameRate);
         }
@@ -196,10 +189,7 @@ bool NaturalTimeValidator::parse(const QString& text) const
                     return false;
                 seconds = qint64(std::trunc(h)) + qint64(std::trunc(m)) + wholeNumber(match.captured(3));
             } else {
-                const Packed packed = unpack(wholeNumber(match.captured(3)));
-                hours = packed.hours;
-                minutes = packed.minutes;
-                seconds = packed.seconds;
+                readPacked(match.captured(3));
             }
             millis = fractionMillis(match.captured(4), m_frameRate);
         }
