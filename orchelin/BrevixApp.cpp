@@ -32,6 +32,7 @@
 #include "nimbet_core/Logging.h"
 #include "nimbet_core/ProgressHandler.h"
 #include "nimbet_widgets/RememberedFileDialog.h"
+#include "nimbet_widgets/popover/Popover.h"
 #include "nimbet_widgets/SplashScreen.h"
 #include "orchelin/HeadlessConsole.h"
 #include "orchelin/BrevixGUI.h"
@@ -386,6 +387,10 @@ bool BrevixApp::event(QEvent* e)
 
 bool BrevixApp::notify(QObject* receiver, QEvent* e)
 {
+    // Open popovers see every event first; one they swallow (a press on the anchor that would
+    // reopen the popover, a wheel turn behind it) is not delivered.
+    if (Popover::filterApplicationEvent(receiver, e))
+        return true;
     return m_router.route(receiver, e, [this](QObject* r, QEvent* ev) { return NimbetApp::notify(r, ev); });
 }
 
