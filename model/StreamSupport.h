@@ -38,6 +38,10 @@ concept ArchiveRecord = requires(T& t, const T& c, InStream& in, OutStream& out)
     { Archive::ArchiveTypeIdOf<T>::value };
     t.read(in);
     c.write(out);
+} || requires(T& t, const T& c, InStream& in, OutStream& out) {
+    { Archive::ArchiveTypeIdOf<T>::value };
+    readRecordFields(in, t);
+    writeRecordFields(out, c);
 };
 
 // Nested record of a known type: openTag(id, newline), the record's fields, closeTag(id).
@@ -46,7 +50,7 @@ void writeRecord(OutStream& out, const T& record)
 {
     constexpr int id = int(Archive::typeIdOf<T>());
     out.openTag(id, true);
-    record.write(out);
+    writeRecordFieldsOf(out, record);
     out.closeTag(id);
 }
 
@@ -55,7 +59,7 @@ void readRecord(InStream& in, T& record)
 {
     constexpr int id = int(Archive::typeIdOf<T>());
     in.openTag(id);
-    record.read(in);
+    readRecordFieldsOf(in, record);
     in.closeTag(id);
 }
 

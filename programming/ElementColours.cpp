@@ -57,7 +57,7 @@ RGBDataList readColourList(InStream& in)
 
 void writeColourList(OutStream& out, const RGBDataList& colours)
 {
-    Model::writeCounted(out, ClassCode::Vector, colours, [](OutStream& o, const RGBData& c) { c.write(o); });
+    Model::writeCounted(out, ClassCode::Vector, colours, [](OutStream& o, const RGBData& c) { writeRecordFields(o, c); });
 }
 
 RGBDataList legacyColours(const InStream& in)

@@ -68,7 +68,7 @@ inline void readColour(InStream& in, RGBData& colour, std::size_t legacyIndex)
     if (in.version() <= 350)
         colour = legacyColour(in, legacyIndex);
     else
-        colour.read(in);
+        readRecordFields(in, colour);
 }
 inline void readColours(InStream& in, RGBDataList& colours)
 {
