@@ -10,6 +10,8 @@ class ColourButton : public TranslatableWidget<QPushButton, Ui::NoForm> {
     Q_OBJECT
 public:
     explicit ColourButton(QWidget* parent = nullptr);
+    // Spelled out so that the base template's forwarding constructor is never taken for a copy.
+    Q_DISABLE_COPY_MOVE(ColourButton)
 
     RGBData colour() const { return m_colour; }
     int borderWidth() const { return m_borderWidth; }

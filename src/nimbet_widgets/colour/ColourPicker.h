@@ -79,9 +79,9 @@ private:
 class ColourPicker : public QWidget {
     Q_OBJECT
 public:
-    enum View { PickerView = 0, SlidersView = 1, PaletteView = 2 };
+    enum View : int { PickerView = 0, SlidersView = 1, PaletteView = 2 };
     Q_ENUM(View)
-    enum Mode { HsiMode = 0, RgbMode = 1, CmyMode = 2, PaletteMode = 3 };
+    enum Mode : int { HsiMode = 0, RgbMode = 1, CmyMode = 2, PaletteMode = 3 };
     enum Option { AlphaOption = 1, TemperatureOption = 2 };
 
     // Which controls take their values from the levels.

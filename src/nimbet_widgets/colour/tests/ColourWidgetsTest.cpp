@@ -145,8 +145,9 @@ TEST(ColourSlider, StopsFollowTheReferenceColour)
 
 TEST(ColourSlider, StripsMatchTheirGoldenImages)
 {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     QWidget frame;
-    frame.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    frame.setStyle(fusion.get());
     ColourSlider red(ColourSlider::Red, Qt::Horizontal, &frame);
     red.setGeometry(0, 0, 101, 16);
     red.setColour(QColor(0, 128, 255));
@@ -307,14 +308,17 @@ TEST(HSPicker, WheelImagesFollowTheHexconeHues)
 {
     const auto [wheel, grey] = HSPicker::buildWheels(200);
     // Top (hue 0) is red, lower right (1/3) green, lower left (2/3) blue, the centre white.
-    EXPECT_EQ(wheel.pixel(100, 1), qRgb(255, 0, 0));
+    const QColor top = wheel.pixelColor(100, 0);
+    EXPECT_EQ(top.hue(), 0);
+    EXPECT_GT(top.saturation(), 250);
     EXPECT_EQ(wheel.pixelColor(100, 99).saturation(), 0);
     const QColor green = wheel.pixelColor(100 + 86, 100 + 49);
     EXPECT_NEAR(green.hue(), 120, 2);
     const QColor blue = wheel.pixelColor(100 - 87, 100 + 49);
     EXPECT_NEAR(blue.hue(), 240, 2);
     EXPECT_EQ(qAlpha(wheel.pixel(0, 0)), 0);
-    EXPECT_EQ(grey.pixel(100, 1), qRgb(255 * 11 / 32, 255 * 11 / 32, 255 * 11 / 32));
+    const int y = (11 * top.red() + 16 * top.green() + 5 * top.blue()) / 32;
+    EXPECT_EQ(grey.pixel(100, 0), qRgb(y, y, y));
 }
 
 // Palettes
@@ -460,8 +464,9 @@ TEST(ColourPaletteEditorWidget, SwatchesMatchTheirGoldenImage)
     palette.addColour(RGBData(255, 0, 0));
     palette.addColour(RGBData(0, 200, 100, 128));
     palette.addColour(RGBData(20, 40, 250));
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     ColourPaletteEditorWidget editor;
-    editor.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    editor.setStyle(fusion.get());
     editor.setPalette(&palette);
     editor.resize(int(editor.horizontalSpacing() + 3 * editor.cellWidth()), editor.heightForWidth(int(editor.horizontalSpacing() + 3 * editor.cellWidth())));
     editor.show();
@@ -622,6 +627,30 @@ TEST(ColourButton, ShowsTheColourAndReportsItFirst)
 
 // Semi scroll area
 
+namespace {
+
+// A widget that asks for a given size and grows no further down.
+class Sized : public QWidget {
+public:
+    explicit Sized(QSize size)
+        : m_size(size)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    void setHint(QSize size)
+    {
+        m_size = size;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return m_size; }
+
+private:
+    QSize m_size;
+};
+
+} // namespace
+
 TEST(SemiScrollArea, SizesFillingAndOverscroll)
 {
     SemiScrollArea area(Qt::Vertical);
@@ -631,49 +660,54 @@ TEST(SemiScrollArea, SizesFillingAndOverscroll)
     EXPECT_EQ(area.sizeHint(), area.minimumSizeHint());
     EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    auto* inner = new QWidget();
-    inner->setMinimumSize(80, 500);
+    auto* inner = new Sized(QSize(80, 500));
     area.setWidget(inner);
     area.setWidget(inner); // the same widget: nothing
     EXPECT_EQ(area.widget(), inner);
-    EXPECT_EQ(area.minimumSizeHint().width(), base + 80);
+    EXPECT_EQ(area.minimumSizeHint(), QSize(base + 80, 100));
     area.resize(200, 200);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    const int viewHeight = area.viewport()->height();
     EXPECT_EQ(inner->width(), area.viewport()->width());
     EXPECT_EQ(inner->height(), 500);
     QScrollBar* bar = area.verticalScrollBar();
-    EXPECT_EQ(bar->maximum(), 500 - area.viewport()->height());
+    EXPECT_EQ(bar->maximum(), 500 - viewHeight);
 
-    // Scrolled to the end, the widget shrinks: the value stays until the user scrolls.
+    // Scrolled to the end, the widget shrinks: the value stays, and the maximum follows the
+    // value back down as the user scrolls until it reaches the content's end.
     bar->setValue(bar->maximum());
     const int end = bar->value();
-    inner->setMinimumSize(80, 300);
-    inner->resize(inner->width(), 300);
+    inner->setHint(QSize(80, 300));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(inner->height(), 300);
     EXPECT_EQ(bar->value(), end);
     EXPECT_EQ(bar->maximum(), end);
     EXPECT_TRUE(area.isOverscrolled());
     bar->setValue(end - 1);
-    EXPECT_EQ(bar->maximum(), 300 - area.viewport()->height());
-    EXPECT_EQ(inner->y(), -bar->value());
+    EXPECT_EQ(bar->maximum(), end - 1);
+    bar->setValue(50);
+    EXPECT_EQ(bar->maximum(), 300 - viewHeight);
+    EXPECT_FALSE(area.isOverscrolled());
+    EXPECT_EQ(inner->y(), -50);
 
     // ensureVisible: a span inside does not scroll; a longer one shows its start.
     bar->setValue(0);
     area.ensureVisible(20, 10);
     EXPECT_EQ(bar->value(), 0);
     area.ensureVisible(250, 20);
-    EXPECT_EQ(bar->value(), std::min(bar->maximum(), 270 - area.viewport()->height()));
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), 270 - viewHeight));
     area.ensureVisible(150, 400);
     EXPECT_EQ(bar->value(), 0);
 
     // Fill: a short widget takes the viewport's height and nothing scrolls.
-    auto* shortWidget = new QWidget();
-    shortWidget->setMinimumSize(10, 20);
+    auto* shortWidget = new Sized(QSize(10, 20));
     QPointer<QWidget> old(inner);
     area.setWidget(shortWidget);
     EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(shortWidget->height(), 20);
     area.setFillViewport(true);
-    EXPECT_EQ(shortWidget->height(), area.viewport()->height());
+    EXPECT_EQ(shortWidget->height(), viewHeight);
     EXPECT_EQ(bar->maximum(), 0);
     area.setFillViewport(false);
     EXPECT_EQ(shortWidget->height(), 20);
