@@ -78,25 +78,6 @@ void provideFactory(quint32 id, Factory factory);
 // True when the id is in the list and a class has supplied its factory.
 bool isTypeBuilt(quint32 id);
 
-// The fields of a value record: its own read and write, or, for a record type defined outside the
-// model (RGBData), the readRecordFields and writeRecordFields declared beside its stored form.
-template <class T>
-void readRecordFieldsOf(InStream& in, T& record)
-{
-    if constexpr (requires { record.read(in); })
-        record.read(in);
-    else
-        readRecordFields(in, record);
-}
-template <class T>
-void writeRecordFieldsOf(OutStream& out, const T& record)
-{
-    if constexpr (requires { record.write(out); })
-        record.write(out);
-    else
-        writeRecordFields(out, record);
-}
-
 // An archive object holding one value record, made by the registry for the record's id.
 template <class T>
 class RecordObject : public Archive::ObjectBase {
@@ -109,8 +90,8 @@ public:
     {
     }
 
-    void read(InStream& in) override { readRecordFieldsOf(in, value); }
-    void write(OutStream& out) const override { writeRecordFieldsOf(out, value); }
+    void read(InStream& in) override { value.read(in); }
+    void write(OutStream& out) const override { value.write(out); }
     quint32 typeId() const override { return ArchiveTypeId; }
     RecordObject* clone() const override { return new RecordObject(*this); }
 

@@ -38,10 +38,6 @@ concept ArchiveRecord = requires(T& t, const T& c, InStream& in, OutStream& out)
     { Archive::ArchiveTypeIdOf<T>::value };
     t.read(in);
     c.write(out);
-} || requires(T& t, const T& c, InStream& in, OutStream& out) {
-    { Archive::ArchiveTypeIdOf<T>::value };
-    readRecordFields(in, t);
-    writeRecordFields(out, c);
 };
 
 // Nested record of a known type: openTag(id, newline), the record's fields, closeTag(id).
@@ -50,7 +46,7 @@ void writeRecord(OutStream& out, const T& record)
 {
     constexpr int id = int(Archive::typeIdOf<T>());
     out.openTag(id, true);
-    writeRecordFieldsOf(out, record);
+    record.write(out);
     out.closeTag(id);
 }
 
@@ -59,7 +55,7 @@ void readRecord(InStream& in, T& record)
 {
     constexpr int id = int(Archive::typeIdOf<T>());
     in.openTag(id);
-    readRecordFieldsOf(in, record);
+    record.read(in);
     in.closeTag(id);
 }
 

@@ -57,7 +57,7 @@ RGBDataList readColourList(InStream& in)
 
 void writeColourList(OutStream& out, const RGBDataList& colours)
 {
-    Model::writeCounted(out, ClassCode::Vector, colours, [](OutStream& o, const RGBData& c) { writeRecordFields(o, c); });
+    Model::writeCounted(out, ClassCode::Vector, colours, [](OutStream& o, const RGBData& c) { c.write(o); });
 }
 
 RGBDataList legacyColours(const InStream& in)

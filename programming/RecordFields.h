@@ -68,7 +68,7 @@ inline void readColour(InStream& in, RGBData& colour, std::size_t legacyIndex)
     if (in.version() <= 350)
         colour = legacyColour(in, legacyIndex);
     else
-        readRecordFields(in, colour);
+        colour.read(in);
 }
 inline void readColours(InStream& in, RGBDataList& colours)
 {

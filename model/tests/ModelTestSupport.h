@@ -48,12 +48,12 @@ public:
     // values at indexes 0, 1, ... A binary reader must have consumed everything.
     void read(const std::function<void(InStream&)>& body, const QList<QVariant>& context = {}) const;
 
-    // The fields of a T read by T::read or readRecordFields (no frame) into a default-constructed T.
+    // The fields of a T read by T::read (no frame around them) into a default-constructed T.
     template <class T>
     T readFields(const QList<QVariant>& context = {}) const
     {
         T value{};
-        read([&](InStream& in) { Model::readRecordFieldsOf(in, value); }, context);
+        read([&](InStream& in) { value.read(in); }, context);
         return value;
     }
 

@@ -135,7 +135,7 @@ TEST(RGBData, StoredAsSixBytesWithOldFlagsConverted)
 {
     const RGBData made;
     EXPECT_EQ(made, RGBData(0, 0, 0, 255, 0x1880));
-    EXPECT_BYTES_EQ(ModelTest::emitted(CurrentStreamVersion, [](OutStream& out) { writeRecordFields(out, RGBData(1, 2, 3, 4, 0x1F80)); }),
+    EXPECT_BYTES_EQ(ModelTest::emitted(CurrentStreamVersion, [](OutStream& out) { RGBData(1, 2, 3, 4, 0x1F80).write(out); }),
                     hexBytes("01 02 03 04 80 1F"));
     EXPECT_EQ(RGBData(0x10, 0x20, 0x30, 0x40).toArgb(), 0x40102030u);
     EXPECT_EQ(RGBData::fromArgb(0x40102030u), RGBData(0x10, 0x20, 0x30, 0x40));

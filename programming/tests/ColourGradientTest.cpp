@@ -129,7 +129,7 @@ TEST(ColourGradient, StoredRecordRoundTripsAndEqualityWatchesIds)
     // Ids above 16 bits come back reduced.
     const Stored big(Form::Binary, CurrentStreamVersion, [](OutStream& out) {
         out << quint16(1) << quint16(7) << quint16(0x0001);
-        writeRecordFields(out, RGBData(1, 2, 3));
+        RGBData(1, 2, 3).write(out);
         out << quint16(0x8000);
     });
     const auto read = big.readFields<ColourGradient>();
@@ -152,7 +152,7 @@ TEST(ColourGradient, DamagedRecordsKeepOneIdPerPoint)
         const quint16 entries[4][2] = {{5, 1}, {5, 2}, {9, 3}, {12, 3}};
         for (const auto& e : entries) {
             out << e[0] << e[1];
-            writeRecordFields(out, RGBData(1, 2, 3));
+            RGBData(1, 2, 3).write(out);
             out << quint16(0x8000);
         }
     });

@@ -67,7 +67,7 @@ Stored storedParameters(quint16 version, quint32 type)
         if (type == 201) {
             out << quint32(5);
             if (version > 350)
-                writeRecordFields(out, RGBData(1, 2, 3));
+                RGBData(1, 2, 3).write(out);
             ContourParameters c;
             c.angle = 0;
             Model::writeRecord(out, c);
@@ -115,7 +115,7 @@ TEST_F(TimelineElTest, OldContourAnglesAreTurned)
         SCOPED_TRACE(testing::Message() << c.version << " " << c.stored);
         const Stored stored(Form::Binary, c.version, [&](OutStream& out) {
             out << quint32(201) << qint16(-1) << quint32(5);
-            writeRecordFields(out, RGBData());
+            RGBData().write(out);
             ContourParameters contour;
             contour.angle = c.stored;
             Model::writeRecord(out, contour);
@@ -287,7 +287,7 @@ Stored storedElement(quint16 version, quint32 type, const std::vector<quint64>& 
         if (type == 4 || type == 201) {
             out << quint32(5);
             if (version > 350)
-                writeRecordFields(out, RGBData());
+                RGBData().write(out);
             Model::writeRecord(out, ContourParameters());
         }
     });

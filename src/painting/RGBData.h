@@ -6,7 +6,7 @@
 //
 // Only the widgets paint it, so the conversion to QColor is defined with the painting helpers;
 // code that never converts (the compute library) uses this header alone. Its stored form belongs
-// to the model (model/RGBData.h).
+// to the model (model/RGBData.h), which gives read and write their meaning.
 
 #include <QtCore/QMetaType>
 #include <QtCore/QtGlobal>
@@ -86,6 +86,19 @@ public:
                    | quint64(c.temperature()) << 8 | c.flags();
         };
         return key(a) <=> key(b);
+    }
+
+    // The stored form: the readRecordFields and writeRecordFields that the owner of the stream
+    // declares beside it (model/RGBData.h for the archive streams).
+    template <class In>
+    void read(In& in)
+    {
+        readRecordFields(in, *this);
+    }
+    template <class Out>
+    void write(Out& out) const
+    {
+        writeRecordFields(out, *this);
     }
 
     // Makes RGBData and std::vector<RGBData> known to the meta-type system (queued signals and
