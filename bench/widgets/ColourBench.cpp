@@ -1,6 +1,8 @@
 // Colour widgets: rebuilding the hue/saturation wheel at 400 x 400 (goal under 20 ms), giving the
 // colour picker 10,000 colours (goal under 30 ms) and painting a palette of 1,000 swatches (goal
 // under 16 ms).
+// Debug + ASan on a loaded 8-core machine: wheel 24-27 ms, 10,000 colours 4.3-4.8 ms, palette
+// 12 ms.
 #include "nimbet_widgets/colour/ColourPalette.h"
 #include "nimbet_widgets/colour/ColourPaletteEditorWidget.h"
 #include "nimbet_widgets/colour/ColourPicker.h"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 void MultipleHSOverlay::setColours(const std::vector<RGBData>& colours)
 {
@@ -140,11 +141,19 @@ std::pair<QImage, QImage> HSPicker::buildWheels(int d)
     wheel.fill(Qt::transparent);
     greyWheel.fill(Qt::transparent);
     const int r = d / 2;
+    // Rows are written through their scan lines: the wheel is rebuilt on every resize.
+    std::vector<QRgb*> colourRows(static_cast<std::size_t>(d));
+    std::vector<QRgb*> greyRows(static_cast<std::size_t>(d));
+    for (int y = 0; y < d; ++y) {
+        colourRows[std::size_t(y)] = reinterpret_cast<QRgb*>(wheel.scanLine(y));
+        greyRows[std::size_t(y)] = reinterpret_cast<QRgb*>(greyWheel.scanLine(y));
+    }
     const auto put = [&](int x, int y, float sixths, float s) {
         const QColor c = QColor::fromHsvF(std::clamp(sixths / 6.0f, 0.0f, 1.0f), s, 1.0f, 1.0f);
-        wheel.setPixel(x, y, c.rgba());
-        const int y8 = (11 * c.red() + 16 * c.green() + 5 * c.blue()) / 32;
-        greyWheel.setPixel(x, y, qRgba(y8, y8, y8, 255));
+        const QRgb rgb = c.rgba();
+        colourRows[std::size_t(y)][x] = rgb;
+        const int y8 = (11 * qRed(rgb) + 16 * qGreen(rgb) + 5 * qBlue(rgb)) / 32;
+        greyRows[std::size_t(y)][x] = qRgba(y8, y8, y8, 255);
     };
     // One octant (j <= i) is computed and mirrored eight ways.
     for (int i = 0; i < r; ++i) {
