@@ -27,16 +27,29 @@ ColourPickerDialog::ColourPickerDialog(QWidget* parent)
         row->addStretch(1);
     }
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    clearDefaultButtons();
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &ColourPickerDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &ColourPickerDialog::reject);
+    row->addWidget(m_buttons);
+    setMinimumWidth(dpiScaled(340));
+}
+
+// Return belongs to the spin boxes (it commits a typed value); it must never close the dialog.
+void ColourPickerDialog::clearDefaultButtons()
+{
     for (QAbstractButton* button : m_buttons->buttons()) {
         if (auto* push = qobject_cast<QPushButton*>(button)) {
             push->setDefault(false);
             push->setAutoDefault(false);
         }
     }
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &ColourPickerDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &ColourPickerDialog::reject);
-    row->addWidget(m_buttons);
-    setMinimumWidth(dpiScaled(340));
+}
+
+void ColourPickerDialog::showEvent(QShowEvent* event)
+{
+    // The button box makes its first accepting button the default when it is shown.
+    QDialog::showEvent(event);
+    clearDefaultButtons();
 }
 
 void ColourPickerDialog::setOption(ColourPicker::Option option, bool on)

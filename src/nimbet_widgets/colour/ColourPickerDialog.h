@@ -28,11 +28,16 @@ public slots:
 signals:
     void colourChanged(const RGBData& colour);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void onColourChanged(const RGBData& colour);
     void onSwatchColourSelected(const RGBData& colour);
 
 private:
+    void clearDefaultButtons();
+
     ColourPicker* m_picker = nullptr;
     ColourSwatchWidget* m_swatchWidget = nullptr;
     QDialogButtonBox* m_buttons = nullptr;

@@ -368,3 +368,37 @@ TEST(ColourPickerDialog, OkRecordsTheChosenColourAndCancelDoesNot)
     ColourPickerDialog plain;
     EXPECT_EQ(plain.swatchWidget(), nullptr);
 }
+
+TEST(ColourPickerDialog, ReturnDoesNotCloseTheDialog)
+{
+    ColourPickerDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ColourSpinBox* red = child<ColourSpinBox>(*dialog.picker(), "redSpinBox");
+    QSignalSpy changed(&dialog, &ColourPickerDialog::colourChanged);
+    typeInto(red, QStringLiteral("40"));
+    EXPECT_EQ(changed.count(), 1);
+    for (QAbstractButton* button : dialog.buttonBox()->buttons())
+        EXPECT_FALSE(qobject_cast<QPushButton*>(button)->isDefault());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.colour(), RGBData(40, 0, 0));
+}
+
+TEST(ColourPicker, AColourWithoutRedGreenOrBlueLeavesTheirControlsBlank)
+{
+    ColourPicker picker;
+    RGBData partial(10, 20, 30);
+    partial.setFlags(RGBData::HasRed | RGBData::HasAlpha | RGBData::HasTemperature);
+    picker.setColour(partial);
+    EXPECT_EQ(child<ColourSpinBox>(picker, "redSpinBox")->text(), QStringLiteral("10"));
+    EXPECT_TRUE(blank(child<ColourSpinBox>(picker, "greenSpinBox")));
+    EXPECT_TRUE(blank(child<ColourSpinBox>(picker, "hueSpinBox")));
+    EXPECT_FALSE(picker.wheel()->hasSelection());
+    // Typing the missing ones completes the colour.
+    typeInto(child<ColourSpinBox>(picker, "greenSpinBox"), QStringLiteral("20"));
+    EXPECT_FALSE(picker.colour().isComplete());
+    typeInto(child<ColourSpinBox>(picker, "blueSpinBox"), QStringLiteral("30"));
+    EXPECT_EQ(picker.colour(), RGBData(10, 20, 30));
+    EXPECT_TRUE(picker.wheel()->hasSelection());
+}
