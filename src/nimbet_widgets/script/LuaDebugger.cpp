@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include <QtCore/QtAlgorithms>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -30,6 +32,18 @@ std::map<lua_State*, RegistryEntry>& registry()
     return map;
 }
 
+// Bumped by every change of the registry, so that the hook's per-thread copy of its last look-up
+// is used only while it is still true.
+std::atomic<quint64> registryGeneration{1};
+
+struct CachedLookUp {
+    lua_State* state = nullptr;
+    quint64 generation = 0;
+    bool found = false;
+    RegistryEntry entry;
+};
+thread_local CachedLookUp lastLookUp;
+
 bool findEntry(lua_State* state, RegistryEntry& entry)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
@@ -55,10 +69,23 @@ lua_State* mainThreadOf(lua_State* state)
 
 bool lookUp(lua_State* state, RegistryEntry& entry)
 {
-    if (findEntry(state, entry))
-        return true;
-    lua_State* main = mainThreadOf(state);
-    return main != state && findEntry(main, entry);
+    // Read before the look-up: a change made meanwhile leaves the copy out of date.
+    const quint64 generation = registryGeneration.load(std::memory_order_acquire);
+    CachedLookUp& cached = lastLookUp;
+    if (cached.state == state && cached.generation == generation) {
+        entry = cached.entry;
+        return cached.found;
+    }
+    bool found = findEntry(state, entry);
+    if (!found) {
+        lua_State* main = mainThreadOf(state);
+        found = main != state && findEntry(main, entry);
+    }
+    cached.state = state;
+    cached.generation = generation;
+    cached.found = found;
+    cached.entry = found ? entry : RegistryEntry();
+    return found;
 }
 
 // A table key as text, as the interpreter would convert it, without letting the interpreter
@@ -202,6 +229,15 @@ void LuaDebugger::setLineCount(int lines)
     m_breakpointCount = lines;
     if (lines % 64 != 0)
         m_breakpoints.back() &= (quint64(1) << (lines % 64)) - 1; // bits past the end stay clear
+    countBreakpointsLocked();
+}
+
+void LuaDebugger::countBreakpointsLocked()
+{
+    int count = 0;
+    for (quint64 word : m_breakpoints)
+        count += qPopulationCount(word);
+    m_setBreakpoints.store(count);
 }
 
 int LuaDebugger::lineCount() const
@@ -218,6 +254,7 @@ void LuaDebugger::toggleBreakpoint(int line)
     if (line < 0 || line >= m_breakpointCount)
         return;
     m_breakpoints[std::size_t(line) / 64] ^= quint64(1) << (line % 64);
+    countBreakpointsLocked();
     breakpointsChanged();
 }
 
@@ -259,12 +296,14 @@ void LuaDebugger::registerState(lua_State* state, LuaDebugger* debugger)
     std::lock_guard<std::mutex> lock(registryMutex());
     RegistryEntry& entry = registry()[state];
     entry.debugger = debugger;
+    registryGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void LuaDebugger::unregisterState(lua_State* state)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
     registry().erase(state);
+    registryGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 LuaDebugger* LuaDebugger::debuggerFor(lua_State* state)
@@ -292,6 +331,7 @@ void LuaDebugger::installHook(lua_State* state)
         const auto found = map.find(state);
         if (found != map.end())
             found->second.chained = counting ? previous : nullptr;
+        registryGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
     lua_sethook(state, &LuaDebugger::hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE | (counting ? LUA_MASKCOUNT : 0),
                 count);
@@ -306,6 +346,23 @@ LuaDebugger::HookResult LuaDebugger::dispatch(lua_State* state, lua_Debug* recor
         if (!lookUp(state, entry) || !entry.debugger)
             return HookResult::Return;
         LuaDebugger* debugger = entry.debugger;
+        // Most events change nothing: they are passed over without the state lock. A command or
+        // breakpoint given meanwhile is seen at the next event.
+        const int published = debugger->m_publishedState.load(std::memory_order_acquire);
+        switch (record->event) {
+        case LUA_HOOKCALL:
+        case LUA_HOOKTAILCALL:
+        case LUA_HOOKRET:
+            if (published != StepOver && published != StepOut)
+                return HookResult::Return;
+            break;
+        case LUA_HOOKLINE:
+            if (published == Idle || (published == Running && debugger->m_setBreakpoints.load(std::memory_order_acquire) == 0))
+                return HookResult::Return;
+            break;
+        default:
+            break;
+        }
         switch (record->event) {
         case LUA_HOOKCALL:
             debugger->callStep(false);

@@ -121,6 +121,7 @@ private:
     // True when the run must end with "Terminated by user".
     bool lineStep(lua_State* state, lua_Debug* record, int line);
     void changeStateLocked(State state);
+    void countBreakpointsLocked();
     bool hasBreakpointLocked(int line) const;
     void collectVariables(lua_State* state, lua_Debug* record);
 
@@ -129,6 +130,7 @@ private:
     std::atomic<int> m_publishedState{Idle}; // the state as the waiting script thread reads it
     std::vector<quint64> m_breakpoints;
     int m_breakpointCount = 0;
+    std::atomic<int> m_setBreakpoints{0}; // bits set, for the hook's path without the lock
     int m_currentLine = -1;
     int m_stepDepth = 0;
     QList<Variable> m_variables;

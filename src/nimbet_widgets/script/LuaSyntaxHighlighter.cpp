@@ -26,6 +26,23 @@ LuaSyntaxHighlighter::LuaSyntaxHighlighter(QTextDocument* document)
     , m_separators(QStringLiteral(" +-*/^=~<>(){}[];:,."))
 {
     m_emphasisFont.setWeight(QFont::Bold);
+    updateFormats();
+}
+
+void LuaSyntaxHighlighter::updateFormats()
+{
+    const auto coloured = [](const QColor& colour) {
+        QTextCharFormat format;
+        format.setForeground(colour);
+        return format;
+    };
+    m_textFormat = coloured(m_colours.text);
+    m_stringFormat = coloured(m_colours.string);
+    m_commentFormat = coloured(m_colours.comment);
+    m_keywordFormat = coloured(m_colours.keyword);
+    m_bracketFormat = coloured(m_colours.bracket);
+    m_emphasisFormat = coloured(m_colours.emphasis);
+    m_emphasisFormat.setFont(m_emphasisFont, QTextCharFormat::FontPropertiesAll);
 }
 
 LuaSyntaxHighlighter::~LuaSyntaxHighlighter() = default;
@@ -33,6 +50,7 @@ LuaSyntaxHighlighter::~LuaSyntaxHighlighter() = default;
 void LuaSyntaxHighlighter::setColours(const Colours& colours)
 {
     m_colours = colours;
+    updateFormats();
     rehighlight();
 }
 
@@ -46,16 +64,11 @@ void LuaSyntaxHighlighter::setEmphasisWords(const QStringList& first, const QStr
 void LuaSyntaxHighlighter::formatWord(const QString& text, int& start, int end, int& state)
 {
     const QStringView word = QStringView(text).mid(start, end - start);
-    QTextCharFormat format;
-    if (m_keywords.contains(word)) {
-        format.setForeground(m_colours.keyword);
-    } else if (m_emphasisFirst.contains(word) || m_emphasisSecond.contains(word)) {
-        format.setForeground(m_colours.emphasis);
-        format.setFont(m_emphasisFont, QTextCharFormat::FontPropertiesAll);
-    } else {
-        format.setForeground(m_colours.text);
-    }
-    setFormat(start, end - start, format);
+    // Other words keep the text colour the whole line already has.
+    if (m_keywords.contains(word))
+        setFormat(start, end - start, m_keywordFormat);
+    else if (m_emphasisFirst.contains(word) || m_emphasisSecond.contains(word))
+        setFormat(start, end - start, m_emphasisFormat);
     start = end;
     state = Normal;
 }
@@ -67,7 +80,7 @@ void LuaSyntaxHighlighter::highlightBlock(const QString& text)
         state = Normal;
     int start = 0;
     const int n = int(text.size());
-    setFormat(0, n, m_colours.text);
+    setFormat(0, n, m_textFormat);
 
     for (int i = 0; i < n; ++i) {
         const QChar c = text.at(i);
@@ -76,7 +89,7 @@ void LuaSyntaxHighlighter::highlightBlock(const QString& text)
         case SingleQuoted:
         case DoubleQuoted:
             if (u == (state == SingleQuoted ? u'\'' : u'"')) {
-                setFormat(start, i - start + 1, m_colours.string);
+                setFormat(start, i - start + 1, m_stringFormat);
                 start = i + 1;
                 state = Normal;
             }
@@ -90,7 +103,7 @@ void LuaSyntaxHighlighter::highlightBlock(const QString& text)
             break;
         case LongComment:
             if (i >= 1 && u == ']' && text.at(i - 1) == QLatin1Char(']')) {
-                setFormat(start, i - start + 1, m_colours.comment);
+                setFormat(start, i - start + 1, m_commentFormat);
                 start = i + 1;
                 state = Normal;
             }
@@ -121,7 +134,7 @@ void LuaSyntaxHighlighter::highlightBlock(const QString& text)
             if (state == Word && m_separators.contains(c))
                 formatWord(text, start, i, state);
             if (isBracket(u)) {
-                setFormat(i, 1, m_colours.bracket);
+                setFormat(i, 1, m_bracketFormat);
                 start = i + 1;
                 break;
             }
@@ -139,11 +152,11 @@ void LuaSyntaxHighlighter::highlightBlock(const QString& text)
         break;
     case SingleQuoted:
     case DoubleQuoted:
-        setFormat(start, n - start, m_colours.string);
+        setFormat(start, n - start, m_stringFormat);
         break;
     case LineComment:
     case LongComment:
-        setFormat(start, n - start, m_colours.comment);
+        setFormat(start, n - start, m_commentFormat);
         break;
     default:
         break;

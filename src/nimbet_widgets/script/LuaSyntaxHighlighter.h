@@ -6,6 +6,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QSyntaxHighlighter>
+#include <QtGui/QTextCharFormat>
 #include <QtCore/QStringList>
 
 class LuaSyntaxHighlighter : public QSyntaxHighlighter {
@@ -49,6 +50,7 @@ protected:
     void highlightBlock(const QString& text) override;
 
 private:
+    void updateFormats();
     void formatWord(const QString& text, int& start, int end, int& state);
 
     QStringList m_keywords;
@@ -57,4 +59,11 @@ private:
     QString m_separators;
     Colours m_colours;
     QFont m_emphasisFont;
+    // The colours as formats, made once: a format made per word would cost an allocation each.
+    QTextCharFormat m_textFormat;
+    QTextCharFormat m_stringFormat;
+    QTextCharFormat m_commentFormat;
+    QTextCharFormat m_keywordFormat;
+    QTextCharFormat m_emphasisFormat;
+    QTextCharFormat m_bracketFormat;
 };

@@ -34,6 +34,8 @@ signals:
     void resultsChanged();
 
 private:
+    void findInRawText(QTextDocument::FindFlags options);
+
     QString m_text;
     QTextDocument::FindFlags m_options;
     QPointer<QTextDocument> m_document;

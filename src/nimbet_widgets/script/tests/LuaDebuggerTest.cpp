@@ -358,6 +358,29 @@ TEST(LuaDebugger, StopEndsTheRunWithTerminatedByUser)
     }
 }
 
+TEST(LuaDebugger, BreakingInPausesARunningScript)
+{
+    RecordingDebugger debugger;
+    const QByteArray source = "print('started')\n"
+                              "local n = 0\n"
+                              "while true do\n"
+                              "  n = n + 1\n"
+                              "end\n";
+    prepare(debugger, source, {});
+    ScriptRun run(&debugger, source);
+    ASSERT_TRUE(debugger.waitForPrinted(1));
+    debugger.setState(LuaDebugger::StepOver); // the view's "break"
+    ASSERT_TRUE(debugger.waitForPauses(1));
+    const int line = debugger.currentLine();
+    EXPECT_TRUE(line == 2 || line == 3) << line;
+    const auto* n = find(debugger.variables(), "n");
+    ASSERT_TRUE(n);
+    EXPECT_GE(n->number, 0.0);
+    debugger.setState(LuaDebugger::Terminate);
+    ASSERT_TRUE(run.waitFinished());
+    EXPECT_EQ(run.error(), QStringLiteral("Terminated by user"));
+}
+
 TEST(LuaDebugger, DumpShowsLocalsAndUpvaluesWithTheirTables)
 {
     const QByteArray source = "local t = {}\n"               // 1

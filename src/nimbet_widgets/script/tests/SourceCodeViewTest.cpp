@@ -284,6 +284,30 @@ TEST(TextDocumentStringHighlighter, KeepsTheMatchesOfTheDocument)
     EXPECT_TRUE(highlighter.results().isEmpty());
 }
 
+TEST(TextDocumentStringHighlighter, FindsWhatTheDocumentSearchFinds)
+{
+    QTextDocument document(QStringLiteral("Abc abc\nxabc ABC abc_\n\nabc\u00a0abc.abc\nabcabc"));
+    TextDocumentStringHighlighter highlighter;
+    highlighter.setDocument(&document);
+    const QTextDocument::FindFlags optionSets[] = {
+        {}, QTextDocument::FindCaseSensitively, QTextDocument::FindWholeWords,
+        QTextDocument::FindWholeWords | QTextDocument::FindCaseSensitively};
+    for (const QTextDocument::FindFlags options : optionSets) {
+        SCOPED_TRACE(int(options));
+        QList<std::pair<int, int>> expected;
+        for (QTextCursor match = document.find(QStringLiteral("abc"), 0, options); !match.isNull();
+             match = document.find(QStringLiteral("abc"), match, options))
+            expected.append({match.selectionStart(), match.selectionEnd()});
+        highlighter.setSearch(QString(), {});
+        highlighter.setSearch(QStringLiteral("abc"), options);
+        QList<std::pair<int, int>> found;
+        for (const QTextCursor& match : highlighter.results())
+            found.append({match.selectionStart(), match.selectionEnd()});
+        EXPECT_EQ(found, expected);
+        EXPECT_FALSE(found.isEmpty());
+    }
+}
+
 TEST(SourceCodeViewSideBar, PaintsTheVisibleLinesAndHearsPresses)
 {
     TestView view;
