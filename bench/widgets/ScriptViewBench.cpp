@@ -1,5 +1,7 @@
 // Script editing and debugging: a script of 10 million line events under the debugger's hook
-// without breakpoints (goal: at most 3 times as long as without the hook), rehighlighting a
+// without breakpoints (goal: at most 3 times as long as without the hook; for comparison the
+// same with a breakpoint elsewhere, which needs every line event, and under an empty hook, the
+// interpreter's own cost of line events), rehighlighting a
 // 10,000-line script (goal under 150 ms) and the find list after a keystroke in it (goal under
 // 20 ms).
 #include "nimbet_widgets/script/LuaDebugger.h"
@@ -35,10 +37,12 @@ constexpr const char* LineScript = "local x = 0\n"
                                    "  x = x + i\n"
                                    "end\n";
 
-void runLines(benchmark::State& state, bool hooked)
+void runLines(benchmark::State& state, bool hooked, bool breakpoint = false)
 {
     LuaDebugger debugger;
-    debugger.setLineCount(4);
+    debugger.setLineCount(5);
+    if (breakpoint)
+        debugger.toggleBreakpoint(4); // a line the script never reaches: every line is looked at
     debugger.setState(LuaDebugger::Running);
     for (auto _ : state) {
         lua_State* lua = luaL_newstate();
@@ -63,6 +67,11 @@ void linesWithoutHook(benchmark::State& state)
 void linesUnderDebuggerHook(benchmark::State& state)
 {
     runLines(state, true);
+}
+
+void linesUnderDebuggerHookWithABreakpoint(benchmark::State& state)
+{
+    runLines(state, true, true);
 }
 
 void emptyHook(lua_State*, lua_Debug*) {}
@@ -166,6 +175,7 @@ void findListAfterKeystroke(benchmark::State& state)
 BENCHMARK(linesWithoutHook)->Unit(benchmark::kMillisecond);
 BENCHMARK(linesUnderEmptyHook)->Unit(benchmark::kMillisecond);
 BENCHMARK(linesUnderDebuggerHook)->Unit(benchmark::kMillisecond);
+BENCHMARK(linesUnderDebuggerHookWithABreakpoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(rehighlightLargeScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(rehighlightFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(findListAfterKeystroke)->Unit(benchmark::kMillisecond);

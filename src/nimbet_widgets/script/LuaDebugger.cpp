@@ -17,6 +17,8 @@ namespace {
 struct RegistryEntry {
     LuaDebugger* debugger = nullptr;
     lua_Hook chained = nullptr; // a count hook that was on the state before the debugger's
+    int count = 0;              // its instruction count
+    bool hooked = false;        // installHook has run on the state
 };
 
 // Several debugged scripts may run on their own threads at once: the registry has its own lock.
@@ -212,6 +214,7 @@ void LuaDebugger::changeStateLocked(State state)
     const State old = m_state;
     m_state = state;
     m_publishedState.store(state);
+    applyMaskLocked();
     stateChanged(old, state);
     if (state != Paused) {
         // Woken under the wait lock: a script thread that has just published Paused and is on
@@ -234,10 +237,66 @@ void LuaDebugger::setLineCount(int lines)
 
 void LuaDebugger::countBreakpointsLocked()
 {
+    // Publish the copy first: a grown array before a larger bit count.
+    if (m_breakpoints.size() > m_liveCapacity) {
+        const std::size_t capacity = std::max(m_breakpoints.size(), m_liveCapacity * 2);
+        std::unique_ptr<std::atomic<quint64>[]> words(new std::atomic<quint64>[capacity]);
+        for (std::size_t i = 0; i < capacity; ++i)
+            words[i].store(0, std::memory_order_relaxed);
+        m_liveWords.store(words.get(), std::memory_order_release);
+        m_liveArrays.push_back(std::move(words));
+        m_liveCapacity = capacity;
+    }
+    std::atomic<quint64>* live = m_liveWords.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < m_liveCapacity; ++i)
+        live[i].store(i < m_breakpoints.size() ? m_breakpoints[i] : 0, std::memory_order_relaxed);
+    m_liveBits.store(m_breakpointCount, std::memory_order_release);
+
     int count = 0;
     for (quint64 word : m_breakpoints)
         count += qPopulationCount(word);
-    m_setBreakpoints.store(count);
+    if (m_setBreakpoints.exchange(count) != count)
+        applyMaskLocked();
+}
+
+bool LuaDebugger::mayBreakAt(int line) const
+{
+    const int index = line - 1;
+    if (index < 0 || index >= m_liveBits.load(std::memory_order_acquire))
+        return false;
+    const std::atomic<quint64>* words = m_liveWords.load(std::memory_order_acquire);
+    return words && ((words[index / 64].load(std::memory_order_relaxed) >> (index % 64)) & 1);
+}
+
+int LuaDebugger::wantedMask(bool counting) const
+{
+    int mask = LUA_MASKCALL | LUA_MASKRET | (counting ? LUA_MASKCOUNT : 0);
+    const int state = m_publishedState.load(std::memory_order_acquire);
+    const bool lines = !(state == Idle || (state == Running && m_setBreakpoints.load(std::memory_order_acquire) == 0));
+    return lines ? mask | LUA_MASKLINE : mask;
+}
+
+void LuaDebugger::applyMaskLocked()
+{
+    // The interpreter lets another thread change a running state's hook (the change is seen
+    // at its next instruction). Coroutines keep the mask they were created with: they take the
+    // wanted one at their next event (syncMask).
+    std::lock_guard<std::mutex> lock(registryMutex());
+    for (const auto& [state, entry] : registry()) {
+        if (entry.debugger != this || !entry.hooked || lua_gethook(state) != &LuaDebugger::hook)
+            continue;
+        const int mask = wantedMask(entry.chained != nullptr);
+        if (lua_gethookmask(state) != mask)
+            lua_sethook(state, &LuaDebugger::hook, mask, entry.count);
+    }
+}
+
+void LuaDebugger::syncMask(lua_State* state, bool counting, int count)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    const int mask = wantedMask(counting);
+    if (lua_gethook(state) == &LuaDebugger::hook && lua_gethookmask(state) != mask)
+        lua_sethook(state, &LuaDebugger::hook, mask, count);
 }
 
 int LuaDebugger::lineCount() const
@@ -325,16 +384,27 @@ void LuaDebugger::installHook(lua_State* state)
     // (the sandbox's instruction budget), at the same count.
     const bool counting = previous && (lua_gethookmask(state) & LUA_MASKCOUNT);
     const int count = counting ? lua_gethookcount(state) : 0;
+    RegistryEntry registered;
+    if (!findEntry(state, registered) || !registered.debugger) {
+        // No debugger: the hook passes every event over.
+        lua_sethook(state, &LuaDebugger::hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+        return;
+    }
+    LuaDebugger* debugger = registered.debugger;
+    // The state lock first, as everywhere: commands given meanwhile find the state hooked.
+    std::lock_guard<std::recursive_mutex> stateLock(debugger->m_stateMutex);
     {
         std::lock_guard<std::mutex> lock(registryMutex());
         auto& map = registry();
         const auto found = map.find(state);
-        if (found != map.end())
-            found->second.chained = counting ? previous : nullptr;
+        if (found == map.end() || found->second.debugger != debugger)
+            return;
+        found->second.chained = counting ? previous : nullptr;
+        found->second.count = count;
+        found->second.hooked = true;
         registryGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
-    lua_sethook(state, &LuaDebugger::hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE | (counting ? LUA_MASKCOUNT : 0),
-                count);
+    lua_sethook(state, &LuaDebugger::hook, debugger->wantedMask(counting), count);
 }
 
 // Everything with a destructor lives in here: luaL_error (raised by hook()) longjmps through the
@@ -346,6 +416,11 @@ LuaDebugger::HookResult LuaDebugger::dispatch(lua_State* state, lua_Debug* recor
         if (!lookUp(state, entry) || !entry.debugger)
             return HookResult::Return;
         LuaDebugger* debugger = entry.debugger;
+        if (entry.hooked) {
+            const bool counting = entry.chained != nullptr;
+            if (lua_gethookmask(state) != debugger->wantedMask(counting))
+                debugger->syncMask(state, counting, entry.count);
+        }
         // Most events change nothing: they are passed over without the state lock. A command or
         // breakpoint given meanwhile is seen at the next event.
         const int published = debugger->m_publishedState.load(std::memory_order_acquire);
@@ -357,7 +432,7 @@ LuaDebugger::HookResult LuaDebugger::dispatch(lua_State* state, lua_Debug* recor
                 return HookResult::Return;
             break;
         case LUA_HOOKLINE:
-            if (published == Idle || (published == Running && debugger->m_setBreakpoints.load(std::memory_order_acquire) == 0))
+            if (published == Idle || (published == Running && !debugger->mayBreakAt(record->currentline)))
                 return HookResult::Return;
             break;
         default:

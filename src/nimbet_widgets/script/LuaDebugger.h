@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -122,6 +123,15 @@ private:
     bool lineStep(lua_State* state, lua_Debug* record, int line);
     void changeStateLocked(State state);
     void countBreakpointsLocked();
+    // False when line (from 1) has no breakpoint, read without the lock (true may be stale).
+    bool mayBreakAt(int line) const;
+    // The hook's event mask: line events only while they can stop the script (an interpreter
+    // with line events on runs several times slower, whatever the hook does).
+    int wantedMask(bool counting) const;
+    // Gives the debugger's registered states the wanted mask; with the state lock held.
+    void applyMaskLocked();
+    // Gives one (coroutine) thread the wanted mask, from its own thread.
+    void syncMask(lua_State* state, bool counting, int count);
     bool hasBreakpointLocked(int line) const;
     void collectVariables(lua_State* state, lua_Debug* record);
 
@@ -131,6 +141,12 @@ private:
     std::vector<quint64> m_breakpoints;
     int m_breakpointCount = 0;
     std::atomic<int> m_setBreakpoints{0}; // bits set, for the hook's path without the lock
+    // A copy of the bit set the hook reads without the lock. Its arrays only grow and are kept
+    // until the debugger goes, so a reader never meets a freed one.
+    std::atomic<std::atomic<quint64>*> m_liveWords{nullptr};
+    std::atomic<int> m_liveBits{0};
+    std::size_t m_liveCapacity = 0;
+    std::vector<std::unique_ptr<std::atomic<quint64>[]>> m_liveArrays;
     int m_currentLine = -1;
     int m_stepDepth = 0;
     QList<Variable> m_variables;

@@ -595,6 +595,29 @@ TEST(LuaDebugger, CoroutinesAndTheInstructionBudget)
         EXPECT_EQ(debugger.printed(), QStringList({"9"}));
     }
     {
+        SCOPED_TRACE("a breakpoint set while a coroutine runs");
+        // Running without breakpoints, the state goes without line events; the coroutine,
+        // created then, must take them up again when a breakpoint is set.
+        const QByteArray source = "print('ready')\n"                        // 1
+                                  "local co = coroutine.wrap(function()\n"  // 2
+                                  "  while true do\n"                       // 3
+                                  "    local v = 1\n"                       // 4
+                                  "    coroutine.yield(v)\n"                // 5
+                                  "  end\n"                                 // 6
+                                  "end)\n"                                  // 7
+                                  "while true do co() end\n";               // 8
+        RecordingDebugger debugger;
+        prepare(debugger, source, {});
+        ScriptRun run(&debugger, source, 1'000'000'000);
+        ASSERT_TRUE(debugger.waitForPrinted(1));
+        debugger.toggleBreakpoint(3);
+        ASSERT_TRUE(debugger.waitForPauses(1));
+        EXPECT_EQ(debugger.currentLine(), 3);
+        debugger.setState(LuaDebugger::Terminate);
+        ASSERT_TRUE(run.waitFinished());
+        EXPECT_TRUE(run.error().endsWith(QStringLiteral("Terminated by user"))) << run.error().toStdString();
+    }
+    {
         SCOPED_TRACE("the budget still ends a runaway script");
         RecordingDebugger debugger;
         const QByteArray source = "while true do end\n";
