@@ -8,6 +8,8 @@
 #include "nimbet_widgets/script/LuaSyntaxHighlighter.h"
 #include "nimbet_widgets/script/TextDocumentStringHighlighter.h"
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QSyntaxHighlighter>
@@ -19,17 +21,6 @@
 #include <lua.hpp>
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Two line events per pass (the body's line and the loop's), 5 million passes.
 constexpr const char* LineScript = "local x = 0\n"
@@ -116,7 +107,7 @@ QString largeScript()
 
 void rehighlightLargeScript(benchmark::State& state)
 {
-    application();
+    benchApplication();
     QTextDocument document;
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document)); // as in the source view
     document.setPlainText(largeScript());
@@ -136,7 +127,7 @@ protected:
 
 void rehighlightFloor(benchmark::State& state)
 {
-    application();
+    benchApplication();
     QTextDocument document;
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
     document.setPlainText(largeScript());
@@ -147,7 +138,7 @@ void rehighlightFloor(benchmark::State& state)
 
 void findListAfterKeystroke(benchmark::State& state)
 {
-    application();
+    benchApplication();
     QTextDocument document;
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
     document.setPlainText(largeScript());

@@ -548,20 +548,23 @@ void LuaDebugger::collectVariables(lua_State* state, lua_Debug* record)
 {
     m_variables.clear();
     DumpContext context;
+    // The value on top of the stack, under a name.
+    const auto append = [&](Variable::Scope scope, const char* name) {
+        Variable variable;
+        variable.scope = scope;
+        variable.name = QString::fromUtf8(name);
+        context.startVariable();
+        readValue(state, variable, context, 0);
+        m_variables.append(std::move(variable));
+    };
     for (int n = 1;; ++n) {
         if (!lua_checkstack(state, 2))
             break;
         const char* name = lua_getlocal(state, record, n);
         if (!name)
             break;
-        if (name[0] != '(') { // the interpreter's temporaries and loop-control values
-            Variable variable;
-            variable.scope = Variable::Local;
-            variable.name = QString::fromUtf8(name);
-            context.startVariable();
-            readValue(state, variable, context, 0);
-            m_variables.append(std::move(variable));
-        }
+        if (name[0] != '(') // the interpreter's temporaries and loop-control values
+            append(Variable::Local, name);
         lua_pop(state, 1);
     }
     if (!lua_checkstack(state, 2) || !lua_getinfo(state, "f", record))
@@ -570,14 +573,8 @@ void LuaDebugger::collectVariables(lua_State* state, lua_Debug* record)
         const char* name = lua_getupvalue(state, -1, n);
         if (!name)
             break;
-        if (std::strcmp(name, "_ENV") != 0) {
-            Variable variable;
-            variable.scope = Variable::Upvalue;
-            variable.name = QString::fromUtf8(name);
-            context.startVariable();
-            readValue(state, variable, context, 0);
-            m_variables.append(std::move(variable));
-        }
+        if (std::strcmp(name, "_ENV") != 0)
+            append(Variable::Upvalue, name);
         lua_pop(state, 1);
     }
     lua_pop(state, 1); // the function
