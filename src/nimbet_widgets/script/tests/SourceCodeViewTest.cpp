@@ -3,6 +3,7 @@
 #include "nimbet_widgets/script/SourceCodeViewSideBar.h"
 #include "nimbet_widgets/script/TextDocumentStringHighlighter.h"
 
+#include <QtGui/QFocusEvent>
 #include <QtGui/QTextBlock>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -196,6 +197,45 @@ TEST(SourceCodeView, FindBarTypingExtendsTheMatchAndScrollsOnlyWhenNeeded)
     view.showFindBar();
     EXPECT_EQ(view.viewportMargins().top(), 0);
     EXPECT_GT(view.viewportMargins().bottom(), 0);
+}
+
+TEST(SourceCodeView, CursorLinesAndTheFindAction)
+{
+    TestView view;
+    view.resize(300, 200);
+    view.setPlainText(numberedLines(50));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    view.setCursorPosition(7, 2);
+    EXPECT_EQ(view.textCursor().anchor(), 2);
+    EXPECT_EQ(view.textCursor().position(), 7);
+    view.setCursorPosition(-1, 4);
+    EXPECT_EQ(view.textCursor().position(), 0);
+    EXPECT_FALSE(view.textCursor().hasSelection());
+    view.setCursorPosition(100000); // past the end: the end
+    EXPECT_EQ(view.textCursor().position(), view.document()->characterCount() - 1);
+
+    view.goToLine(40, 3);
+    EXPECT_EQ(view.textCursor().blockNumber(), 40);
+    EXPECT_EQ(view.textCursor().positionInBlock(), 3);
+    const QRect cursor = view.cursorRect();
+    EXPECT_EQ(view.lineAt(cursor.center().y()), 40);
+    EXPECT_EQ(view.lineAt(-50), -1);
+    view.goToLine(500); // no such line: nothing
+    EXPECT_EQ(view.textCursor().blockNumber(), 40);
+
+    // "Find..." with a selection fills the bar with it.
+    view.setCursorPosition(view.document()->findBlockByNumber(2).position() + 5,
+                           view.document()->findBlockByNumber(2).position());
+    view.findAction()->trigger();
+    EXPECT_EQ(view.findBar()->text(), QStringLiteral("line "));
+    EXPECT_EQ(view.findAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    QSignalSpy lost(&view, &SourceCodeView::focusLost);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(&view, &focusOut);
+    EXPECT_EQ(lost.count(), 1);
 }
 
 TEST(SourceCodeView, CurrentLineHighlight)
