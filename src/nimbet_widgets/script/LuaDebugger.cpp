@@ -385,11 +385,8 @@ void LuaDebugger::installHook(lua_State* state)
     const bool counting = previous && (lua_gethookmask(state) & LUA_MASKCOUNT);
     const int count = counting ? lua_gethookcount(state) : 0;
     RegistryEntry registered;
-    if (!findEntry(state, registered) || !registered.debugger) {
-        // No debugger: the hook passes every event over.
-        lua_sethook(state, &LuaDebugger::hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
-        return;
-    }
+    if (!findEntry(state, registered) || !registered.debugger)
+        return; // a state without a debugger keeps the hook it has
     LuaDebugger* debugger = registered.debugger;
     // The state lock first, as everywhere: commands given meanwhile find the state hooked.
     std::lock_guard<std::recursive_mutex> stateLock(debugger->m_stateMutex);

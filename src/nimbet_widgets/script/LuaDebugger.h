@@ -98,7 +98,8 @@ public:
 
     // Installs hook() on a registered state for line, call and return events. A count hook
     // already on the state (an instruction budget) keeps its count and is called from hook() on
-    // count events. Call it after the state's own hook is (re)installed.
+    // count events. Call it after the state's own hook is (re)installed. A state that has no
+    // debugger registered keeps its hook.
     static void installHook(lua_State* state);
     // The lua_Hook of debugged states.
     static void hook(lua_State* state, lua_Debug* record);

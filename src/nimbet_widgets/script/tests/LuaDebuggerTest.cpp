@@ -650,3 +650,42 @@ TEST(LuaDebugger, DumpStackPrintsEverySlot)
     EXPECT_EQ(capture.text(), QByteArray("true '1.5' 'text' 'table' \n"));
     lua_close(state);
 }
+
+TEST(LuaDebugger, OneHookPerStateKeepsTheBudgetAndAsksForLinesOnlyWhenNeeded)
+{
+    lua_State* state = luaL_newstate();
+    Budget budget;
+    *static_cast<Budget**>(lua_getextraspace(state)) = &budget;
+    lua_sethook(state, &budgetHook, LUA_MASKCOUNT, 100);
+
+    // Not registered: the state keeps its hook.
+    LuaDebugger::installHook(state);
+    EXPECT_EQ(lua_gethook(state), &budgetHook);
+
+    RecordingDebugger debugger;
+    debugger.setLineCount(10);
+    LuaDebugger::registerState(state, &debugger);
+    EXPECT_EQ(LuaDebugger::debuggerFor(state), &debugger);
+    LuaDebugger::installHook(state);
+    EXPECT_EQ(lua_gethook(state), &LuaDebugger::hook);
+    EXPECT_EQ(lua_gethookcount(state), 100);
+    const auto mask = [&] { return lua_gethookmask(state); };
+    EXPECT_EQ(mask(), LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT); // Idle: no line events
+
+    debugger.setState(LuaDebugger::Running);
+    EXPECT_FALSE(mask() & LUA_MASKLINE);
+    debugger.toggleBreakpoint(4);
+    EXPECT_TRUE(mask() & LUA_MASKLINE);
+    debugger.toggleBreakpoint(4);
+    EXPECT_FALSE(mask() & LUA_MASKLINE);
+    debugger.setState(LuaDebugger::Terminate);
+    EXPECT_TRUE(mask() & LUA_MASKLINE);
+    EXPECT_TRUE(mask() & LUA_MASKCOUNT);
+    EXPECT_EQ(lua_gethookcount(state), 100);
+
+    LuaDebugger::unregisterState(state);
+    EXPECT_EQ(LuaDebugger::debuggerFor(state), nullptr);
+    debugger.setState(LuaDebugger::Running); // no longer touches the state
+    EXPECT_TRUE(mask() & LUA_MASKLINE);
+    lua_close(state);
+}
