@@ -5,6 +5,8 @@
 #include "nimbet_widgets/plan/PlanTransformController.h"
 #include "nimbet_widgets/plan/PlanView.h"
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -16,20 +18,9 @@
 
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void repaint(benchmark::State& state)
 {
-    application();
+    benchApplication();
     PlanScene scene;
     scene.setSceneRect(0, 0, 200000, 200000);
     scene.setBackgroundColour(Qt::white);
@@ -70,7 +61,7 @@ public:
 
 void progressiveBand(benchmark::State& state)
 {
-    application();
+    benchApplication();
     SelectingScene scene;
     scene.setSceneRect(0, 0, 10000, 10000);
     scene.progressiveSelection = true;
