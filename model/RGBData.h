@@ -5,6 +5,8 @@
 
 #include "model/ArchiveTypes.h"
 
+#include <QtCore/QMetaType>
+
 class RGBData {
 public:
     static constexpr quint32 ArchiveTypeId = 186;
@@ -39,3 +41,6 @@ public:
     quint8 alpha = 255;
     quint16 componentWord = NoColour;
 };
+
+// Colours travel in item-model roles and editor values.
+Q_DECLARE_METATYPE(RGBData)

@@ -1,4 +1,5 @@
 #include "orchelin/BrevixApp.h"
+#include "orchelin/BrevixAppModels.h"
 #include "appengine/ControllerProjectSave.h"
 #include "appengine/upload/OutputLiveManager.h"
 
@@ -772,6 +773,7 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     progress.advance(1);
     logStep(QStringLiteral("Activation: issues, output live mask and direct-connect addresses"));
     activateServicesAfterEngine(databaseId);
+    BrevixAppModels::activateProject();
 
     if (m_clockTimerId == 0)
         m_clockTimerId = startTimer(1000, Qt::CoarseTimer);
@@ -839,6 +841,7 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
 
     setCloseDetail(progress, tr("Resetting models"));
     progress.advance(1);
+    BrevixAppModels::deactivateProject();
 
     setCloseDetail(progress, tr("Resetting application environment"));
     progress.advance(1);
