@@ -64,7 +64,8 @@ TEST_F(Pickers, ControllerProxyOffersTheSpecialRowsByFlagAndControllersByUserNum
     EXPECT_EQ(controllers->index(7, 0).data().toString(), QStringLiteral("30: Third"));
     EXPECT_EQ(controllers->index(7, 0).data(ControllerModel::TypeRole).toUInt(), 1u);
     EXPECT_EQ(controllers->index(7, 0).data(ControllerModel::UserNumberRole).toUInt(), 30u);
-    EXPECT_EQ(controllers->index(7, 0).data(ControllerModel::CapacityRole).toUInt(), 512u);
+    EXPECT_EQ(controllers->index(7, 0).data(ControllerModel::CapacityRole).toUInt(),
+              get<Controller>(Controller::ArrayId, third)->getPatchCapacity());
     // Special rows answer 0 for the controller roles.
     EXPECT_EQ(controllers->index(0, 0).data(ControllerModel::TypeRole), QVariant::fromValue(0u));
     EXPECT_EQ(controllers->index(0, 0).data(ControllerModel::ChannelCountRole), QVariant::fromValue(0u));
@@ -122,7 +123,8 @@ TEST_F(Pickers, ControllerIdsPastTheFiltersSetsAreInNeitherSet)
     }
     ControllerSortFilterModel proxy;
     proxy.setSourceModel(&source);
-    EXPECT_EQ(proxy.rowCount(), 2);
+    // The initial set includes the 40 controllers, not id 45.
+    EXPECT_EQ(texts(proxy), QStringList{"3"});
     proxy.setIncludedControllers(bits({3}));
     EXPECT_EQ(texts(proxy), QStringList{"3"});
     proxy.setExcludedControllers(bits({3}));
@@ -206,7 +208,8 @@ TEST_F(Pickers, GroupsFollowTheGroupTreeOrder)
     // Group 1 missing from group 0: its members read 0xFFFF in the top half and come first.
     setMembers(0, {3, 4});
     EXPECT_LT(groups->index(groups->rowForObject(6), 0).data(GroupModel::SortKeyRole).toInt(), 0);
-    EXPECT_EQ(ids(proxy), (std::vector<uint>{6, 5, 3, 1, 4}));
+    // Group 1 is listed nowhere now: key 0, like group 3; equal keys keep the model's order.
+    EXPECT_EQ(ids(proxy), (std::vector<uint>{6, 5, 1, 3, 4}));
 
     proxy.hideAllFixtures = true;
     proxy.invalidate();

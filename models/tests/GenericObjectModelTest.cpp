@@ -80,10 +80,10 @@ TEST_F(GenericModels, CompositionsListTheSpecialRowsThenTheObjectsByIdAndFollowC
     // A rename: one dataChanged of column 0 with no roles; the row keeps its place.
     record.clear();
     change<Composition>(CompositionArray, 4, [](Composition& c) { c.setUserId(UserObjectId(5, QStringLiteral("Stage"))); });
-    ASSERT_EQ(record.notices, (std::vector<Notice>{{"changed", 3, 3}}));
+    ASSERT_EQ(record.notices, (std::vector<Notice>{{"changed", 4, 4}}));
     EXPECT_EQ(record.columns, std::vector<int>{0});
     EXPECT_TRUE(record.roleLists.front().isEmpty());
-    EXPECT_EQ(compositions->index(3, 0).data().toString(), QStringLiteral("Stage"));
+    EXPECT_EQ(compositions->index(4, 0).data().toString(), QStringLiteral("Stage"));
 
     // Closing empties with one reset; the next activation fills again.
     record.clear();
