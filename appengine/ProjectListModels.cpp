@@ -1,5 +1,8 @@
 #include "appengine/ProjectListModels.h"
 
+#include "appengine/ColourTagIcon.h"
+#include "model/RGBData.h"
+
 #include "archive/ArchiveAccess.h"
 #include "model/ColourTag.h"
 #include "model/ProjectInputs.h"
@@ -57,22 +60,24 @@ ColourTagModel::ColourTagModel(QObject* parent)
 
 QVariant ColourTagModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const Row& row = m_rows[std::size_t(index.row())];
-    if (role == ObjectIdRole)
-        return ArchiveObjectModel::data(index, role);
-    const auto* tag = dynamic_cast<const ColourTag*>(row.object.get());
+    const auto* tag = row.id == NoTag ? nullptr : dynamic_cast<const ColourTag*>(row.object.get());
     switch (role) {
-    case Qt::DisplayRole:
-        return row.name;
-    case TagIdRole:
-        return row.id == NoTag ? QVariant(-1) : QVariant(qint64(row.id));
-    case ColourRole:
     case Qt::DecorationRole:
-        return tag ? QVariant(QColor(QRgb(tag->getColour()))) : QVariant();
+        return tag ? QVariant(colourTagIcon(*tag)) : QVariant();
+    case RgbDataRole: {
+        if (!tag)
+            return {};
+        const quint32 colour = tag->getColour();
+        return QVariant::fromValue(RGBData(quint8(colour >> 16), quint8(colour >> 8), quint8(colour), quint8(colour >> 24),
+                                           RGBData::CompleteColour));
+    }
+    case ColourRole:
+        return tag ? QVariant::fromValue(uint(tag->getColour())) : QVariant();
     default:
-        return {};
+        return ArchiveObjectModel::data(index, role);
     }
 }
 

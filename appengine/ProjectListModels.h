@@ -15,15 +15,18 @@
 #include <utility>
 #include <vector>
 
-// The project's colour tags (array 59) after a first row "None".
+// The project's colour tags (array 59) after a first row "None". A tag is shown by its colour:
+// the decoration is a swatch of it, role 258 the colour as an RGBData value (red, green, blue,
+// the top byte, complete-colour flags) and role 259 the stored 32-bit value; the "None" row and
+// rows that hold no tag give no value for them.
 class ColourTagModel : public ArchiveObjectModel {
     Q_OBJECT
 public:
     static constexpr quint32 ArrayId = 59;
     // The object id of the "None" row.
     static constexpr quint32 NoTag = 0xFFFFFFFFu;
-    // Role 257 is the object id (the base's); the tag id of the "None" row reads -1 here.
-    static constexpr int TagIdRole = Qt::UserRole + 2;
+    // Role 257 is the object id (the base's).
+    static constexpr int RgbDataRole = Qt::UserRole + 2;
     static constexpr int ColourRole = Qt::UserRole + 3;
 
     explicit ColourTagModel(QObject* parent = nullptr);

@@ -1,5 +1,5 @@
 #include "orchelin/BrevixApp.h"
-
+#include "orchelin/BrevixAppModels.h"
 #include "appengine/ControllerProjectSave.h"
 #include "appengine/upload/OutputLiveManager.h"
 
@@ -786,6 +786,7 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     progress.advance(1);
     logStep(QStringLiteral("Activation: issues, output live mask and direct-connect addresses"));
     activateServicesAfterEngine(databaseId);
+    BrevixAppModels::activateProject();
 
     if (m_clockTimerId == 0)
         m_clockTimerId = startTimer(1000, Qt::CoarseTimer);
@@ -883,6 +884,7 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
 
     setCloseDetail(progress, tr("Resetting models"));
     progress.advance(1);
+    BrevixAppModels::deactivateProject();
 
     setCloseDetail(progress, tr("Resetting application environment"));
     progress.advance(1);

@@ -4,6 +4,7 @@
 
 #include "orchelin/BrevixApp.h"
 #include "orchelin/ChangeListeners.h"
+#include "orchelin/BrevixAppModels.h"
 
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/BrevixSelectionManager.h"
@@ -206,6 +207,7 @@ void BrevixApp::initialiseTransponders()
         if (std::set<quint32>* selected = engine->selectedPixtures())
             selected->clear();
     };
+    BrevixAppModels::installReceivers(*receivers);
     receivers->reportsWindowOpen = [engine] { return engine->reportsWindow() != nullptr; };
     m_listenerReceivers = receivers;
     m_transponderRegistrations = ChangeListeners::registrations(receivers);

@@ -1,0 +1,87 @@
+#include "models/ItemModelRegistry.h"
+
+#include "models/ControllerModel.h"
+#include "models/GenericObjectModel.h"
+#include "models/GroupModel.h"
+#include "models/InterfacePickerModels.h"
+
+#include "interface/InterfaceConfiguration.h"
+#include "io_modules/IoMInstance.h"
+#include "model/Composition.h"
+#include "model/PixelMatrix.h"
+#include "output/EdmxPassThroughBus.h"
+#include "programming/FontData.h"
+#include "programming/Timeline.h"
+#include "programming/Trigger.h"
+
+namespace ItemModels {
+
+namespace {
+
+template <class T>
+Receiver generic(const char* name)
+{
+    return {name, GenericObjectModel<T>::arrayId(),
+            [](const Archive::ArrayChangeSignal& s) { GenericObjectModel<T>::get()->onArrayChanged(s); }};
+}
+
+std::vector<Receiver> build()
+{
+    return {
+        {"ControllerModel", ControllerModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { ControllerModel::instance()->onArrayChanged(s); }},
+        {"LayoutModel", ControllerModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { LayoutModel::instance()->onControllerArrayChanged(s); }},
+        {"GroupModel", GroupModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { GroupModel::instance()->onArrayChanged(s); }},
+        generic<PixelMatrix>("GenericObjectModel<PixelMatrix>"),
+        generic<FontData>("GenericObjectModel<FontData>"),
+        generic<Timeline>("GenericObjectModel<Timeline>"),
+        generic<Trigger>("GenericObjectModel<Trigger>"),
+        {"LayoutModel", LayoutModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { LayoutModel::instance()->onLayoutArrayChanged(s); }},
+        generic<InterfaceConfiguration>("GenericObjectModel<InterfaceConfiguration>"),
+        {"InterfacePageSwitcherModel", InterfacePageSwitcherModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { InterfacePageSwitcherModel::instance()->onInterfacePageSwitcherArrayChanged(s); }},
+        {"InterfaceSkinModel", InterfaceSkinModel::ThemeArray,
+         [](const Archive::ArrayChangeSignal& s) { InterfaceSkinModel::instance()->onInterfaceThemeArrayChanged(s); }},
+        generic<Composition>("GenericObjectModel<Composition>"),
+        generic<IoMInstance>("GenericObjectModel<IoMInstance>"),
+        // The adjustments take the change split by kind.
+        {"GenericObjectModel<Adjustment>", GenericObjectModel<Adjustment>::arrayId(),
+         [](const Archive::ArrayChangeSignal& s) {
+             GenericObjectModel<Adjustment>::get()->onArrayChanged(Archive::ArrayChange<Adjustment>::fromSignal(s));
+         }},
+        generic<EdmxPassThroughBus>("GenericObjectModel<EdmxPassThroughBus>"),
+    };
+}
+
+} // namespace
+
+const std::vector<Receiver>& changeReceivers()
+{
+    static const std::vector<Receiver> receivers = build();
+    return receivers;
+}
+
+void activateProject()
+{
+    GroupModel::instance()->activateProject();
+    activateGenericObjectModels();
+    ControllerModel::instance()->activateProject();
+    InterfaceSkinModel::instance()->activateProject();
+    InterfacePageSwitcherModel::instance()->activateProject();
+    LayoutModel::instance()->activateProject();
+}
+
+void deactivateProject()
+{
+    GroupModel::instance()->deactivateProject();
+    deactivateGenericObjectModels();
+    ControllerModel::instance()->deactivateProject();
+    InterfaceSkinModel::instance()->deactivateProject();
+    InterfacePageSwitcherModel::instance()->deactivateProject();
+    LayoutModel::instance()->deactivateProject();
+}
+
+} // namespace ItemModels

@@ -1,0 +1,27 @@
+#pragma once
+// The process-wide item models as the application runs them: one activation and one
+// deactivation for all of them, and the change receivers the application's listener table names,
+// each with the archive array it follows.
+
+#include "archive/ObjectArray.h"
+
+#include <functional>
+#include <vector>
+
+namespace ItemModels {
+
+struct Receiver {
+    // The receiver's name in the application's listener table.
+    const char* name;
+    quint32 arrayId;
+    std::function<void(const Archive::ArrayChangeSignal&)> handle;
+};
+
+// One entry per (receiver, array); the layout list has two (layouts and controllers).
+const std::vector<Receiver>& changeReceivers();
+
+// Fills every model from the open project (after the usage index is built).
+void activateProject();
+void deactivateProject();
+
+} // namespace ItemModels

@@ -1,0 +1,15 @@
+#pragma once
+// The application's side of the process-wide item models: filled when a project has been
+// activated, emptied when it closes, and handed the change records of their arrays by the
+// change listeners.
+
+#include "orchelin/ChangeListeners.h"
+
+namespace BrevixAppModels {
+
+// Fills the receivers' actions of the item models named in the listener table.
+void installReceivers(ChangeListeners::Receivers& receivers);
+void activateProject();
+void deactivateProject();
+
+} // namespace BrevixAppModels
