@@ -26,7 +26,6 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("NimbetApp", text); }
 QString trObject(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 enum ActionIndex { New, Open, SaveA, SaveAsNewA, ArchiveA, Close, Quit, Preferences, About, Help, ActionCount };

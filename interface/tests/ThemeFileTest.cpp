@@ -176,14 +176,6 @@ struct RichTheme {
     }
 };
 
-std::map<QString, QVariant> values(const InterfaceSkin& skin)
-{
-    std::map<QString, QVariant> result;
-    for (const auto& [key, property] : skin.properties())
-        result[key] = property->value();
-    return result;
-}
-
 } // namespace
 
 TEST_F(ThemeFile, AnExportListsInEntryOrderAndReadsBackTheSameImagesAndSkins)
@@ -532,10 +524,12 @@ TEST_F(ThemeFile, EntriesThatWouldLeaveTheReadersFolderAreRefused)
         const QString path = rawThemeFile(m_dir, QStringLiteral("hostile.wnt"), c.entries);
         InterfaceTheme theme;
         EXPECT_FALSE(reader.read(path, theme));
-        if (c.message && *c.message)
+        if (c.message && *c.message) {
             EXPECT_EQ(reader.errorString(), QString::fromLatin1(c.message));
-        if (!c.message) // an absolute name is not in the archive as given: libarchive keeps it
+        }
+        if (!c.message) { // an absolute name is not in the archive as given: libarchive keeps it
             EXPECT_NE(reader.errorString(), QString());
+        }
         EXPECT_EQ(readFile(outside), "keep me");
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(folder).path() + "/evil"));
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(folder).path() + "/t.xml"));
