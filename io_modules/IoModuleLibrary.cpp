@@ -231,8 +231,8 @@ IoModuleParseReport IoModuleLibrary::loadLibraryFolder(int location, ProgressHan
         const IoModuleImportResult result = importModuleFile(location, file);
         for (const QString& m : result.report.generalMessages)
             report.generalMessages.append(file + QStringLiteral(": ") + m);
-        for (const auto& [folder, lists] : result.report.folderMessages)
-            report.folderMessages[file] = lists;
+        for (const auto& entry : result.report.folderMessages)
+            report.folderMessages[file] = entry.second;
         if (result.uuid.isNull())
             return;
         auto found = m_libraryFiles.find(result.uuid);

@@ -120,7 +120,7 @@ bool CreateIoModuleCommand::prepare()
         prompts.information(tr("Create IO module"),
                             tr("This module uses IO modules API version %1, which is not supported.\nA later version "
                                "of %2 is required to use this module.")
-                                .arg(api.toString(true), productName()));
+                                .arg(api.toString(), productName()));
         return false;
     }
     prompts.information(tr("Create IO module"), tr("This module has errors. Please contact the module author."));

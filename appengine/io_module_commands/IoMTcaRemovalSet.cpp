@@ -4,6 +4,8 @@
 #include "archive/ArchiveAccess.h"
 #include "programming/TriggerDirectory.h"
 
+#include <algorithm>
+
 namespace {
 
 template <class F>

@@ -15,6 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QRegularExpressionValidator>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -581,7 +582,10 @@ void UpdateIoModuleCommand::touchUnnamedInstances()
     const Usage::IdSet instances = *UsageTracker::usersOf(40, quint32(m_moduleId), 41);
     for (quint32 id : instances) {
         const Archive::ConstObjectPtr<IoMInstance> instance(Archive::getObjectInContext(41, id));
-        if (instance && instance->userObjectId().getUserName().isEmpty())
-            Archive::editObject(41, id);
+        if (instance && instance->userObjectId().getUserName().isEmpty()) {
+            // Opened for editing only, so the views that show it by its module's name refresh.
+            const Archive::ObjectPtr touched = Archive::editObject(41, id);
+            Q_UNUSED(touched);
+        }
     }
 }

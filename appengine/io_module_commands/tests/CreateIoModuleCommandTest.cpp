@@ -3,6 +3,7 @@
 
 #include "appengine/io_module_commands/CreateIoModuleCommands.h"
 #include "appengine/io_module_commands/tests/IoModuleCommandTestSupport.h"
+#include "appengine/ProductName.h"
 #include "object_models/ControllerApiVersion.h"
 #include "os/FileUtils.h"
 
@@ -34,13 +35,17 @@ TEST_F(CreateCommands, PrepareRefusesWithTheRightMessage)
     };
     const std::vector<Case> cases = {
         {"errors, API 0", [](PackageSpec& s) {
-             s.ioModuleApiVersion = QStringLiteral("0.0");
+             s.ioModuleApiVersion = QString();
              s.instanceProperties = QJsonArray{QJsonObject{{"name", "x"}, {"type", "int"}}};
          },
          12, QStringLiteral("This module has errors. Please contact the module author.")},
+        {"API not supported", [](PackageSpec& s) { s.ioModuleApiVersion = QStringLiteral("9.1"); }, 12,
+         QStringLiteral("This module uses IO modules API version 9.1.0, which is not supported.\nA later version of "
+                        "Orchelin is required to use this module.")},
         {"controller API too new", [](PackageSpec& s) { s.controllerApiVersion = 12; }, 11,
          QStringLiteral("Relay requires a controller API version of 12.0 (latest) or later.\nThe current version is 11.0.")},
     };
+    setProductName(QStringLiteral("Orchelin"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.shown.clear();
