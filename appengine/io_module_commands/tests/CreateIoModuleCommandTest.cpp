@@ -182,4 +182,20 @@ TEST_F(CreateCommands, LoadAndCreateGivesTheEntryItsOldLocationOnUndo)
     EXPECT_TRUE(module(command.moduleId()));
 }
 
+TEST_F(CreateCommands, AnEditThatRollsBackTakesTheImportedFilesWithIt)
+{
+    const QString folder = dir.filePath(QStringLiteral("pkg"));
+    writePackage(folder, {});
+    CreateIoModuleCommand command(folder, &library);
+    ASSERT_TRUE(command.prepare());
+    // Without the type tracker the module cannot take its type numbers: the edit fails.
+    edit([] { Archive::removeObject(0, Archive::getObject(0, IoMTypeTracker::ObjectId)); });
+    command.redo();
+    EXPECT_TRUE(command.hasFailed());
+    EXPECT_EQ(Archive::objectCount(40), 0u);
+    EXPECT_FALSE(library.contains(RelayUuid));
+    EXPECT_FALSE(QFileInfo::exists(moduleFolder()));
+    EXPECT_EQ(editErrors.size(), 1u);
+}
+
 } // namespace

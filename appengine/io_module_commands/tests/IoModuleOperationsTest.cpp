@@ -3,6 +3,7 @@
 
 #include "appengine/io_module_commands/IoMInstanceCommands.h"
 #include "appengine/io_module_commands/tests/IoModuleCommandTestSupport.h"
+#include "programming/TriggerRateLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,23 @@ TEST_F(Operations, LoadingFromALibraryFolderMovesTheEntryToTheProject)
     edit([&] { id = BrevixOperations::loadIoModule(library, entry, {}); });
     EXPECT_EQ(library.location(RelayUuid), 0);
     EXPECT_EQ(module(id)->sourcePath(), user + QStringLiteral("/relay.iom"));
+}
+
+TEST_F(Operations, AnIoModuleTriggerAllowsARateLimitAsItsParsedTemplateSays)
+{
+    PackageSpec spec;
+    spec.triggers = QJsonArray{QJsonObject{{"name", "Press"}, {"rate-limit", true}}, tca("Hold")};
+    const qint32 id = addModule(spec);
+    setIoModuleRateLimitLookup([this](quint16 n) { return library.templateRateLimit({16, n}); });
+    TriggerData press;
+    press.setType(TriggerData::IoModule);
+    press.ioModuleRecord()->typeIndex = module(id)->typeNumber(16, 0);
+    TriggerData hold = press;
+    hold.ioModuleRecord()->typeIndex = module(id)->typeNumber(16, 1);
+    EXPECT_TRUE(triggerSupportsRateLimit(press));
+    EXPECT_FALSE(triggerSupportsRateLimit(hold));
+    setIoModuleRateLimitLookup({});
+    EXPECT_FALSE(triggerSupportsRateLimit(press));
 }
 
 // ---- Instance commands

@@ -4,6 +4,7 @@
 #include "appengine/io_module_commands/UpdateIoModuleCommand.h"
 #include "appengine/io_module_commands/tests/IoModuleCommandTestSupport.h"
 #include "archive/project/IoMVariable.h"
+#include "io_modules/IoModulePackage.h"
 
 #include <QtCore/QFileInfo>
 
@@ -202,6 +203,24 @@ TEST_F(UpdateCommand, UpdateUndoRedoUndoRestoresEverythingExactly)
     EXPECT_TRUE(QFileInfo(working + QStringLiteral("/io_modules/") + IoModuleLibrary::folderName(RelayUuid)
                           + QStringLiteral("/package.json"))
                     .isFile());
+}
+
+TEST_F(UpdateCommand, AnUpdateWhoseEditRollsBackKeepsTheOldModuleFiles)
+{
+    addModule();
+    UpdateIoModuleCommand command(RelayUuid, writeVersion("next", newer()), &library);
+    ASSERT_TRUE(command.prepare());
+    edit([] { Archive::removeObject(0, Archive::getObject(0, IoMTypeTracker::ObjectId)); });
+    command.redo();
+    EXPECT_TRUE(command.hasFailed());
+    const IoModuleLibraryEntry* entry = library.findEntry(RelayUuid);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->location, 0);
+    EXPECT_EQ(entry->module.package().version.toString(true), QStringLiteral("1.2.0"));
+    IoModulePackage files(library.moduleFolder(RelayUuid));
+    files.load();
+    EXPECT_TRUE(files.isValid());
+    EXPECT_EQ(files.module().package().version.toString(true), QStringLiteral("1.2.0"));
 }
 
 } // namespace
