@@ -21,11 +21,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("IoModuleLibrary", text);
-}
-
 QStringList toList(const std::list<QString>& messages)
 {
     return QStringList(messages.begin(), messages.end());
