@@ -2,6 +2,7 @@
 
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
+#include "archive/ArchiveException.h"
 #include "io_modules/IoModuleLibrary.h"
 #include "os/FileUtils.h"
 

@@ -2,6 +2,7 @@
 
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
+#include "archive/ArchiveException.h"
 #include "commands/operations/ArrayCapacity.h"
 #include "io_modules/IoMInstance.h"
 #include "io_modules/IoMTypeTracker.h"
