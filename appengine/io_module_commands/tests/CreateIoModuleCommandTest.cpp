@@ -4,6 +4,7 @@
 #include "appengine/io_module_commands/CreateIoModuleCommands.h"
 #include "appengine/io_module_commands/tests/IoModuleCommandTestSupport.h"
 #include "appengine/ProductName.h"
+#include "io_modules/IoModulePackage.h"
 #include "object_models/ControllerApiVersion.h"
 #include "os/FileUtils.h"
 
@@ -23,6 +24,13 @@ protected:
         Project::TearDown();
     }
     QString moduleFolder() const { return working + QStringLiteral("/io_modules/") + IoModuleLibrary::folderName(RelayUuid); }
+    // Whether the module folder holds a valid package (its files may be stored scrambled).
+    bool moduleFilesPresent() const
+    {
+        IoModulePackage package(moduleFolder());
+        package.load();
+        return package.isValid();
+    }
 };
 
 TEST_F(CreateCommands, PrepareRefusesWithTheRightMessage)
@@ -99,7 +107,7 @@ TEST_F(CreateCommands, CreateUndoDeleteSourceRedoGivesTheSameIdsFromTheSnapshot)
     EXPECT_EQ(instance(instanceId)->propertyValue(QStringLiteral("host")).toString(), QStringLiteral("10.0.0.1"));
     EXPECT_EQ(module(moduleId)->sourcePath(), QString()); // "<file>.iom/package.json" does not exist
     EXPECT_EQ(library.location(RelayUuid), 0);
-    EXPECT_TRUE(QFileInfo(moduleFolder() + QStringLiteral("/package.json")).isFile());
+    EXPECT_TRUE(moduleFilesPresent());
 
     command.undo();
     EXPECT_FALSE(module(moduleId));
@@ -115,7 +123,7 @@ TEST_F(CreateCommands, CreateUndoDeleteSourceRedoGivesTheSameIdsFromTheSnapshot)
     ASSERT_TRUE(instance(instanceId));
     EXPECT_EQ(instance(instanceId)->userObjectId().getUserNumber(), 1);
     EXPECT_EQ(library.location(RelayUuid), 0);
-    EXPECT_TRUE(QFileInfo(moduleFolder() + QStringLiteral("/package.json")).isFile());
+    EXPECT_TRUE(moduleFilesPresent());
     EXPECT_EQ(UsageTracker::ioModuleWithUuid(RelayUuid), moduleId);
 }
 

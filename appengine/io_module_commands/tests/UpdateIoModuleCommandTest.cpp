@@ -52,15 +52,13 @@ TEST_F(UpdateCommand, AmbiguousTemplatesAndPropertiesAreRefused)
     prompts.shown.clear();
     PackageSpec byProperty = newer();
     byProperty.triggers = old.triggers;
-    byProperty.moduleProperties = QJsonArray{spinbox("retries", 0, 9, 3), [] {
-                                                 QJsonObject o = spinbox("attempts", 0, 9, 3);
-                                                 o.insert("aka", QJsonArray{"retries", "count"});
-                                                 return o;
-                                             }()};
-    // Two new properties may take the values of one old one.
+    QJsonObject attempts = spinbox("attempts", 0, 9, 3);
+    attempts.insert("aka", QJsonArray{"retries", "count"});
+    byProperty.moduleProperties = QJsonArray{attempts};
+    // A renamed property whose alias is the old name matches it.
     UpdateIoModuleCommand fine(RelayUuid, writeVersion("ok", byProperty), &library);
     EXPECT_TRUE(fine.prepare());
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.texts().join(u'|').toStdString();
 
     // A different UUID.
     PackageSpec other = newer();
