@@ -86,19 +86,15 @@ TEST_F(DeleteCommands, ATriggerDeletedMeanwhileIsDroppedAndRemovedMembersReturnI
 {
     const qint32 moduleId = addModule();
     const quint16 conditionType = module(moduleId)->typeNumber(17, 0);
-    // Two of this module's conditions in one foreign trigger, listed in the order b, a.
+    // Two of this module's conditions in one foreign trigger, around one of another type.
     const quint32 foreign = addTca(16, 999, -1, -1);
     const quint32 a = addTca(17, conditionType, -1, moduleId, {}, qint32(foreign));
+    const quint32 other = addTca(17, 998, -1, -1, {}, qint32(foreign));
     const quint32 b = addTca(17, conditionType, -1, moduleId, {}, qint32(foreign));
     const quint32 trigger = addTca(16, module(moduleId)->typeNumber(16, 0), -1, moduleId);
     edit([&] {
         Archive::removeObject(16, Archive::getObject(16, trigger));
         Archive::editObject(0, 7).as<TriggerDirectory>()->release(trigger);
-    });
-    edit([&] {
-        Trigger* t = Archive::editObject(16, foreign).as<Trigger>();
-        t->removeConditionId(a);
-        t->insertConditionId(a, -1); // now [b, a]
     });
     IoMTcaRemovalSet set;
     set.add(16, trigger);
@@ -108,9 +104,10 @@ TEST_F(DeleteCommands, ATriggerDeletedMeanwhileIsDroppedAndRemovedMembersReturnI
     EXPECT_FALSE(set.triggers().test(trigger));
     EXPECT_TRUE(set.triggerOrderKeys().empty());
     edit([&] { set.remove(); });
-    EXPECT_TRUE(conditionsOf(foreign).empty());
+    EXPECT_EQ(conditionsOf(foreign), std::vector<quint32>{other});
+    // Put back in the reverse of the removal order, each lands at its old position.
     edit([&] { set.restore(); });
-    EXPECT_EQ(conditionsOf(foreign), (std::vector<quint32>{b, a}));
+    EXPECT_EQ(conditionsOf(foreign), (std::vector<quint32>{a, other, b}));
 }
 
 TEST_F(DeleteCommands, UndoMakesTheProjectModuleCurrentAgainOverADownloadedCopy)
