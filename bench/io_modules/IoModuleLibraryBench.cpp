@@ -18,7 +18,7 @@ using namespace IoModuleTest;
 
 QUuid uuidOf(int i)
 {
-    return QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-%1}").arg(i, 12, 10, QLatin1Char('0')));
+    return QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-%1}").arg(i + 1, 12, 10, QLatin1Char('0')));
 }
 
 PackageSpec specOf(int i)
