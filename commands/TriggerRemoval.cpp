@@ -17,26 +17,6 @@ constexpr quint32 ConditionArray = 17;
 constexpr quint32 ActionArray = 18;
 constexpr quint32 NoId = 0xFFFFFFFFu;
 
-const IoModuleRecord* ioModuleRecordOf(quint32 arrayId, const Archive::ConstObjectPtr<>& object)
-{
-    switch (arrayId) {
-    case TriggerArray:
-        if (const auto t = Archive::ConstObjectPtr<Trigger>(object))
-            return t->triggerData().ioModuleRecord();
-        break;
-    case ConditionArray:
-        if (const auto c = Archive::ConstObjectPtr<TriggerCondition>(object))
-            return c->conditionData().ioModuleRecord();
-        break;
-    case ActionArray:
-        if (const auto a = Archive::ConstObjectPtr<TriggerAction>(object))
-            return a->actionData().ioModuleRecord();
-        break;
-    default: break;
-    }
-    return nullptr;
-}
-
 quint32 ownerTriggerOf(quint32 arrayId, const Archive::ConstObjectPtr<>& object)
 {
     if (arrayId == ConditionArray)
@@ -98,6 +78,26 @@ void restoreMember(quint32 arrayId, SavedTriggerMember& record, bool attach)
 }
 
 } // namespace
+
+const IoModuleRecord* ioModuleRecordOf(quint32 arrayId, const Archive::ConstObjectPtr<>& object)
+{
+    switch (arrayId) {
+    case TriggerArray:
+        if (const auto t = Archive::ConstObjectPtr<Trigger>(object))
+            return t->triggerData().ioModuleRecord();
+        break;
+    case ConditionArray:
+        if (const auto c = Archive::ConstObjectPtr<TriggerCondition>(object))
+            return c->conditionData().ioModuleRecord();
+        break;
+    case ActionArray:
+        if (const auto a = Archive::ConstObjectPtr<TriggerAction>(object))
+            return a->actionData().ioModuleRecord();
+        break;
+    default: break;
+    }
+    return nullptr;
+}
 
 void updateIoModuleUses(quint32 arrayId, quint32 objectId, const Archive::ConstObjectPtr<>& object, bool add)
 {

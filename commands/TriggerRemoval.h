@@ -5,6 +5,7 @@
 // trigger directory) and keeps the usage records of the IO-module data in step.
 
 #include "archive/ObjectPtr.h"
+#include "programming/IoModuleRecord.h"
 
 #include <map>
 #include <set>
@@ -43,6 +44,10 @@ void removeTriggers(const std::set<quint32>& triggers, SavedTriggers& store, con
 // Puts every saved trigger back at its order key, then its conditions and actions; empties the
 // store.
 void restoreTriggers(SavedTriggers& store);
+
+// The IO-module data of a trigger (16), condition (17) or action (18); null when the object is
+// missing, of another class, or not of the IO-module type.
+const IoModuleRecord* ioModuleRecordOf(quint32 arrayId, const Archive::ConstObjectPtr<>& object);
 
 // Files or unfiles the IO-module uses of one trigger, condition or action as the edit sees it:
 // the module that defines its type (used type 40) and the instance it names (41).

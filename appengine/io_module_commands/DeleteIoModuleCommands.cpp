@@ -25,13 +25,8 @@ bool DeleteIoModuleCommand::prepare()
 {
     if (!m_backup->isValid() || !m_library)
         return false;
-    const IoModuleLibraryEntry* entry = m_library->findEntry(m_uuid);
+    const IoModuleLibraryEntry* entry = BrevixOperations::backUpModuleFolder(*m_library, m_uuid, m_backup->path());
     if (!entry)
-        return false;
-    const QString folder = m_library->moduleFolder(m_uuid);
-    // The backup lies inside the fresh temporary folder (the copy makes it).
-    const QString backup = m_backup->path() + QStringLiteral("/module");
-    if (folder.isEmpty() || !copyPathRecursively(folder, backup, true))
         return false;
     m_savedSourcePath = entry->sourcePath;
     m_moduleId = UsageTracker::ioModuleWithUuid(m_uuid);
@@ -76,7 +71,7 @@ void DeleteIoModuleCommand::doArchiveEdit()
 void DeleteIoModuleCommand::undoArchiveEdit()
 {
     m_library->removeModule(m_uuid);
-    m_library->importModuleFolder(m_backup->path() + QStringLiteral("/module"), IoModuleLibrary::Project,
+    m_library->importModuleFolder(BrevixOperations::moduleBackupPath(m_backup->path()), IoModuleLibrary::Project,
                                   m_savedSourcePath, IoModuleLibrary::AcceptMessagesAtProjectLocation);
     try {
         BrevixOperations::restoreIoModule(m_module);

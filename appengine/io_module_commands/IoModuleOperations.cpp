@@ -3,10 +3,12 @@
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/ArchiveException.h"
+#include "commands/TriggerRemoval.h"
 #include "commands/operations/ArrayCapacity.h"
 #include "io_modules/IoMInstance.h"
 #include "io_modules/IoMTypeTracker.h"
 #include "io_modules/IoModuleLibrary.h"
+#include "os/FileUtils.h"
 #include "programming/Trigger.h"
 
 namespace BrevixOperations {
@@ -99,22 +101,7 @@ bool setIoMInstanceNumberOf(quint32 arrayId, quint32 objectId, quint32 instance)
 
 const IoMTriggerData* ioMTriggerDataOf(const Archive::ConstObjectPtr<>& object, quint32 arrayId)
 {
-    switch (arrayId) {
-    case Trigger::ArrayId:
-        if (const auto t = Archive::ConstObjectPtr<Trigger>(object))
-            return t->triggerData().ioModuleRecord();
-        break;
-    case TriggerCondition::ArrayId:
-        if (const auto c = Archive::ConstObjectPtr<TriggerCondition>(object))
-            return c->conditionData().ioModuleRecord();
-        break;
-    case TriggerAction::ArrayId:
-        if (const auto a = Archive::ConstObjectPtr<TriggerAction>(object))
-            return a->actionData().ioModuleRecord();
-        break;
-    default: break;
-    }
-    return nullptr;
+    return ioModuleRecordOf(arrayId, object);
 }
 
 bool editIoMTriggerData(quint32 arrayId, quint32 objectId, const std::function<void(IoMTriggerData&)>& change)
@@ -156,6 +143,23 @@ bool checkIoMInstanceCapacity(quint32 count)
 bool checkIoModuleCapacity(quint32 count)
 {
     return checkArrayCapacity(ModuleArray, count);
+}
+
+QString moduleBackupPath(const QString& backupFolder)
+{
+    return backupFolder + QStringLiteral("/module");
+}
+
+const IoModuleLibraryEntry* backUpModuleFolder(const IoModuleLibrary& library, const QUuid& uuid,
+                                               const QString& backupFolder)
+{
+    const IoModuleLibraryEntry* entry = library.findEntry(uuid);
+    if (!entry || backupFolder.isEmpty())
+        return nullptr;
+    const QString folder = library.moduleFolder(uuid);
+    if (folder.isEmpty() || !copyPathRecursively(folder, moduleBackupPath(backupFolder), true))
+        return nullptr;
+    return entry;
 }
 
 qint32 addIoModule(const IoModule& description, const QString& sourcePath, const IoMPropertyValues& values,

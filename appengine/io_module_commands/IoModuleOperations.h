@@ -53,6 +53,14 @@ void restoreIoModule(IoModuleUndoRecord& record);
 void swapIoModule(IoModuleUndoRecord& record, bool allocateTypes);
 bool checkIoModuleCapacity(quint32 count);
 
+// The library entry of the UUID after its module folder was copied under backupFolder + "/module"
+// (a fresh folder the copy makes); null when the library does not know the UUID, the module has
+// no folder or the copy failed. Outside any edit.
+const IoModuleLibraryEntry* backUpModuleFolder(const IoModuleLibrary& library, const QUuid& uuid,
+                                               const QString& backupFolder);
+// Where backUpModuleFolder puts the copy.
+QString moduleBackupPath(const QString& backupFolder);
+
 // Sets the IO-module instance number of the object's IO-module data (arrays 16, 17, 18) opened
 // for editing; an object without such data is left alone. False when it has none.
 bool setIoMInstanceNumberOf(quint32 arrayId, quint32 objectId, quint32 instance);

@@ -158,11 +158,8 @@ bool UpdateIoModuleCommand::prepare()
 {
     if (!m_backup->isValid() || !m_library)
         return false;
-    const IoModuleLibraryEntry* entry = m_library->findEntry(m_uuid);
+    const IoModuleLibraryEntry* entry = BrevixOperations::backUpModuleFolder(*m_library, m_uuid, m_backup->path());
     if (!entry)
-        return false;
-    const QString folder = m_library->moduleFolder(m_uuid);
-    if (folder.isEmpty() || !copyPathRecursively(folder, m_backup->path() + QStringLiteral("/module"), true))
         return false;
     m_oldSourcePath = entry->sourcePath;
     m_savedLocation = entry->location;
@@ -317,7 +314,7 @@ void UpdateIoModuleCommand::aboutToCreateContext()
 void UpdateIoModuleCommand::restoreOldLibraryModule()
 {
     m_library->removeModule(m_newUuid);
-    m_library->importModuleFolder(m_backup->path() + QStringLiteral("/module"), m_savedLocation, m_oldSourcePath,
+    m_library->importModuleFolder(BrevixOperations::moduleBackupPath(m_backup->path()), m_savedLocation, m_oldSourcePath,
                                   IoModuleLibrary::AcceptMessagesAtProjectLocation);
 }
 
