@@ -14,6 +14,8 @@
 #include "editor/Editor.h"
 #include "astronomy/GeoLists.h"
 #include "io_modules/IoModuleLibrary.h"
+#include "programming/TriggerRateLimit.h"
+#include "appengine/BrevixOrchelinProject.h"
 #include "model/fixtures/FixtureResourceLibrary.h"
 #include "model/fixtures/HueComponents.h"
 #include "nimbet_core/ApplicationResourcePaths.h"
@@ -60,6 +62,10 @@ BrevixAppEngine::~BrevixAppEngine()
 {
     // These follow other members (and the trigger type models the IO module library): they go
     // first. The rest go in the reverse of the member order.
+    if (m_ioModuleLibrary) {
+        setIoModuleRateLimitLookup({});
+        BrevixOrchelinProject::setContentWriter({});
+    }
     m_issueTracker.reset();
     m_layoutManager.reset();
     m_simulationController.reset();
@@ -111,6 +117,13 @@ void BrevixAppEngine::initialise(const Environment& environment, const QString& 
     m_ioModuleLibrary.reset(new IoModuleLibrary(environment.systemIoModuleFolder,
                                                 userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/IO Modules"),
                                                 environment.downloadedIoModuleFolder));
+    // IO-module triggers allow a rate limit as their module's parsed package says.
+    setIoModuleRateLimitLookup([library = m_ioModuleLibrary.get()](quint16 typeNumber) {
+        return library->templateRateLimit(IoMTypeKey{16, typeNumber});
+    });
+    // The project file carries the project's own module folders, never the library's.
+    BrevixOrchelinProject::setContentWriter(
+        [library = m_ioModuleLibrary.get()](FileArchive& archive) { return library->saveProjectModules(archive); });
     // 6. Issue tracker: empty slot.
     // 7. The fixture library and the online library are empty slots; the gobo and colour library
     //    and the hue components read the library folders.

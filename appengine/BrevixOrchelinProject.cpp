@@ -66,6 +66,16 @@ const QStringList& BrevixOrchelinProject::copiedFolders()
 
 void BrevixOrchelinProject::setLockQuestion(LockQuestion question) { gLockQuestion = question; }
 
+namespace {
+BrevixOrchelinProject::ContentWriter& contentWriter()
+{
+    static BrevixOrchelinProject::ContentWriter writer;
+    return writer;
+}
+} // namespace
+
+void BrevixOrchelinProject::setContentWriter(ContentWriter writer) { contentWriter() = std::move(writer); }
+
 bool BrevixOrchelinProject::confirmBreakLock()
 {
     const QString title = tr("Project is locked");
@@ -93,6 +103,10 @@ bool BrevixOrchelinProject::writeContents(QIODevice* device, int64_t& sizeEstima
             archive.close();
             return false;
         }
+    }
+    if (contentWriter() && !contentWriter()(archive)) {
+        archive.close();
+        return false;
     }
     if (!archive.close())
         return false;

@@ -8,12 +8,14 @@
 
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <utility>
 
 struct LoadRepairLog;
+class FileArchive;
 
 class BrevixOrchelinProject : public BrevixEditorProject {
 public:
@@ -34,6 +36,10 @@ public:
     static const QStringList& copiedFolders();
 
     static void setLockQuestion(LockQuestion question);
+    // Writes further entries into the project file after the packed folders (the IO module
+    // library writes the project's module folders there); false fails the save. None by default.
+    using ContentWriter = std::function<bool(FileArchive& archive)>;
+    static void setContentWriter(ContentWriter writer);
 
     bool confirmBreakLock() override;
     int removeObsoleteData(const QString& folder, QString& error) override;

@@ -132,7 +132,7 @@ TEST_F(Engine, InitialiseBuildsTheMembersAndTheDownloadsFolder)
     EXPECT_GT(engine.timeZoneModel()->rowCount(), 0);
     EXPECT_EQ(engine.controllerUniverseData()->universeModel(), engine.universeModel());
     EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("data/downloads/io_modules"))).isDir());
-    EXPECT_EQ(engine.ioModuleLibrary()->folder(IoModuleLibrary::UserModules), userFolder() + QStringLiteral("/IO Modules"));
+    EXPECT_EQ(engine.ioModuleLibrary()->folder(IoModuleLibrary::User), userFolder() + QStringLiteral("/IO Modules"));
     EXPECT_TRUE(engine.selectedPixtures()->empty());
     // The node controller's project-open question follows the application.
     ASSERT_TRUE(engine.projectOpenQuestion());
@@ -267,9 +267,7 @@ TEST_F(Engine, AThrowingStepStopsTheActivationWithItsStageClosedAndDeactivationC
 {
     add(ColourTagModel::ArrayId, ColourTag(0x112233));
     initialise();
-    engine.ioModuleLibrary()->setFolderLoader([](const QString&, IoModuleLibrary::FolderKind) -> QStringList {
-        throw std::runtime_error("module folder unreadable");
-    });
+    engine.ioModuleLibrary()->setActivationObserver([](int) { throw std::runtime_error("module folder unreadable"); });
     std::vector<Report> reports;
     ProgressHandler progress(&record, nullptr, &reports);
     progress.beginStage(2);
@@ -283,7 +281,7 @@ TEST_F(Engine, AThrowingStepStopsTheActivationWithItsStageClosedAndDeactivationC
 
     const auto down = deactivate();
     EXPECT_EQ(outerSteps(down, 38).back(), 38u);
-    engine.ioModuleLibrary()->setFolderLoader({});
+    engine.ioModuleLibrary()->setActivationObserver({});
     activate();
     EXPECT_EQ(engine.colourTagModel()->rowCount(), 2);
     deactivate();

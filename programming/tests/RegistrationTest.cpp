@@ -3,6 +3,7 @@
 #include "programming/CustomPreset.h"
 #include "programming/Look.h"
 #include "programming/TimelineEl.h"
+#include "programming/TriggerDirectory.h"
 
 #include "archive/ClassRegistry.h"
 #include "model/ArchiveTypes.h"
@@ -25,6 +26,17 @@ TEST(ProgrammingRegistration, EveryClassOfTheseRecordsIsMadeByItsId)
     }
     const std::unique_ptr<Archive::ObjectBase> path(DirectoryTransponderBase::createObject(208));
     EXPECT_NE(dynamic_cast<CrossfadePath*>(path.get()), nullptr);
+}
+
+TEST(ProgrammingRegistration, TheTriggerDirectoryIsMadeByItsIdAndCopiesItsKeys)
+{
+    const std::unique_ptr<Archive::ObjectBase> made(DirectoryTransponderBase::createObject(170));
+    auto* directory = dynamic_cast<TriggerDirectory*>(made.get());
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(directory->typeId(), 170u);
+    ASSERT_TRUE(directory->assign(4, 2.5));
+    const std::unique_ptr<Archive::ObjectBase> copy(directory->clone());
+    EXPECT_EQ(dynamic_cast<TriggerDirectory*>(copy.get())->numberOf(4), 2.5);
 }
 
 } // namespace
