@@ -26,6 +26,7 @@
 #include "output/ProjectReplication.h"
 #include "playback/DynamicTextRegistry.h"
 #include "programming/presets/BuildWork.h"
+#include "io_modules/IoModuleLibrary.h"
 #include "io_modules/runtime/IoM.h"
 #include "programming/presets/TimelineBuilder.h"
 #include "nimbet_core/LogFile.h"
@@ -822,6 +823,8 @@ void BrevixApp::saveAsFinished(bool succeeded)
         // Everything that keeps files in the working folder follows the project to its new one.
         const QString folder = projectFolderPath();
         IoM::setIoModulesFolder(folder + QStringLiteral("/io_modules"));
+        if (IoModuleLibrary* modules = m_appEngine ? m_appEngine->ioModuleLibrary() : nullptr)
+            modules->setProjectModuleFolder(folder + u'/' + QLatin1String(IoModuleLibrary::ProjectFolderName));
         PlaybackAPI::setProjectFolder(folder);
         if (BrevixGUI* gui = BrevixGUI::instance())
             gui->setProjectFolder(folder);
