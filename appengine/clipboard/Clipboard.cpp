@@ -4,7 +4,7 @@
 #include "appengine/BrevixSelectionManager.h"
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
-#include "archive/BinaryStream.h"
+#include "appengine/clipboard/PayloadStreams.h"
 #include "commands/FixturePasteCommands.h"
 #include "fixtures/PixtureContainer.h"
 #include "model/Layout.h"
@@ -34,22 +34,6 @@ QClipboard* systemClipboard()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
-
-// A reader of a tagged payload over its own buffer.
-struct PayloadReader {
-    explicit PayloadReader(const QByteArray& bytes)
-        : data(bytes)
-        , buffer(&data)
-    {
-        buffer.open(QIODevice::ReadOnly);
-        in.setDevice(&buffer);
-    }
-    qint64 left() const { return buffer.size() - buffer.pos(); }
-
-    QByteArray data;
-    QBuffer buffer;
-    BinaryInStream in;
-};
 
 // A count read from a payload must fit the bytes left, at `minimum` bytes per record.
 void checkCount(qint64 count, qint64 minimum, qint64 left)
@@ -121,6 +105,7 @@ Clipboard::~Clipboard() { QObject::disconnect(m_dataChanged); }
 void Clipboard::activate()
 {
     m_activationId = QUuid::createUuid();
+    m_payloadFixtures = {};
     QObject::disconnect(m_dataChanged);
     if (QClipboard* clipboard = systemClipboard())
         m_dataChanged = QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] { onDataChanged(); });
@@ -166,35 +151,44 @@ void Clipboard::updatePasteActions()
     Actions& actions = Actions::instance();
     bool instanceOk = false;
     if (m_hasFixtures) {
-        try {
-            PayloadReader reader(payload(ClipboardMime::Fixtures));
-            qint16 version = 0;
-            reader.in >> version;
-            QUuid id;
-            qint32 source = -1;
-            reader.in >> id >> source;
-            reader.in.checkRead();
-            if (version == FixturesVersion && id == m_activationId && source != -1) {
-                reader.in.setVersion(quint16(FixturesVersion));
-                qint32 count = 0;
-                reader.in >> count;
+        // The payload changes only with the clipboard content (which resets the tracking) and
+        // its identifier is compared with this activation's: its fixture ids are decoded once.
+        if (!m_payloadFixtures.decoded) {
+            m_payloadFixtures = {};
+            m_payloadFixtures.decoded = true;
+            try {
+                PayloadReader reader(payload(ClipboardMime::Fixtures));
+                qint16 version = 0;
+                reader.in >> version;
+                QUuid id;
+                qint32 source = -1;
+                reader.in >> id >> source;
                 reader.in.checkRead();
-                checkCount(count, MinFixtureRecord, reader.left());
-                instanceOk = true;
-                for (qint32 i = 0; i < count; ++i) {
-                    MIMEFixture record;
-                    reader.in.openTag(int(MIMEFixture::ArchiveTypeId));
-                    record.read(reader.in);
-                    reader.in.closeTag(int(MIMEFixture::ArchiveTypeId));
-                    if (record.fixtureId < m_removedFixtures.size() && m_removedFixtures.test(record.fixtureId)) {
-                        instanceOk = false;
-                        break;
+                if (version == FixturesVersion && id == m_activationId && source != -1) {
+                    reader.in.setVersion(quint16(FixturesVersion));
+                    qint32 count = 0;
+                    reader.in >> count;
+                    reader.in.checkRead();
+                    checkCount(count, MinFixtureRecord, reader.left());
+                    for (qint32 i = 0; i < count; ++i) {
+                        MIMEFixture record;
+                        reader.in.openTag(int(MIMEFixture::ArchiveTypeId));
+                        record.read(reader.in);
+                        reader.in.closeTag(int(MIMEFixture::ArchiveTypeId));
+                        m_payloadFixtures.fixtureIds.push_back(record.fixtureId);
                     }
+                    m_payloadFixtures.instancesPossible = true;
                 }
+            } catch (const std::exception&) {
+                m_payloadFixtures.fixtureIds.clear(); // a damaged payload offers no instances
             }
-        } catch (const std::exception&) {
-            instanceOk = false; // a damaged payload offers no instances
         }
+        instanceOk = m_payloadFixtures.instancesPossible;
+        for (quint32 fixtureId : m_payloadFixtures.fixtureIds)
+            if (fixtureId < m_removedFixtures.size() && m_removedFixtures.test(fixtureId)) {
+                instanceOk = false;
+                break;
+            }
     }
     const qint32 layout = m_context.currentLayout ? m_context.currentLayout() : -1;
     if (layout != -1 && m_context.isControllerLayout && m_context.isControllerLayout(layout)) {
@@ -334,6 +328,7 @@ void Clipboard::onInterfaceControlsChanged(const Archive::ArrayChangeSignal& cha
 void Clipboard::resetTracking()
 {
     m_universeCache.clear();
+    m_payloadFixtures = {};
     m_removedFixtures.reset();
     m_removedPages.reset();
     m_removedPageSwitchers.reset();
@@ -413,15 +408,40 @@ bool Clipboard::pushCompound(CompoundCommand* command)
     return false;
 }
 
+QPoint Clipboard::layoutOffset(qint32 layoutId, qint32 source, const QRect& rect, int step) const
+{
+    QPoint offset = m_pasteOffset;
+    if (m_contextPosition == QPoint(-1, -1)) {
+        // Stepping from paste to paste into one target; the first paste into the source lands
+        // one step off the copied items, a paste elsewhere on their coordinates.
+        if (layoutId == m_lastLayoutTarget)
+            offset += QPoint(step, step);
+        else if (layoutId == source)
+            offset = QPoint(step, step);
+        else
+            offset = QPoint(0, 0);
+        const QSize size = m_context.layoutSize ? m_context.layoutSize(layoutId) : QSize();
+        if (size.isValid()) {
+            if (qint64(offset.x()) + rect.right() >= size.width())
+                offset.setX(-rect.left());
+            if (qint64(offset.y()) + rect.bottom() >= size.height())
+                offset.setY(-rect.top());
+        }
+        return offset;
+    }
+    // The centre of the copied block on the click (sums in 64 bits, division truncating), never
+    // left of or above the plan's origin.
+    const qint64 dx = qint64(m_contextPosition.x()) - (qint64(rect.left()) + rect.right()) / 2;
+    const qint64 dy = qint64(m_contextPosition.y()) - (qint64(rect.top()) + rect.bottom()) / 2;
+    return QPoint(int(dx + rect.left() < 0 ? -rect.left() : dx), int(dy + rect.top() < 0 ? -rect.top() : dy));
+}
+
 // ---- fixtures
 
 void Clipboard::copyFixtures(qint32 layoutId, const Bits& instances, const QRect& rect)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    BinaryOutStream out;
-    out.setDevice(&buffer);
+    PayloadWriter writer;
+    OutStream& out = writer.out;
     std::vector<MIMEFixture> records;
     for (auto i = instances.find_first(); i != instances.npos; i = instances.find_next(i)) {
         MIMEFixture record;
@@ -435,7 +455,7 @@ void Clipboard::copyFixtures(qint32 layoutId, const Bits& instances, const QRect
         out.closeTag(int(MIMEFixture::ArchiveTypeId));
     }
     out << rect;
-    setPayload(ClipboardMime::Fixtures, bytes);
+    setPayload(ClipboardMime::Fixtures, writer.bytes);
 }
 
 void Clipboard::cutFixtures(const Bits& instances, const QRect& rect)
@@ -481,26 +501,7 @@ void Clipboard::pasteFixtures(qint32 layoutId, bool asInstances)
             }
             const QRect rect = readRect(reader.in);
 
-            QPoint offset = m_pasteOffset;
-            if (m_contextPosition == QPoint(-1, -1)) {
-                if (layoutId == m_lastLayoutTarget)
-                    offset += QPoint(FixtureStep, FixtureStep);
-                else if (layoutId == source)
-                    offset = QPoint(FixtureStep, FixtureStep);
-                else
-                    offset = QPoint(0, 0);
-                const QSize size = m_context.layoutSize ? m_context.layoutSize(layoutId) : QSize();
-                if (size.isValid()) {
-                    if (qint64(offset.x()) + rect.right() >= size.width())
-                        offset.setX(-rect.left());
-                    if (qint64(offset.y()) + rect.bottom() >= size.height())
-                        offset.setY(-rect.top());
-                }
-            } else {
-                const qint64 dx = qint64(m_contextPosition.x()) - (qint64(rect.left()) + rect.right()) / 2;
-                const qint64 dy = qint64(m_contextPosition.y()) - (qint64(rect.top()) + rect.bottom()) / 2;
-                offset = QPoint(int(dx + rect.left() < 0 ? -rect.left() : dx), int(dy + rect.top() < 0 ? -rect.top() : dy));
-            }
+            const QPoint offset = layoutOffset(layoutId, source, rect, FixtureStep);
             m_pasteOffset = offset;
             m_lastLayoutTarget = layoutId;
             push(new PasteFixturesCommand(fixtureRemovalHook(), layoutId, std::move(records), offset, rect));
@@ -515,11 +516,8 @@ void Clipboard::pasteFixtures(qint32 layoutId, bool asInstances)
 
 void Clipboard::copyPixtures(qint32 layoutId, const Bits& indices, const QRect& rect)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    BinaryOutStream out;
-    out.setDevice(&buffer);
+    PayloadWriter writer;
+    OutStream& out = writer.out;
     std::vector<MIMEPixture> records;
     for (auto i = indices.find_first(); i != indices.npos; i = indices.find_next(i)) {
         MIMEPixture record;
@@ -533,7 +531,7 @@ void Clipboard::copyPixtures(qint32 layoutId, const Bits& indices, const QRect& 
         out.closeTag(int(MIMEPixture::ArchiveTypeId));
     }
     out << rect;
-    setPayload(ClipboardMime::Pixtures, bytes);
+    setPayload(ClipboardMime::Pixtures, writer.bytes);
 }
 
 void Clipboard::cutPixtures(qint32 layoutId, const Bits& indices, const QRect& rect)
@@ -571,26 +569,7 @@ void Clipboard::pastePixtures(qint32 layoutId)
                 records.push_back(std::move(record));
             }
             const QRect rect = readRect(reader.in);
-            QPoint offset = m_pasteOffset;
-            if (m_contextPosition == QPoint(-1, -1)) {
-                if (layoutId == m_lastLayoutTarget)
-                    offset += QPoint(PixtureStep, PixtureStep);
-                else if (layoutId == source)
-                    offset = QPoint(PixtureStep, PixtureStep);
-                else
-                    offset = QPoint(0, 0);
-                const QSize size = m_context.layoutSize ? m_context.layoutSize(layoutId) : QSize();
-                if (size.isValid()) {
-                    if (qint64(offset.x()) + rect.right() >= size.width())
-                        offset.setX(-rect.left());
-                    if (qint64(offset.y()) + rect.bottom() >= size.height())
-                        offset.setY(-rect.top());
-                }
-            } else {
-                const qint64 dx = qint64(m_contextPosition.x()) - (qint64(rect.left()) + rect.right()) / 2;
-                const qint64 dy = qint64(m_contextPosition.y()) - (qint64(rect.top()) + rect.bottom()) / 2;
-                offset = QPoint(int(dx + rect.left() < 0 ? -rect.left() : dx), int(dy + rect.top() < 0 ? -rect.top() : dy));
-            }
+            const QPoint offset = layoutOffset(layoutId, source, rect, PixtureStep);
             m_pasteOffset = offset;
             m_lastLayoutTarget = layoutId;
             push(new PastePixturesCommand(pixtureRemovalHook(), layoutId, std::move(records), offset));

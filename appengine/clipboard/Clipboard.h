@@ -161,6 +161,8 @@ private:
     void setPayload(const char* mimeType, const QByteArray& bytes);
     bool push(ArchiveCommand* command);
     bool pushCompound(CompoundCommand* command);
+    // Where a fixture or pixture paste into the layout lands.
+    QPoint layoutOffset(qint32 layoutId, qint32 source, const QRect& rect, int step) const;
     static void setEnabled(QAction* action, bool enabled);
     // A page exists and the configuration it belongs to; -1 when missing.
     static qint32 configurationOfPage(qint32 pageId);
@@ -183,6 +185,13 @@ private:
     std::map<qint32, Bits> m_removedPixtures;
     Bits m_removedPages;
     Bits m_removedPageSwitchers;
+
+    // The fixture ids of the current fixtures payload, decoded once for the action update.
+    struct PayloadFixtures {
+        bool decoded = false;
+        bool instancesPossible = false; // this activation's payload with a source layout
+        std::vector<quint32> fixtureIds;
+    } m_payloadFixtures;
 
     Context m_context;
     QMetaObject::Connection m_dataChanged;

@@ -4,7 +4,7 @@
 
 #include "appengine/ArchiveCommand.h"
 #include "archive/ArchiveAccess.h"
-#include "archive/BinaryStream.h"
+#include "appengine/clipboard/PayloadStreams.h"
 #include "commands/InterfacePasteCommands.h"
 #include "commands/PatchPasteCommands.h"
 #include "interface/InterfaceConfiguration.h"
@@ -213,11 +213,8 @@ void Clipboard::pasteUniverses(const std::vector<quint32>& targets, qint32 contr
 
 void Clipboard::copyInterfaceControls(qint32 pageId, const Bits& controls, bool keepKeys)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    BinaryOutStream out;
-    out.setDevice(&buffer);
+    PayloadWriter writer;
+    OutStream& out = writer.out;
     std::vector<MIMEInterfaceControl> records;
     for (auto i = controls.find_first(); i != controls.npos && records.size() < 0xFFFF; i = controls.find_next(i))
         records.emplace_back(quint32(i), keepKeys);
@@ -228,7 +225,7 @@ void Clipboard::copyInterfaceControls(qint32 pageId, const Bits& controls, bool 
         out.closeTag(int(MIMEInterfaceControl::ArchiveTypeId));
     }
     out << (m_context.selectedControlsRect ? m_context.selectedControlsRect() : QRect(0, 0, -1, -1));
-    setPayload(ClipboardMime::InterfaceControls, bytes);
+    setPayload(ClipboardMime::InterfaceControls, writer.bytes);
 }
 
 void Clipboard::pasteInterfaceControls(qint32 pageId)
@@ -237,11 +234,8 @@ void Clipboard::pasteInterfaceControls(qint32 pageId)
     if (bytes.isEmpty())
         return;
     try {
-        QByteArray data = bytes;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        BinaryInStream in;
-        in.setDevice(&buffer);
+        PayloadReader reader(bytes);
+        InStream& in = reader.in;
         qint16 version = 0;
         in >> version;
         in.checkRead();
@@ -255,7 +249,7 @@ void Clipboard::pasteInterfaceControls(qint32 pageId)
         const bool foreign = id != m_activationId;
         if (foreign)
             source = -1;
-        if (qint64(count) > (buffer.size() - buffer.pos()) / MinControlRecord)
+        if (qint64(count) > reader.left() / MinControlRecord)
             throw std::runtime_error("Error reading from file");
         const qint32 pageConfiguration = configurationOfPage(pageId);
         const qint32 sourceConfiguration = configurationOfPage(source);
@@ -317,16 +311,13 @@ void Clipboard::copyInterfacePage(qint32 pageId, bool keepKeys)
     if (pageId < 0 || !record.fill(quint32(pageId)))
         return;
     record.keepKeys = keepKeys;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    BinaryOutStream out;
-    out.setDevice(&buffer);
+    PayloadWriter writer;
+    OutStream& out = writer.out;
     out << PageVersion << m_activationId;
     out.openTag(int(MIMEInterfacePage::ArchiveTypeId), true);
     record.write(out);
     out.closeTag(int(MIMEInterfacePage::ArchiveTypeId));
-    setPayload(ClipboardMime::InterfacePage, bytes);
+    setPayload(ClipboardMime::InterfacePage, writer.bytes);
 }
 
 void Clipboard::pasteInterfacePage(qint32 configurationId)
@@ -335,11 +326,8 @@ void Clipboard::pasteInterfacePage(qint32 configurationId)
     if (bytes.isEmpty())
         return;
     try {
-        QByteArray data = bytes;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        BinaryInStream in;
-        in.setDevice(&buffer);
+        PayloadReader reader(bytes);
+        InStream& in = reader.in;
         qint16 version = 0;
         in >> version;
         in.checkRead();
