@@ -98,6 +98,9 @@ TEST(ClipboardAcrossProcesses, FixturesPasteIntoAnotherProgramInstance)
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QLatin1String(RoleVariable), QLatin1String(name));
+        // The X client libraries keep allocations to the end of the process: the roles' leak
+        // check would report them, not this code (which the in-process tests check).
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->start(QCoreApplication::applicationFilePath(),
