@@ -53,7 +53,6 @@ QRect readRect(InStream& in)
 // The smallest tagged records: a tag and the fixed fields.
 constexpr qint64 MinFixtureRecord = 2 + 4 + 4 + 1 + 2 + 4 + 4 + 1 + 3 + 1 + 16 + 2 + 4 + 1 + 1 + 4 + 4 + 2 + 4;
 constexpr qint64 MinPixtureRecord = 2 + 2 + 6 + 2 + 16 + 8;
-constexpr qint64 MinControlRecord = 2 + 1 + 2 + 1;
 
 } // namespace
 

@@ -83,6 +83,7 @@ public:
     ~Clipboard() override;
 
     Context& context() { return m_context; }
+    BrevixAppEngine* engine() const { return m_engine; }
 
     // ---- project lifecycle
     void activate();
