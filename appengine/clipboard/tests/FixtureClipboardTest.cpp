@@ -100,9 +100,11 @@ TEST_F(FixtureClipboard, ADaliModelAddsEightBytesAfterTheSwapFlag)
     led.spec.key = FixtureModelKey(7, 2, 0);
     const quint32 ledModel = addModel(led);
 
+    QString name;
     const auto recordOf = [&](quint32 model) {
         MIMEFixture record;
         EXPECT_TRUE(record.fill(place({0, 0}, model)));
+        name = record.name;
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -114,8 +116,8 @@ TEST_F(FixtureClipboard, ADaliModelAddsEightBytesAfterTheSwapFlag)
     const QByteArray withDali = recordOf(daliModel);
     const QByteArray without = recordOf(ledModel);
     ASSERT_EQ(withDali.size(), without.size() + 8);
-    // id 4, key text 4 + 2 x 9, type 1, number 2, name 4 (null), intensity 4, curve 1, 3 flags.
-    const int afterSwap = 4 + 4 + 18 + 1 + 2 + 4 + 4 + 1 + 3;
+    // id 4, key text 4 + 2 x 9, type 1, number 2, name, intensity 4, curve 1, 3 flags.
+    const int afterSwap = 4 + 4 + 18 + 1 + 2 + (4 + 2 * int(name.size())) + 4 + 1 + 3;
     EXPECT_BYTES_EQ(withDali.mid(afterSwap - 1, 10), hexBytes("00  00 FE 01 FF 00 07 00  00  00"));
     EXPECT_BYTES_EQ(withDali.mid(afterSwap + 8), without.mid(afterSwap));
 
