@@ -18,8 +18,8 @@ constexpr quint32 PixtureKind = 98;
 
 QPointer<QAction>& slot(int i)
 {
-    static QPointer<QAction> slots[4];
-    return slots[i];
+    static QPointer<QAction> created[4];
+    return created[i];
 }
 
 // The selected instances of the layout and the rectangle around their positions.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ClipboardTest;
 using TestSupport::hexBytes;
 
@@ -325,6 +327,43 @@ TEST_F(FixtureClipboard, OtherVersionsAndDamagedPayloadsPushNothing)
     }
     EXPECT_EQ(stackCount(), 0u);
     EXPECT_EQ(Archive::objectCount(FixtureInstance::ArrayId), 3u);
+}
+
+TEST_F(FixtureClipboard, SceneFoldersOnTheClipboardGoWithFixtureChanges)
+{
+    const auto hasContent = [] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && !data->formats().isEmpty();
+    };
+    // Any other content stays.
+    placeThree();
+    clipboard->copyFixtures(5, three(), m_rect);
+    clipboard->fixtureRemoved(0);
+    clipboard->fixtureTypesChanged();
+    EXPECT_TRUE(hasContent());
+
+    for (const auto& change : {std::function<void()>([this] { clipboard->fixtureRemoved(0); }),
+                              std::function<void()>([this] { clipboard->fixtureTypesChanged(); })}) {
+        setClipboardBytes(ClipboardMime::SceneFolders, QByteArray("folders"));
+        ASSERT_TRUE(clipboard->hasSceneFolders());
+        change();
+        EXPECT_FALSE(hasContent());
+        EXPECT_FALSE(clipboard->hasSceneFolders()); // the change notice reset the flags
+    }
+}
+
+TEST_F(FixtureClipboard, AVersion2PayloadOffersNoInstances)
+{
+    QAction pasteInstance;
+    Clipboard::Actions::instance().layoutPasteInstance = &pasteInstance;
+    placeThree();
+    clipboard->copyFixtures(5, three(), m_rect);
+    EXPECT_TRUE(pasteInstance.isEnabled());
+    QByteArray version2 = clipboardBytes(ClipboardMime::Fixtures);
+    version2[1] = 2;
+    setClipboardBytes(ClipboardMime::Fixtures, version2);
+    EXPECT_FALSE(pasteInstance.isEnabled());
+    Clipboard::Actions::instance().layoutPasteInstance = nullptr;
 }
 
 } // namespace
