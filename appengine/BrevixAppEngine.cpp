@@ -161,7 +161,10 @@ void BrevixAppEngine::activateProject(const QString& projectFolder, ProgressHand
         },
         /* 2 plan feedback, plan scene cache, layout manager */ emptySlot,
         /* 3 fixture library */ emptySlot,
-        /* 4 clipboard */ emptySlot,
+        /* 4 */ [this] {
+            if (m_clipboard && m_clipboardActivate)
+                m_clipboardActivate();
+        },
         /* 5 add-fixture tool */ emptySlot,
         /* 6 interface manager */ emptySlot,
         /* 7 DALI editor */ emptySlot,
@@ -254,7 +257,10 @@ void BrevixAppEngine::deactivateProject(ProgressHandler& progress)
                 m_guiFeaturesManager->disconnectFromProject();
         },
         /* 5 fixture library */ emptySlot,
-        /* 6 clipboard */ emptySlot,
+        /* 6 */ [this] {
+            if (m_clipboard && m_clipboardDeactivate)
+                m_clipboardDeactivate();
+        },
         /* 7 add-fixture tool */ emptySlot,
         /* 8 interface manager */ emptySlot,
         /* 9 DALI controller */ emptySlot,

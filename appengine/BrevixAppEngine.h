@@ -190,6 +190,16 @@ public:
     SimulationController* simulationController() const { return m_simulationController.get(); }
     SceneEditor* sceneEditor() const { return m_sceneEditor.get(); }
 
+    // The clipboard (its library builds on this one): its owner fills the slot at start-up and
+    // gives the project steps that activate and deactivate it.
+    EngineSlot<Clipboard>& clipboardSlot() { return m_clipboard; }
+    Clipboard* clipboard() const { return m_clipboard.get(); }
+    void setClipboardSteps(std::function<void()> activate, std::function<void()> deactivate)
+    {
+        m_clipboardActivate = std::move(activate);
+        m_clipboardDeactivate = std::move(deactivate);
+    }
+
     // The node controller's question whether a project is open (set at initialise).
     const std::function<bool()>& projectOpenQuestion() const { return m_isProjectOpen; }
 
@@ -259,4 +269,6 @@ private:
     Environment m_environment;
     QString m_userFolder;
     std::function<bool()> m_isProjectOpen;
+    std::function<void()> m_clipboardActivate;
+    std::function<void()> m_clipboardDeactivate;
 };

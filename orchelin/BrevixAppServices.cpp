@@ -16,6 +16,7 @@
 #include "appengine/ProjectListModels.h"
 #include "appengine/SceneEditor.h"
 #include "appengine/SimulationController.h"
+#include "appengine/clipboard/Clipboard.h"
 #include "appengine/EngineProjectLink.h"
 #include "appengine/issues/IssueTracker.h"
 #include "appengine/usage_tracker/NodeUsage.h"
@@ -43,6 +44,7 @@
 #include "playback/PlaybackEngine.h"
 #include "script/LuaController.h"
 #include "orchelin/BrevixGUI.h"
+#include "orchelin/EditClipboardActions.h"
 
 #include <QtCore/QSettings>
 
@@ -153,6 +155,18 @@ void BrevixApp::initialiseTransponders()
         else
             model->onUniverseArrayChanged(s);
     };
+    // Removed interface pages, page switchers and controls reach the clipboard.
+    actions["Clipboard"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        Clipboard* clipboard = engine ? engine->clipboard() : nullptr;
+        if (!clipboard)
+            return;
+        if (s.arrayId == 24)
+            clipboard->onInterfacePagesChanged(s);
+        else if (s.arrayId == 25)
+            clipboard->onPageSwitchersChanged(s);
+        else if (s.arrayId == 26)
+            clipboard->onInterfaceControlsChanged(s);
+    };
     actions["UniverseModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
         if (UniverseModel* model = engine->universeModel())
             model->onArrayChanged(s);
@@ -260,6 +274,18 @@ void BrevixApp::startServices()
         nodes->setProjectLookups(std::make_shared<ProjectNodeLookups>());
         engine.nodeControllerSlot().reset(nodes);
         nodes->start();
+    }
+    if (!engine.clipboardSlot()) {
+        // The clipboard: activated with every project, told of selection changes, and behind
+        // the Edit menu's cut, copy and paste.
+        auto* clipboard = new Clipboard(&engine);
+        engine.clipboardSlot().reset(clipboard);
+        engine.setClipboardSteps([clipboard] { clipboard->activate(); }, [clipboard] { clipboard->deactivate(); });
+        connect(&BrevixSelectionManager::instance(), &SelectionManager::selectionChanged, clipboard,
+                [clipboard](const IdChangeSet& deselected, const IdChangeSet& selected) {
+                    clipboard->onSelectionChanged(deselected, selected);
+                });
+        EditClipboardActions::install(clipboard, clipboard);
     }
     if (!m_outputLiveManager && engine.nodeController()) {
         m_outputLiveManager = std::make_unique<OutputLiveManager>(engine.nodeController());

@@ -12,6 +12,7 @@
 #include "model/fixtures/PatchRecords.h"
 #include "orchelin/BrevixApp.h"
 #include "orchelin/BrevixWindow.h"
+#include "orchelin/EditClipboardActions.h"
 #include "orchelin/HelpActions.h"
 #include "output/Universe.h"
 #include "widgets/BrevixViewTabBar.h"
@@ -443,6 +444,11 @@ void BrevixGUI::createMenuBar()
     QMenu* edit = m_menuBar->addMenu(tr("Edit"));
     add(edit, UndoController::instance().undoAction());
     add(edit, UndoController::instance().redoAction());
+    if (const std::vector<QAction*> clipboard = EditClipboardActions::actions(); !clipboard.empty()) {
+        edit->addSeparator();
+        for (QAction* a : clipboard)
+            add(edit, a);
+    }
     QMenu* viewMenu = m_menuBar->addMenu(tr("View"));
     for (const char* name : {"audioViewer", "timecodeViewer", "outputViewer", "controllerLogViewer"})
         add(viewMenu, action(QLatin1String(name)));
