@@ -3,6 +3,8 @@
 #include "model/LegacyStreamedData.h"
 #include "model/StreamSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -376,6 +378,9 @@ void Adjustment::read(InStream& in)
         quint32 old[2] = {0, 0};
         in >> old[0] >> old[1];
         mask.clear();
+        // The mask is rebuilt from these by the load fix-ups; a shape value is a byte.
+        mask.firstParameter = quint8(std::min<quint32>(old[0], 255));
+        mask.secondParameter = quint8(std::min<quint32>(old[1], 255));
         if (old[0] != 0 || old[1] != 0) {
             if (const auto legacy = legacyStreamedData(in)) {
                 const quint32 number = in.contextValue(0).toUInt();
@@ -410,6 +415,44 @@ bool operator==(const Adjustment& a, const Adjustment& b)
            && a.size == b.size && a.rotation == b.rotation && a.position == b.position && a.mask == b.mask
            && a.m_redGain == b.m_redGain && a.m_greenGain == b.m_greenGain && a.m_blueGain == b.m_blueGain
            && a.m_intensityGain == b.m_intensityGain && a.m_rotationInverted == b.m_rotationInverted;
+}
+
+void buildAdjustmentMask(OutputMask& mask, const QSize& size, quint8 roundness, quint8 feather)
+{
+    mask.kind = OutputMask::Parameters;
+    mask.firstParameter = roundness;
+    mask.secondParameter = feather;
+    mask.path.clear();
+    mask.resourceId = QUuid();
+    mask.image = Image();
+    const qint64 w = size.width();
+    const qint64 h = size.height();
+    if (w <= 0 || h <= 0 || w * h > OutputMask::MaxPixels)
+        return;
+
+    const double halfW = double(w) / 2.0;
+    const double halfH = double(h) / 2.0;
+    const double radius = std::min(halfW, halfH) * std::min<double>(roundness, 100.0) / 100.0;
+    const double fade = double(feather);
+    Image image(int(w), int(h), Image::FormatGrey8);
+    unsigned char* row = image.bits(0);
+    const int stride = image.bytesPerLine(0);
+    for (qint64 y = 0; y < h; ++y, row += stride) {
+        const double qy = std::abs(double(y) + 0.5 - halfH) - halfH + radius;
+        for (qint64 x = 0; x < w; ++x) {
+            const double qx = std::abs(double(x) + 0.5 - halfW) - halfW + radius;
+            // Signed distance to the rounded rectangle's edge, positive inside.
+            const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+            const double inside = radius - outside - std::min(std::max(qx, qy), 0.0);
+            double level;
+            if (fade > 0)
+                level = std::clamp(inside / fade, 0.0, 1.0);
+            else
+                level = inside > 0 ? 1.0 : 0.0;
+            row[x] = static_cast<unsigned char>(std::lround(level * 255.0));
+        }
+    }
+    mask.image = image;
 }
 
 void OldInlineAdjustment::read(InStream& in)

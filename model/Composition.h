@@ -56,6 +56,13 @@ public:
     friend bool operator==(const OutputMask& a, const OutputMask& b);
 };
 
+// Makes `mask` a shape mask (kind 1) of the two shape values and renders its 8-bit image at
+// `size`: a rectangle filling the size whose corners are rounded by `roundness` percent of half
+// the shorter side (100 and above: an ellipse-ended capsule) and whose edge fades out over the
+// `feather` pixels inside it. A size without area, or larger than the mask limit, stores the
+// values with no image.
+void buildAdjustmentMask(OutputMask& mask, const QSize& size, quint8 roundness, quint8 feather);
+
 // The plain base of the rectangles.
 struct QmzTargetBase {
     QSize size{-1, -1};
@@ -230,7 +237,8 @@ private:
     bool m_rotationInverted = false;
 };
 
-// An adjustment as old controllers stored it inline (read by the controller's reader).
+// An adjustment as old controllers stored it inline (read by the controller's reader). The two
+// old mask values are the shape values of a shape mask.
 struct OldInlineAdjustment {
     QString name; // streams from 77
     QPointF rotationCentre;

@@ -6,6 +6,7 @@
 // fields added; the model makes every load create this whole collector.
 
 #include "dali/DaliEl.h"
+#include "model/Composition.h"
 #include "model/ImageData.h"
 #include "model/fixtures/FixtureModel.h"
 #include "model/fixtures/Pixture.h"
@@ -58,6 +59,14 @@ struct LegacyStreamedData : LegacyStreamedDataBase {
 
     // Adjustment numbers whose masks are in the old form.
     boost::dynamic_bitset<unsigned long> oldAdjustmentMasks;
+    // Adjustments that old controllers kept inside themselves, in the order they were read; the
+    // load fix-ups turn each into an adjustment of its own.
+    struct OldAdjustmentRecord {
+        quint32 controller = 0;
+        quint32 index = 0;
+        OldInlineAdjustment adjustment;
+    };
+    std::vector<OldAdjustmentRecord> oldAdjustments;
     // Set by the web-interface reader for old streams that carried web-interface entries.
     bool webInterface = false;
     // (Media clips of streams of versions 15 to 61 keep their old resource numbers in the

@@ -27,6 +27,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -283,7 +284,12 @@ void dynamicTextFonts(LoadFixupContext& c)
                     family = chosen;
             }
         }
-        const bool rebuild = c.below(152) && canRender && installed(family);
+        // A font whose table holds no glyph but the replacement one asks for its glyphs however
+        // new the project is (it was stored before they were ever rendered).
+        const bool noGlyphs = std::none_of(current->glyphs.glyphs.begin(), current->glyphs.glyphs.end(), [&](const auto& entry) {
+            return entry.first != current->glyphs.replacementCode;
+        });
+        const bool rebuild = (c.below(152) || noGlyphs) && canRender && installed(family);
         if (family == current->family && !rebuild)
             continue;
         Archive::ObjectPtr holder;

@@ -71,7 +71,7 @@ const std::vector<LoadFixupStep>& loadFixupSteps()
         {33, "fixture sub-unit keys", &fixtureSubUnitKeys},
         {34, "timeline element rows", &timelineElementRows},
         {35, "compositions of DVI layouts", &dviLayoutCompositions},
-        {36, "adjustments", nullptr},
+        {36, "adjustments", &adjustments},
         {37, "frame-array format marks", &frameArrayMarks},
         {38, "composition content targets", &compositionContentTargets},
         {39, "trigger numbers and owners", &triggerNumbersAndOwners},

@@ -144,6 +144,7 @@ void pixelMatrixElementLists(LoadFixupContext& c);    // 21
 void pixtureContainers(LoadFixupContext& c);          // 28
 void savedViewStates(LoadFixupContext& c);            // 29
 void dviLayoutCompositions(LoadFixupContext& c);      // 35
+void adjustments(LoadFixupContext& c);                // 36
 
 // The show-content steps.
 void fixtureSubUnitKeys(LoadFixupContext& c);         // 33

@@ -494,4 +494,50 @@ void dviLayoutCompositions(LoadFixupContext& c)
     }
 }
 
+// ---- Step 36: adjustments from old controllers, masks of the old form
+
+void adjustments(LoadFixupContext& c)
+{
+    constexpr quint32 AdjustmentArray = 43;
+    if (!c.legacy)
+        return;
+    const auto shapeValue = [](quint32 value) { return quint8(std::min<quint32>(value, 255)); };
+    if (c.below(172)) {
+        for (const LegacyStreamedData::OldAdjustmentRecord& record : c.legacy->oldAdjustments) {
+            const OldInlineAdjustment& old = record.adjustment;
+            auto* adjustment = new Adjustment();
+            adjustment->setControllerNumber(record.controller);
+            adjustment->setUserId(UserObjectId(qint32(record.index + 1), old.name));
+            adjustment->position = old.position;
+            adjustment->size = old.size;
+            adjustment->setRotationCentre(old.rotationCentre);
+            // Old rotations went through single precision: magnitudes of 2^24 and above keep
+            // 24 significant bits.
+            const float rotation = float(old.rotation) / 65536.0f * 65536.0f;
+            adjustment->rotation = qint32(std::trunc(double(rotation)));
+            adjustment->setRedGain(old.gains[0]);
+            adjustment->setGreenGain(old.gains[1]);
+            adjustment->setBlueGain(old.gains[2]);
+            adjustment->setIntensityGain(old.gains[3]);
+            if (old.oldMask[0] != 0 || old.oldMask[1] != 0)
+                buildAdjustmentMask(adjustment->mask, old.size, shapeValue(old.oldMask[0]), shapeValue(old.oldMask[1]));
+            Archive::ObjectPtr object(adjustment);
+            Archive::ObjectId id = Archive::INVALID_OBJECT;
+            Archive::addObject(AdjustmentArray, id, object, c.databaseId);
+        }
+    }
+    const boost::dynamic_bitset<unsigned long>& flagged = c.legacy->oldAdjustmentMasks;
+    for (auto bit = flagged.find_first(); bit != boost::dynamic_bitset<unsigned long>::npos; bit = flagged.find_next(bit)) {
+        Archive::ObjectPtr holder;
+        if (!lookup<Adjustment>(AdjustmentArray, quint32(bit), c))
+            continue;
+        Adjustment* adjustment = edit<Adjustment>(AdjustmentArray, quint32(bit), c, holder);
+        if (!adjustment)
+            continue;
+        const quint8 roundness = adjustment->mask.firstParameter;
+        const quint8 feather = adjustment->mask.secondParameter;
+        buildAdjustmentMask(adjustment->mask, adjustment->size, roundness, feather);
+    }
+}
+
 } // namespace LoadFixupSteps

@@ -6,7 +6,11 @@
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/ObjectArray.h"
+#include "editor/EditorSupport.h"
+#include "model/PixelMatrix.h"
 #include "model/ProjectInputs.h"
+#include "model/fixtures/Fixture.h"
+#include "model/fixtures/FixtureElementCache.h"
 #include "model/ProjectProperties.h"
 #include "model/fixtures/PatchCache.h"
 #include "nimbet_core/ProductCatalogue.h"
@@ -80,6 +84,7 @@ void ControllerIssueChecker::check()
     checkDevices();
     checkRefreshLimit();
     checkTouchPanel();
+    checkDviPixelMatrix();
 }
 
 bool ControllerIssueChecker::canReachRemoteSite(const NodeStatus& state)
@@ -236,6 +241,9 @@ void ControllerIssueChecker::checkModelFeatures()
             if (m_controller->getDmxInSource() == 1)
                 m_issue.messages << tr("Controller is configured to receive DMX Input but the device, %1, doesn't support DMX Input")
                                         .arg(m_serial);
+            if (!(m_state.capabilities & NodeStatus::VideoCaptureUpgrade) && hasLiveVideoOutput())
+                m_issue.messages << tr("Controller has live video programming but the device, %1, hasn't been upgraded to support video capture")
+                                        .arg(m_serial);
         }
         checkAudioInput();
         break;
@@ -291,4 +299,62 @@ void ControllerIssueChecker::checkTouchPanel()
                                 .arg(modelName(ControllerTypes::Wnf), modelName(ExpansionModel), modelName(ProxyModel));
     if (universe == -1 && proxy == -1 && m_controller->hasActiveEdmxPassThroughBus())
         m_issue.messages << tr("%1 has eDMX pass-through set but has no DMX universe configured.").arg(modelName(ControllerTypes::Wnf));
+}
+
+bool ControllerIssueChecker::hasLiveVideoOutput() const
+{
+    if (!Archive::findArray(PixelMatrix::ArrayId))
+        return false;
+    const PatchCache& patch = m_patch ? *m_patch : PatchCache::instance();
+    const qint32 controller = qint32(m_controllerId);
+    for (const auto& [matrixId, uses] : UsageTracker::pixelMatrixLiveVideoUses()) {
+        if (uses <= 0)
+            continue;
+        const Archive::ConstObjectPtr<PixelMatrix> matrix(Archive::getObject(PixelMatrix::ArrayId, matrixId));
+        if (!matrix)
+            continue;
+        for (const auto& [key, item] : matrix->items()) {
+            const bool patched = item.elementId == PixmatFixtureInfo::WholeFixture
+                                     ? patch.isFixturePatchedOnController(item.fixtureId, controller)
+                                     : patch.isElementPatchedOnController(qint32(item.elementId), controller);
+            if (patched)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ControllerIssueChecker::holdsDirectControlFixtures(const PixelMatrix& matrix)
+{
+    FixtureElementCache cache;
+    const auto supports = [&cache](quint32 elementId) {
+        cache.setElement(elementId);
+        return EditorSupport::supportsDirectColour(cache.modelElement(), cache.fixture() ? cache.fixture().get() : nullptr);
+    };
+    for (const auto& [key, item] : matrix.items()) {
+        if (item.elementId != PixmatFixtureInfo::WholeFixture) {
+            if (supports(item.elementId))
+                return true;
+            continue;
+        }
+        const Archive::ConstObjectPtr<Fixture> fixture(Archive::getObject(Fixture::ArrayId, item.fixtureId));
+        if (!fixture)
+            continue;
+        for (quint32 element : fixture->getElementIds())
+            if (supports(element))
+                return true;
+    }
+    return false;
+}
+
+void ControllerIssueChecker::checkDviPixelMatrix()
+{
+    const qint32 matrixId = qint32(m_controller->getDviPixelMatrixId());
+    if (matrixId == -1 || !Archive::findArray(PixelMatrix::ArrayId))
+        return;
+    const Archive::ConstObjectPtr<PixelMatrix> matrix(Archive::getObject(PixelMatrix::ArrayId, quint32(matrixId)));
+    if (!matrix || !holdsDirectControlFixtures(*matrix))
+        return;
+    m_issue.messages << tr("There are direct control fixtures on the pixel matrix, %1, used for DVI/DisplayPort output. The output may not be as intended.")
+                            .arg(pixelMatrixDisplayName(quint32(matrixId)));
 }

@@ -13,6 +13,7 @@
 class Controller;
 class GuiFeaturesManager;
 class PatchCache;
+class PixelMatrix;
 
 class ControllerIssueChecker {
 public:
@@ -52,6 +53,11 @@ private:
     void checkAudioInput();
     void checkRefreshLimit();
     void checkTouchPanel();
+    void checkDviPixelMatrix();
+    // Whether a pixel matrix that carries live video has a member patched on this controller.
+    bool hasLiveVideoOutput() const;
+    // Whether any member of the matrix is an element whose model (or DALI kind) takes direct colour.
+    static bool holdsDirectControlFixtures(const PixelMatrix& matrix);
 
     ObjectIssues m_issue;
     Archive::ConstObjectPtr<Controller> m_controller;

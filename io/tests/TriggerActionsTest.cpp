@@ -327,6 +327,9 @@ TEST_F(TriggerActionsTest, AMissingScriptFailsAndHoldsNegated)
 TEST_F(TriggerActionsTest, AnEnqueuedTriggerTestsAndActsOnThePlaybackThread)
 {
     const quint32 timeline = addTimelineWithCues(2);
+    // The engine runs in real time here: a timeline of 500 ms could end between the two triggers
+    // on a loaded machine, so this one loops until the test ends.
+    edit<Timeline>(Timeline::ArrayId, timeline, [](Timeline& t) { t.setLooping(true); });
     TriggerActionData start = action(TriggerActionData::StartTimeline);
     start.parameters.object.id = qint32(timeline);
     TriggerConditionData notRunning;

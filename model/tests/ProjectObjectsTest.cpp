@@ -485,6 +485,10 @@ TEST(Composition, OlderStreams)
     EXPECT_EQ(adj.getIntensityGain(), 0.5f);
     ASSERT_GT(legacy->oldAdjustmentMasks.size(), 6u);
     EXPECT_TRUE(legacy->oldAdjustmentMasks.test(6));
+    // The two old values stay in the mask for the load fix-ups that rebuild it.
+    EXPECT_EQ(adj.mask.kind, OutputMask::None);
+    EXPECT_EQ(adj.mask.firstParameter, 1);
+    EXPECT_EQ(adj.mask.secondParameter, 0);
 }
 
 TEST(OutputMask, BadSizesAreStreamErrorsAndTheContextValueComesBack)

@@ -186,6 +186,123 @@ TEST_F(LayoutViewFixupsTest, QmzDviLayoutsGetACompositionOfTheirSizeCappedBelow8
 
 namespace {
 
+LegacyStreamedData::OldAdjustmentRecord oldAdjustment(quint32 controller, quint32 index, qint32 rotation,
+                                                      quint32 roundness, quint32 feather)
+{
+    LegacyStreamedData::OldAdjustmentRecord record;
+    record.controller = controller;
+    record.index = index;
+    record.adjustment.name = QStringLiteral("Facade %1").arg(index);
+    record.adjustment.position = QPointF(10.5, -4);
+    record.adjustment.size = QSize(40, 20);
+    record.adjustment.rotationCentre = QPointF(20, 10);
+    record.adjustment.rotation = rotation;
+    record.adjustment.oldMask[0] = roundness;
+    record.adjustment.oldMask[1] = feather;
+    record.adjustment.gains[0] = 0.5f;
+    record.adjustment.gains[3] = 0.25f;
+    return record;
+}
+
+TEST_F(LayoutViewFixupsTest, OldControllerAdjustmentsBecomeAdjustmentsBelow172)
+{
+    const auto legacy = std::make_shared<LegacyStreamedData>();
+    legacy->oldAdjustments = {oldAdjustment(7, 0, 16777217, 0, 0), oldAdjustment(9, 3, -90 * 65536, 300, 4)};
+
+    open(171, legacy);
+
+    ASSERT_EQ(Archive::objectCount(43, m_db), 2u);
+    Archive::ObjectIterator<Adjustment> it(Archive::getArray(43, m_db));
+    ASSERT_TRUE(it.next());
+    const Adjustment& first = *it.current();
+    EXPECT_EQ(first.getControllerNumber(), 7u);
+    EXPECT_EQ(first.userId().getUserNumber(), 1);
+    EXPECT_EQ(first.getUserName(), "Facade 0");
+    EXPECT_EQ(first.position, QPointF(10.5, -4));
+    EXPECT_EQ(first.size, QSize(40, 20));
+    EXPECT_EQ(first.getRotationCentre(), QPointF(20, 10));
+    // Through single precision: 2^24 + 1 keeps 24 significant bits.
+    EXPECT_EQ(first.rotation, 16777216);
+    EXPECT_FLOAT_EQ(first.getRedGain(), 0.5f);
+    EXPECT_FLOAT_EQ(first.getGreenGain(), 1.0f);
+    EXPECT_FLOAT_EQ(first.getIntensityGain(), 0.25f);
+    EXPECT_EQ(first.mask.kind, OutputMask::None); // both shape values 0: no mask
+
+    ASSERT_TRUE(it.next());
+    const Adjustment& second = *it.current();
+    EXPECT_EQ(second.getControllerNumber(), 9u);
+    EXPECT_EQ(second.userId().getUserNumber(), 4);
+    EXPECT_EQ(second.rotation, -90 * 65536);
+    EXPECT_EQ(second.mask.kind, OutputMask::Parameters);
+    EXPECT_EQ(second.mask.firstParameter, 255); // a shape value is a byte
+    EXPECT_EQ(second.mask.secondParameter, 4);
+    ASSERT_EQ(second.mask.image.width(), 40);
+    ASSERT_EQ(second.mask.image.height(), 20);
+
+    // From 172 the records are not the adjustments' any more.
+    legacy->oldAdjustments = {oldAdjustment(7, 5, 0, 0, 0)};
+    open(172, legacy);
+    EXPECT_EQ(Archive::objectCount(43, m_db), 2u);
+}
+
+TEST_F(LayoutViewFixupsTest, FlaggedAdjustmentsGetTheirShapeMasksRebuiltOnEveryLoad)
+{
+    auto* flagged = new Adjustment();
+    flagged->size = QSize(8, 6);
+    flagged->mask.firstParameter = 0;
+    flagged->mask.secondParameter = 2;
+    const quint32 id = add(43, flagged);
+    auto* untouched = new Adjustment();
+    untouched->size = QSize(8, 6);
+    untouched->mask.secondParameter = 2;
+    const quint32 other = add(43, untouched);
+    const auto legacy = std::make_shared<LegacyStreamedData>();
+    legacy->oldAdjustmentMasks.resize(id + 1);
+    legacy->oldAdjustmentMasks.set(id);
+    legacy->oldAdjustmentMasks.resize(1000); // a flag past the last adjustment is ignored
+    legacy->oldAdjustmentMasks.set(999);
+
+    open(CurrentStreamVersion, legacy);
+
+    const auto rebuilt = get<Adjustment>(43, id);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->mask.kind, OutputMask::Parameters);
+    ASSERT_EQ(rebuilt->mask.image.width(), 8);
+    // Square corners, a two-pixel feather: the outer ring is half lit, the inside fully.
+    const auto at = [&](int x, int y) { return int(rebuilt->mask.image.bits(0)[y * rebuilt->mask.image.bytesPerLine(0) + x]); };
+    EXPECT_EQ(at(0, 3), 64);
+    EXPECT_EQ(at(1, 3), 191);
+    EXPECT_EQ(at(3, 3), 255);
+    EXPECT_EQ(get<Adjustment>(43, other)->mask.kind, OutputMask::None);
+}
+
+TEST(AdjustmentMask, RoundnessRoundsTheCornersAndAnEmptySizeKeepsOnlyTheValues)
+{
+    OutputMask mask;
+    buildAdjustmentMask(mask, QSize(10, 10), 0, 0);
+    ASSERT_EQ(mask.image.width(), 10);
+    const auto at = [&](int x, int y) { return int(mask.image.bits(0)[y * mask.image.bytesPerLine(0) + x]); };
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(at(x, y), 255) << x << ", " << y;
+
+    buildAdjustmentMask(mask, QSize(10, 10), 100, 0);
+    EXPECT_EQ(at(0, 0), 0);   // outside the circle
+    EXPECT_EQ(at(9, 9), 0);
+    EXPECT_EQ(at(5, 0), 255); // the middle of an edge
+    EXPECT_EQ(at(5, 5), 255);
+
+    buildAdjustmentMask(mask, QSize(0, 10), 50, 3);
+    EXPECT_EQ(mask.kind, OutputMask::Parameters);
+    EXPECT_EQ(mask.firstParameter, 50);
+    EXPECT_EQ(mask.secondParameter, 3);
+    EXPECT_TRUE(mask.image.isNull());
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(LayoutViewFixupsTest, OldNewInterfaceSettingsStartFromOneDefaultPageBelow268)
 {
     for (const quint16 version : {quint16(267), quint16(268)}) {

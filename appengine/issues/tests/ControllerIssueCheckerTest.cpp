@@ -7,6 +7,7 @@
 #include "appengine/GuiFeaturesManager.h"
 #include "appengine/usage_tracker/tests/UsageTestSupport.h"
 #include "model/GuiFeatures.h"
+#include "model/PixelMatrix.h"
 #include "model/ProjectInputs.h"
 #include "model/ProjectProperties.h"
 #include "model/fixtures/Fixture.h"
@@ -221,6 +222,88 @@ TEST_F(ControllerIssueCheckerTest, ModelFeaturesAndAudioInput)
     // Variant 1 has everything but the audio input.
     online(QStringLiteral("X1"), ControllerTypes::KvdX, [](NodeStatus& s) { s.hardwareVariant = 1; });
     EXPECT_EQ(check(c), QStringList{QStringLiteral("Controller has Audio Input processing enabled but no audio input port")});
+}
+
+TEST_F(ControllerIssueCheckerTest, LiveVideoNeedsTheCaptureUpgradeOnlyWhenAMatrixOfItIsPatchedHere)
+{
+    const quint32 model = addModel(ModelTest::barModel(2, 3));
+    const quint32 fixtureId = addFixture(model);
+    const qint32 element = qint32(fixture(fixtureId)->getElementIds().back());
+    addReplication({}, 0);
+    Controller kvdx(ControllerTypes::KvdX);
+    kvdx.setSerialNumber(QStringLiteral("X1"), 0);
+    const quint32 c = add(Controller::ArrayId, kvdx);
+    Universe u(1, {Patch::ProtocolDmx, 0, 0}, qint32(c));
+    u.setPatchRecords({{element, 0, 0, 3}});
+    add(Universe::ArrayId, u);
+    PatchCache::instance().rebuild();
+
+    // One matrix holds the whole fixture, the other only its first (unpatched) element.
+    PixelMatrix whole;
+    PixmatFixtureInfo wholeItem;
+    wholeItem.fixtureId = fixtureId;
+    whole.addItem(wholeItem);
+    const quint32 wholeMatrix = add(PixelMatrix::ArrayId, whole);
+    PixelMatrix single;
+    PixmatFixtureInfo singleItem;
+    singleItem.fixtureId = fixtureId;
+    singleItem.elementId = fixture(fixtureId)->getElementIds().front();
+    single.addItem(singleItem);
+    const quint32 singleMatrix = add(PixelMatrix::ArrayId, single);
+
+    const auto checkWithLiveVideoOn = [&](std::vector<quint32> matrices, quint32 capabilities) {
+        online(QStringLiteral("X1"), ControllerTypes::KvdX, [&](NodeStatus& s) {
+            s.hardwareVariant = 2;
+            s.capabilities = capabilities;
+        });
+        const auto uses = [&](bool add) {
+            edit([&] {
+                for (quint32 m : matrices)
+                    UsageTracker::addPixelMatrixLiveVideoUse(m, add);
+            });
+        };
+        edit([] { UsageTracker::activateProject(); });
+        uses(true);
+        const QStringList messages = ControllerIssueChecker(c, &nodes).issues().messages;
+        uses(false);
+        return messages;
+    };
+    const QString upgrade = QStringLiteral("Controller has live video programming but the device, X1, hasn't been upgraded to support video capture");
+    EXPECT_EQ(checkWithLiveVideoOn({wholeMatrix}, 0), QStringList{upgrade});
+    EXPECT_TRUE(checkWithLiveVideoOn({singleMatrix}, 0).isEmpty());
+    EXPECT_TRUE(checkWithLiveVideoOn({}, 0).isEmpty());
+    EXPECT_TRUE(checkWithLiveVideoOn({wholeMatrix}, NodeStatus::VideoCaptureUpgrade).isEmpty());
+}
+
+TEST_F(ControllerIssueCheckerTest, ADviPixelMatrixWithDirectColourFixturesIsNamed)
+{
+    FixtureModel plain = ModelTest::barModel(1, 3);
+    FixtureModel direct = ModelTest::barModel(2, 3);
+    direct.elements.back().flags |= 4096; // the model element takes direct colour
+    const quint32 plainFixture = addFixture(addModel(plain));
+    const quint32 directFixture = addFixture(addModel(direct));
+    PixelMatrix matrix;
+    matrix.setUserName(QStringLiteral("Screen"));
+    PixmatFixtureInfo item;
+    item.fixtureId = plainFixture;
+    matrix.addItem(item);
+    const quint32 matrixId = add(PixelMatrix::ArrayId, matrix);
+    Controller kvdx(ControllerTypes::KvdX);
+    kvdx.setDviPixelMatrixId(matrixId);
+    const quint32 c = add(Controller::ArrayId, kvdx);
+    EXPECT_TRUE(check(c).isEmpty());
+
+    edit([&] {
+        PixmatFixtureInfo whole;
+        whole.fixtureId = directFixture;
+        Archive::editObject(PixelMatrix::ArrayId, matrixId).as<PixelMatrix>()->addItem(whole);
+    });
+    EXPECT_EQ(check(c), QStringList{QStringLiteral("There are direct control fixtures on the pixel matrix, Screen, used for "
+                                                   "DVI/DisplayPort output. The output may not be as intended.")});
+
+    // A matrix that is gone names nothing.
+    edit([&] { Archive::removeObject(PixelMatrix::ArrayId, Archive::getObject(PixelMatrix::ArrayId, matrixId)); });
+    EXPECT_TRUE(check(c).isEmpty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,13 @@ void logLine(const char* text) { gLog.emplace_back(text); }
 
 class EngineLoading : public ::testing::Test {
 protected:
+    // CTest runs each test in a process of its own, in parallel: every test keeps its canary under
+    // a home folder of its own, so one test's canary never turns OpenCL off for another.
     void SetUp() override
     {
+        ASSERT_TRUE(m_home.isValid());
+        m_previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
         QStandardPaths::setTestModeEnabled(true);
         releaseKernelManager();
         // The canary's folder may not exist yet: the loader makes it.
@@ -31,6 +37,7 @@ protected:
     {
         releaseKernelManager();
         QFile::remove(openClCanaryPath());
+        qputenv("HOME", m_previousHome);
     }
     static void plantCanary()
     {
@@ -38,6 +45,10 @@ protected:
         QFile canary(openClCanaryPath());
         ASSERT_TRUE(canary.open(QIODevice::WriteOnly));
     }
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_previousHome;
 };
 
 } // namespace
