@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QStaticText>
 
 #include <array>
 #include <vector>
@@ -21,6 +23,16 @@ class LevelSheet : public CellSheet {
 public:
     std::vector<quint8> levels = std::vector<quint8>(4096);
     std::vector<quint8> shown = std::vector<quint8>(4096, 255);
+    int painted = 0;
+    // Laid out once: a sheet of changing figures cannot afford to shape text in every paint.
+    std::vector<QStaticText> texts = [] {
+        std::vector<QStaticText> all;
+        for (int level = 0; level < 256; ++level) {
+            all.emplace_back(QString::number(level));
+            all.back().setPerformanceHint(QStaticText::AggressiveCaching);
+        }
+        return all;
+    }();
 
 protected:
     void paintCell(QPainter* painter, int index, const QRect& rect, bool, bool, bool full) override
@@ -31,11 +43,14 @@ protected:
         if (!full && shown[size_t(index)] == level)
             return;
         shown[size_t(index)] = level;
+        ++painted;
         painter->fillRect(rect, Qt::black);
         const int barHeight = (rect.height() - 1) * level / 255;
         painter->fillRect(rect.x(), rect.bottom() - barHeight, rect.width() - 1, barHeight, QColor(0, 120, 200));
         painter->setPen(Qt::white);
-        painter->drawText(rect, Qt::AlignCenter, QString::number(level));
+        const QStaticText& text = texts[level];
+        painter->drawStaticText(rect.x() + (rect.width() - int(text.size().width())) / 2,
+                                rect.y() + (rect.height() - int(text.size().height())) / 2, text);
     }
 };
 
@@ -48,15 +63,18 @@ void cellSheetPaint(benchmark::State& state)
     sheet.setCellHeight(16);
     sheet.resize(1920, 1080);
     sheet.show();
-    sheet.viewport()->repaint();
+    QImage canvas(sheet.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    sheet.viewport()->render(&canvas);
+    sheet.painted = 0;
     quint8 step = 0;
     for (auto _ : state) {
         ++step;
         for (size_t i = 0; i < sheet.levels.size(); ++i)
             sheet.levels[i] = quint8(i + step);
-        sheet.viewport()->repaint();
+        sheet.viewport()->render(&canvas);
     }
-    state.SetLabel(std::to_string(sheet.endVisibleCell() - sheet.firstVisibleCell()) + " cells visible");
+    state.counters["cells painted"] =
+        benchmark::Counter(double(sheet.painted), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(cellSheetPaint)->Unit(benchmark::kMillisecond);
 
@@ -81,9 +99,10 @@ void vuMeterPaint(benchmark::State& state)
     meter.setDataSource(&channels);
     meter.resize(meter.sizeHint().width(), 200);
     meter.show();
+    QImage canvas(meter.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         ++channels.tick;
-        meter.repaint();
+        meter.render(&canvas);
     }
 }
 BENCHMARK(vuMeterPaint)->Unit(benchmark::kMicrosecond);
