@@ -418,12 +418,13 @@ void BrevixApp::launch()
             gui->primaryWindow()->showMaximized();
         log(QStringLiteral("Main window open: %1").arg(gui->primaryWindow()->windowTitle().remove(QStringLiteral("[*]"))));
     }
+    // The last report may hide (and so delete) the splash that is the handler: report first.
+    progress.endStage();
     if (m_splash) {
         m_splash->hide();
         m_splash->deleteLater();
         m_splash = nullptr;
     }
-    progress.endStage();
     if (gDeveloperMode && !isInteractive())
         m_console = new HeadlessConsole(this);
     // Runs once the events queued behind the launch (the project of the command line) are done.

@@ -229,7 +229,8 @@ private:
     CommandLineOptions m_options;
     QString m_themeResourceName;
     QString m_startFolder;
-    SplashScreen* m_splash = nullptr;
+    // The splash deletes itself once hidden.
+    QPointer<SplashScreen> m_splash;
     bool m_openClLoadFailed = false;
     std::unique_ptr<BrevixAppEngine> m_appEngine;
     std::unique_ptr<EngineProjectLink> m_engineLink;

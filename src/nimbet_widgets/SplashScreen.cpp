@@ -2,65 +2,150 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
+#include <limits>
+
+SplashScreen::SplashScreen(const QPixmap& pixmap, Qt::WindowFlags flags)
+    : SplashScreen(nullptr, pixmap, flags)
+{
+}
+
+// Titles and details of the start-up steps are not shown: the message callback is empty.
 SplashScreen::SplashScreen(QWidget* parent, const QPixmap& pixmap, Qt::WindowFlags flags)
-    : QWidget(parent, flags | Qt::FramelessWindowHint)
-    , m_picture(new QLabel(this))
-    , m_message(new QLabel(this))
-    , m_bar(new QProgressBar(this))
-    , m_progress(&SplashScreen::onProgress, &SplashScreen::onMessage, this)
+    : QLabel(parent, flags | Qt::SplashScreen | Qt::FramelessWindowHint)
+    , ProgressHandler(&SplashScreen::onProgress, [](const QString&, const QString&, void*) {}, this)
+    , m_progressBar(new QProgressBar(this))
+    , m_messageLabel(new QLabel(this))
 {
-    m_picture->setPixmap(pixmap);
-    const QSize size = pixmap.isNull() ? QSize(480, 240) : pixmap.size();
-    resize(size);
-    m_picture->resize(size);
-    m_message->hide();
-    m_bar->setTextVisible(false);
-    m_bar->hide();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    m_progressBar->setRange(0, 0);
+    m_progressBar->hide();
+    m_messageLabel->hide();
+    setSplashPixmap(pixmap);
 }
 
-SplashScreen::~SplashScreen() = default;
-
-void SplashScreen::setMessageTop(int pixels) { m_messageTop = pixels; layOut(); }
-void SplashScreen::setMessageMargin(int pixels) { m_messageMargin = pixels; layOut(); }
-void SplashScreen::setProgressTop(int pixels) { m_progressTop = pixels; layOut(); }
-void SplashScreen::setProgressMargin(int pixels) { m_progressMargin = pixels; layOut(); }
-void SplashScreen::setProgressVisible(bool visible) { m_bar->setVisible(visible); }
-void SplashScreen::setMessageFont(const QFont& font) { m_message->setFont(font); layOut(); }
-
-void SplashScreen::layOut()
+SplashScreen::~SplashScreen()
 {
-    m_message->setGeometry(m_messageMargin, m_messageTop, width() - 2 * m_messageMargin, m_message->sizeHint().height());
-    m_bar->setGeometry(m_progressMargin, m_progressTop, width() - 2 * m_progressMargin, m_bar->sizeHint().height());
+    // The progress handler reports completion when it is destroyed with stages open, which
+    // would reach this splash after its own part is gone: close them while it is whole.
+    m_destroying = true;
+    while (ProgressHandler::depth() > 0)
+        endStage();
 }
 
-void SplashScreen::showMessage(const QString& text, int alignment, const QColor& colour)
+void SplashScreen::setSplashPixmap(const QPixmap& pixmap)
 {
-    m_message->setText(text);
-    m_message->setAlignment(Qt::Alignment(alignment));
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    m_message->setPalette(palette);
-    m_message->show();
-    emit messageChanged(text);
+    setPixmap(pixmap);
+    setAttribute(Qt::WA_TranslucentBackground, pixmap.hasAlphaChannel());
+    if (!pixmap.isNull())
+        resize(pixmap.size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPoint centre = screen->availableGeometry().center();
+        move(centre.x() - (pixmap.width() - 1) / 2, centre.y() - (pixmap.height() - 1) / 2);
+    }
+    layoutChildren();
+}
+
+void SplashScreen::setMessageTop(int pixels)
+{
+    m_messageTop = pixels;
+    layoutChildren();
+}
+
+void SplashScreen::setMessageMargin(int pixels)
+{
+    m_messageMargin = pixels;
+    layoutChildren();
+}
+
+void SplashScreen::setProgressTop(int pixels)
+{
+    m_progressTop = pixels;
+    layoutChildren();
+}
+
+void SplashScreen::setProgressMargin(int pixels)
+{
+    m_progressMargin = pixels;
+    layoutChildren();
+}
+
+void SplashScreen::setProgressVisible(bool visible) { m_progressBar->setVisible(visible); }
+void SplashScreen::setMessageFont(const QFont& font) { m_messageLabel->setFont(font); }
+QFont SplashScreen::messageFont() const { return m_messageLabel->font(); }
+QString SplashScreen::message() const { return m_messageLabel->text(); }
+
+void SplashScreen::layoutChildren()
+{
+    m_messageLabel->setGeometry(m_messageMargin, m_messageTop, width() - 2 * m_messageMargin,
+                                m_messageLabel->sizeHint().height());
+    m_progressBar->setGeometry(m_progressMargin, m_progressTop, width() - 2 * m_progressMargin,
+                               m_progressBar->sizeHint().height());
+    // Start-up work blocks the event loop: paint now.
+    if (isVisible())
+        repaint();
+}
+
+void SplashScreen::showMessage(const QString& message, int alignment, const QColor& colour)
+{
+    m_messageLabel->setText(message);
+    m_messageLabel->setAlignment(Qt::Alignment(alignment));
+    QPalette palette = m_messageLabel->palette();
+    palette.setColor(QPalette::All, QPalette::WindowText, colour);
+    m_messageLabel->setPalette(palette);
+    if (m_messageLabel->isHidden())
+        m_messageLabel->show();
+    emit messageChanged(m_messageLabel->text());
     repaint();
 }
 
-QString SplashScreen::message() const { return m_message->text(); }
+void SplashScreen::clearMessage()
+{
+    m_messageLabel->clear();
+    m_messageLabel->hide();
+    emit messageChanged(QString());
+    repaint();
+}
 
 void SplashScreen::onProgress(uint64_t done, uint64_t total, void* self)
 {
-    auto* splash = static_cast<SplashScreen*>(self);
-    splash->m_bar->setRange(0, 1000);
-    splash->m_bar->setValue(total == 0 ? 0 : int(done * 1000 / total));
+    static_cast<SplashScreen*>(self)->reportProgress(done, total);
 }
 
-void SplashScreen::onMessage(const QString& title, const QString& detail, void* self)
+void SplashScreen::reportProgress(uint64_t done, uint64_t total)
 {
-    auto* splash = static_cast<SplashScreen*>(self);
-    splash->m_message->setText(detail.isEmpty() ? title : detail);
+    if (m_destroying)
+        return;
+    // The bar counts in int: large counts are scaled down together.
+    constexpr uint64_t most = uint64_t(std::numeric_limits<int>::max());
+    uint64_t barDone = done;
+    uint64_t barTotal = total;
+    while (barTotal > most || barDone > most) {
+        barDone /= 2;
+        barTotal /= 2;
+    }
+    if (m_progressBar->maximum() != int(barTotal))
+        m_progressBar->setMaximum(int(barTotal));
+    m_progressBar->setValue(int(barDone));
+    repaint();
+    // An indeterminate stage reports a total of 0: that is no completion.
+    if (total != 0 && done == total)
+        hide();
+}
+
+void SplashScreen::mousePressEvent(QMouseEvent*)
+{
+    hide();
+}
+
+void SplashScreen::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    layoutChildren();
+}
+
+void SplashScreen::hideEvent(QHideEvent* event)
+{
+    QLabel::hideEvent(event);
+    deleteLater();
 }

@@ -2,6 +2,7 @@
 #include "nimbet_widgets/plan/PlanScene.h"
 #include "nimbet_widgets/plan/PlanTransformController.h"
 #include "nimbet_widgets/plan/PlanView.h"
+#include "nimbet_widgets/tests/GoldenImage.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtTest/QSignalSpy>
@@ -330,9 +331,11 @@ TEST(PlanScene, PaintsTheGridOfTheViewItIsShownIn)
     EXPECT_EQ(pixelAt(200, 203).red(), 0);
     EXPECT_NEAR(pixelAt(210, 203).red(), 127, 2);
     EXPECT_EQ(pixelAt(215, 203).red(), 255);
+    EXPECT_TRUE(matchesGolden(view.viewport()->grab().toImage(), "plan_grid_50"));
     // At 40 %: the fine lines are gone and the coarse ones fade to half strength.
     controller.setZoomLevel(40);
     view.centerOn(200, 200);
     EXPECT_NEAR(pixelAt(200, 203).red(), 127, 2);
     EXPECT_EQ(pixelAt(210, 203).red(), 255);
+    EXPECT_TRUE(matchesGolden(view.viewport()->grab().toImage(), "plan_grid_40"));
 }

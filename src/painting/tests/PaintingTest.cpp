@@ -35,6 +35,8 @@ TEST(ImageLayer, LoadsThroughTheClipAndPaintsNothingForBadFiles)
     const QString path = dir.filePath(QStringLiteral("plan.png"));
     ASSERT_TRUE(source.save(path));
     const QString garbage = dir.write(QStringLiteral("broken.png"), "not an image");
+    // A header announcing 20000 x 20000 pixels: refused before anything is allocated.
+    const QString huge = dir.write(QStringLiteral("huge.ppm"), "P6\n20000 20000\n255\n");
 
     LayerCompositor compositor;
     QSignalSpy invalidated(&compositor, &LayerCompositor::invalidated);
@@ -58,7 +60,7 @@ TEST(ImageLayer, LoadsThroughTheClipAndPaintsNothingForBadFiles)
     EXPECT_EQ(canvas.pixel(5, 5), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(15, 5), qRgb(255, 255, 255)); // at its own size, the clip is 10 wide
 
-    for (const QString& bad : {garbage, dir.filePath(QStringLiteral("missing.png"))}) {
+    for (const QString& bad : {garbage, huge, dir.filePath(QStringLiteral("missing.png"))}) {
         layer->setFilePath(bad);
         EXPECT_FALSE(layer->imageSize().isValid()) << bad.toStdString();
         canvas.fill(Qt::white);

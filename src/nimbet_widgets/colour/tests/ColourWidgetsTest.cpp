@@ -8,7 +8,7 @@
 #include "nimbet_widgets/colour/HSPicker.h"
 #include "nimbet_widgets/containers/SemiScrollArea.h"
 
-#include "GoldenImage.h"
+#include "nimbet_widgets/tests/GoldenImage.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QWheelEvent>

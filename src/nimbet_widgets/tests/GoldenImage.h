@@ -1,6 +1,7 @@
 #pragma once
-// Grabbed pictures against the golden images in colour/tests/golden. With ORCHELIN_UPDATE_GOLDEN
-// set, a comparison writes the picture as the new golden image instead.
+// Grabbed pictures against the golden images in the folder the test program names in
+// ORCHELIN_GOLDEN_DIR. With ORCHELIN_UPDATE_GOLDEN set, a comparison writes the picture as the
+// new golden image instead.
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -9,10 +10,10 @@
 
 inline ::testing::AssertionResult matchesGolden(const QImage& picture, const char* name)
 {
-    const QString path = QDir(QStringLiteral(ORCHELIN_COLOUR_GOLDEN_DIR)).filePath(QString::fromLatin1(name) + ".png");
+    const QString path = QDir(QStringLiteral(ORCHELIN_GOLDEN_DIR)).filePath(QString::fromLatin1(name) + ".png");
     const QImage actual = picture.convertToFormat(QImage::Format_ARGB32);
     if (qEnvironmentVariableIsSet("ORCHELIN_UPDATE_GOLDEN")) {
-        QDir().mkpath(QStringLiteral(ORCHELIN_COLOUR_GOLDEN_DIR));
+        QDir().mkpath(QStringLiteral(ORCHELIN_GOLDEN_DIR));
         if (!actual.save(path))
             return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
         return ::testing::AssertionSuccess();
