@@ -358,6 +358,15 @@ TEST_F(Conditions, ActionsGetACopyAndSkipOnInvalidVariables)
     EXPECT_TRUE(log.has("Handler for action Send of IO module Lamp Bridge: Action not executed due to invalid variables"))
         << log.all();
 
+    // Assigning to the properties fails the call and names the table.
+    log.clear();
+    ASSERT_EQ(run("sent = nil; h = function(p) p.Message = 'x'; sent = 'assigned' end"), "");
+    action.setDoActionHandler(global("h"));
+    action.doAction({{QStringLiteral("Message"), QVariant(QStringLiteral("hi"))}}, variables);
+    EXPECT_EQ(globalText("sent"), "<nil>");
+    EXPECT_TRUE(log.has("Attempt to modify read only table \"action properties\"")) << log.all();
+    EXPECT_TRUE(log.has("Error calling Handler for action Send of IO module Lamp Bridge")) << log.all();
+
     // A handler name never fails, even with the module gone.
     IoMRuntimeAction orphan(L, 4242, ActionType);
     EXPECT_EQ(orphan.handlerName(), QStringLiteral("Handler for action #9 of IO module ?"));
@@ -385,6 +394,21 @@ TEST_F(Conditions, PropertyTablesAreReadOnlyViews)
     EXPECT_EQ(condition->callDescriptionHandler(id), QStringLiteral("<variable 3> 12 true 0"));
     condition->setIssuesHandler(global("issues"));
     EXPECT_EQ(condition->callIssuesHandler(id), (QStringList{"first", "second", "one argument"}));
+    // A single text is a one-entry list; nil, a number or a failed call give none.
+    struct IssuesCase {
+        const char* handler;
+        QStringList expected;
+    };
+    const IssuesCase issuesCases[] = {{"function() return 'lonely' end", {"lonely"}},
+                                      {"function() return nil end", {}},
+                                      {"function() return 12 end", {}},
+                                      {"function() return {k = 'keyed'} end", {"keyed"}},
+                                      {"function() error('no list') end", {}}};
+    for (const IssuesCase& c : issuesCases) {
+        ASSERT_EQ(run((std::string("h = ") + c.handler).c_str()), "");
+        condition->setIssuesHandler(global("h"));
+        EXPECT_EQ(condition->callIssuesHandler(id), c.expected) << c.handler;
+    }
 
     LogCapture log;
     condition->setDescriptionHandler(global("assign"));
@@ -505,6 +529,42 @@ TEST_F(Triggers, TestOutcomesFollowLuaTruth)
         VariantList v{Variant::integer(1)};
         EXPECT_EQ(trigger->callTestHandler(id, none, v), c.expected) << c.handler;
         EXPECT_EQ(v, VariantList{Variant::integer(1)});
+    }
+}
+
+TEST_F(Triggers, TestHandlersMayAppendButNotChangeCapturedVariables)
+{
+    LogCapture log;
+    ASSERT_EQ(run("trigger:fire('m')"), "");
+    const quint32 id = matchIdOf(posted.at(0));
+    const VariantList before{Variant::integer(1), Variant::string("two")};
+    struct Case {
+        const char* handler;
+        bool matches;
+        VariantList after;
+        const char* logged; // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"function(m, p, v) v[#v + 1] = m; return true end", true,
+         {Variant::integer(1), Variant::string("two"), Variant::string("m")}, ""},
+        {"function(m, p, v) v[#v + 1] = m; return false end", false, before, ""},
+        {"function(m, p, v) v[1] = 5; v[3] = 6; return true end", true, before,
+         "Test handler for trigger Packet In of IO module Lamp Bridge: When updating captured variables, existing "
+         "captured variables may not be modified."},
+        {"function(m, p, v) v[2] = nil; return 'yes' end", true, before, "may not be modified"},
+        {"function(m, p) p.Pattern = 1; return true end", false, before, "\"trigger properties\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        log.clear();
+        ASSERT_EQ(run((std::string("trigger.test = ") + c.handler).c_str()), "");
+        VariantList variables = before;
+        EXPECT_EQ(trigger->callTestHandler(id, {{QStringLiteral("Pattern"), QStringLiteral("x")}}, variables), c.matches);
+        EXPECT_EQ(variables, c.after);
+        if (*c.logged)
+            EXPECT_TRUE(log.has(c.logged)) << log.all();
+        else
+            EXPECT_TRUE(log.lines().empty()) << log.all();
     }
 }
 
