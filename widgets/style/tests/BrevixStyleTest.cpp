@@ -10,11 +10,15 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmapCache>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStyleFactory>
@@ -351,6 +355,38 @@ TEST_F(StyleTest, ViewModeGlyphs)
     EXPECT_EQ(grid.pixelColor(9, 9), QColor(Qt::black));
     EXPECT_EQ(grid.pixelColor(4, 4), QColor(Qt::white));
     EXPECT_TRUE(BrevixStyle::viewModePixmap(2, Qt::white, Qt::black).isNull());
+}
+
+TEST(ThemeTree, WithoutImagesAndWithADamagedTableNothingIsDrawnAndNothingBreaks)
+{
+    // A theme tree of its own (as "theme_rcc" names one) holding only a damaged table.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("theme")));
+    QFile table(dir.filePath(QStringLiteral("theme/palette.csv")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("#zzzzzz, broken\nWindow, broken\nBase, #102030, #\n\x01\x02, ,\nLink,\n");
+    table.close();
+    QDir::setSearchPaths(QStringLiteral("vlmr"), {dir.path()});
+    QPixmapCache::clear();
+    {
+        BrevixStyle style;
+        EXPECT_EQ(style.themePalette().color(QPalette::Base), QColor(0x10, 0x20, 0x30));
+        EXPECT_EQ(style.themePalette().color(QPalette::Window), QPalette().color(QPalette::Window));
+        EXPECT_TRUE(BrevixStyle::themedArrow(Qt::red, 0).isNull());
+        EXPECT_TRUE(BrevixStyle::rotatedPixmap(QStringLiteral("vlmr:/theme/images/brevix_arrow.png"), 90).isNull());
+        QWidget page;
+        page.setStyle(&style);
+        auto* combo = new QComboBox(&page);
+        combo->addItem(QStringLiteral("one"));
+        combo->setStyle(&style);
+        auto* edit = new QLineEdit(&page);
+        edit->setStyle(&style);
+        edit->move(0, 40);
+        page.resize(200, 80);
+        EXPECT_FALSE(page.grab().isNull());
+    }
+    useTheme(QStringLiteral("light"));
 }
 
 } // namespace
