@@ -318,6 +318,11 @@ void BrevixViewTabBar::startHideTimer()
     m_hideTimer = startTimer(HideDelay);
 }
 
+BrevixViewTabBarPopupButton* BrevixViewTabBar::popOutButton() const
+{
+    return qobject_cast<BrevixViewTabBarPopupButton*>(m_popOutButton.data());
+}
+
 bool BrevixViewTabBar::buttonShown() const
 {
     return m_popOutButton && m_popOutTab >= 0;
@@ -325,8 +330,8 @@ bool BrevixViewTabBar::buttonShown() const
 
 void BrevixViewTabBar::fadeOutButton()
 {
-    if (m_popOutButton && m_popOutTab >= 0)
-        m_popOutButton->hide();
+    if (BrevixViewTabBarPopupButton* button = popOutButton(); button && m_popOutTab >= 0)
+        button->hide();
     m_popOutTab = -1;
 }
 
@@ -370,17 +375,19 @@ void BrevixViewTabBar::timerEvent(QTimerEvent* event)
         stopTimer(m_showTimer);
         if (m_hovered < 0)
             return;
-        if (!m_popOutButton) {
-            m_popOutButton = new BrevixViewTabBarPopupButton(parentWidget());
-            m_popOutButton->setFocusProxy(this);
-            m_popOutButton->resize(px(44), m_rowHeight);
-            m_popOutButton->installEventFilter(this);
-            connect(m_popOutButton, &QPushButton::clicked, this, &BrevixViewTabBar::popOutClicked);
+        BrevixViewTabBarPopupButton* button = popOutButton();
+        if (!button) {
+            button = new BrevixViewTabBarPopupButton(parentWidget());
+            button->setFocusProxy(this);
+            button->resize(px(44), m_rowHeight);
+            button->installEventFilter(this);
+            connect(button, &QPushButton::clicked, this, &BrevixViewTabBar::popOutClicked);
+            m_popOutButton = button;
         }
         m_popOutTab = m_hovered;
         placeButton();
-        m_popOutButton->show();
-        m_popOutButton->raise();
+        button->show();
+        button->raise();
     } else if (event->timerId() == m_hideTimer) {
         stopTimer(m_hideTimer);
         fadeOutButton();
@@ -400,7 +407,7 @@ void BrevixViewTabBar::popOutClicked()
 
 bool BrevixViewTabBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_popOutButton) {
+    if (watched == m_popOutButton.data()) {
         if (event->type() == QEvent::Enter)
             stopTimer(m_hideTimer);
         else if (event->type() == QEvent::Leave && !m_hideTimer && m_popOutEnabled)

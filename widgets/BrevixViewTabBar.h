@@ -85,7 +85,7 @@ public:
     int rowHeight() const { return m_rowHeight; }
     int hoveredTab() const { return m_hovered; }
     int popOutTab() const { return m_popOutTab; }
-    BrevixViewTabBarPopupButton* popOutButton() const { return m_popOutButton; }
+    BrevixViewTabBarPopupButton* popOutButton() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -142,7 +142,8 @@ private:
     int m_popOutTab = -1;
     int m_showTimer = 0;
     int m_hideTimer = 0;
-    QPointer<BrevixViewTabBarPopupButton> m_popOutButton;
+    // Guarded as a plain widget: its events reach this bar's filter while it is being destroyed.
+    QPointer<QWidget> m_popOutButton;
     int m_fontHeight = 0;
     int m_rowHeight = 0;
     int m_labelWidth = 0;

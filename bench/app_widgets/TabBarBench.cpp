@@ -21,13 +21,13 @@ void send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt:
 struct Bar {
     Bar()
     {
-        benchApplication();
         model.tabsClosable = model.tabsMovable = true;
         for (int i = 0; i < 200; ++i)
             model.addTab(QStringLiteral("Timeline %1").arg(i + 1));
         bar.setModel(&model);
         bar.resize(1600, bar.sizeHint().height());
     }
+    QApplication& app = benchApplication(); // before any widget
     BrevixTabBarModel model;
     BrevixTabBar bar;
 };
