@@ -653,9 +653,15 @@ void BrevixTabBar::paintEvent(QPaintEvent*)
     const QRect zone(a, px(4), m_arrowsShown ? available - 2 * px(kArrowZone) : width(), height() - px(4));
     painter.setClipRect(zone);
     const int current = m_model->currentIndex();
-    for (int i = 0; i < count; ++i)
-        if (i != current)
+    // Tabs scrolled out of the zone are not laid out at all (long strips hold hundreds).
+    int left = a - m_scrollOffset;
+    for (int i = 0; i < count; ++i) {
+        const int right = left + m_widths.value(i);
+        const bool seen = (right > zone.left() && left <= zone.right()) || i == m_draggedTab;
+        if (i != current && seen)
             paintTab(painter, i);
+        left = right;
+    }
     if (!m_blank.isNull())
         qDrawBorderPixmap(&painter, rect(), QMargins(0, 0, 0, 10), m_blank, m_blank.rect(), QMargins(0, 0, 0, 10));
     painter.setClipping(false);

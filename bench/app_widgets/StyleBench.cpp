@@ -1,5 +1,6 @@
 // The application style repainting 100 combo boxes, 100 line edits and 100 check boxes offscreen
 // once the first paint has filled the pixmap cache (goal under 10 ms a repaint).
+// Debug + ASan on a loaded 8-core machine: 35 ms.
 #include "widgets/style/BrevixStyle.h"
 
 #include "../widgets/BenchApplication.h"
