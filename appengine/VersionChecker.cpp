@@ -1,6 +1,7 @@
 #include "appengine/VersionChecker.h"
 
 #include "appengine/VersionedSettings.h"
+#include "nimbet_core/Branding.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QXmlStreamReader>
@@ -195,7 +196,7 @@ VersionChecker::~VersionChecker() = default;
 QUrl VersionChecker::feedUrl(const QString& documentName)
 {
     QString server = VersionedSettings::instance()
-                         ->value(QStringLiteral("Updates/FeedServer"), QStringLiteral("https://updates.velmarcontrols.net/orchelin/"))
+                         ->value(QString(Branding::releaseFeedUrl.key), QString(Branding::releaseFeedUrl.defaultValue))
                          .toString();
     if (!server.endsWith(u'/'))
         server += u'/';

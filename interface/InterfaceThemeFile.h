@@ -14,6 +14,7 @@
 // out so that the reader completes it from the default skin or the catalogue, and the document's
 // entry name is made safe from the theme name.
 
+#include "nimbet_core/Branding.h"
 #include "interface/InterfaceTypes.h"
 
 #include <QtCore/QString>
@@ -27,7 +28,7 @@ class QIODevice;
 class QXmlStreamWriter;
 
 // The extension of theme files, without the dot.
-inline const QString THEME_FILE_EXTENSION = QStringLiteral("wnt");
+inline const QString THEME_FILE_EXTENSION = Branding::themeExtension;
 // The root element of the theme document and its namespace.
 inline const QString INTERFACE_THEME_TAG = QStringLiteral("Theme");
 inline const QString INTERFACE_THEME_NAMESPACE = QStringLiteral("urn:orchelin:interface-theme");

@@ -1,4 +1,6 @@
 #include "orchelin/BrevixApp.h"
+#include "nimbet_core/Branding.h"
+#include "widgets/style/BrevixStyle.h"
 #include "orchelin/BrevixAppModels.h"
 #include "appengine/ControllerProjectSave.h"
 #include "appengine/upload/OutputLiveManager.h"
@@ -67,7 +69,6 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QPixmapCache>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleFactory>
 
 #include <csignal>
 #include <cstdio>
@@ -140,9 +141,9 @@ BrevixApp::BrevixApp(int& argc, char** argv)
     : NimbetApp(argc, argv)
 {
     Logging::installLogCallback(&consoleLine, nullptr);
-    setOrganizationName(QLatin1String(OrganisationName));
-    setApplicationName(QLatin1String(ApplicationName));
-    setApplicationDisplayName(QLatin1String(DisplayName));
+    setOrganizationName(Branding::organisationName);
+    setApplicationName(Branding::applicationVersionName);
+    setApplicationDisplayName(Branding::applicationName);
     setApplicationVersion(SoftwareVersion::currentVersion().toString());
     parseCommandLine();
     m_appEngine = std::make_unique<BrevixAppEngine>();
@@ -283,11 +284,11 @@ void BrevixApp::applyResourcePaths()
 void BrevixApp::applyStyle()
 {
     QPixmapCache::clear();
-    // The application's own style arrives with its widgets; until then the platform's Fusion.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        setPalette(style->standardPalette());
-        setStyle(style);
-    }
+    // The theme tree is chosen by the resource search paths set just before.
+    auto* style = new BrevixStyle;
+    setPalette(style->standardPalette());
+    setStyle(style);
+    setFont(BrevixStyle::normalFont);
 }
 
 void BrevixApp::showSplash()
@@ -300,22 +301,22 @@ void BrevixApp::showSplash()
     m_splash->setProgressTop(136);
     m_splash->setProgressMargin(84);
     m_splash->setProgressVisible(true);
-    m_splash->showMessage(QStringLiteral("%1 %2").arg(QLatin1String(DisplayName), SoftwareVersion::currentVersion().toString()),
-                          0x84, QColor(QStringLiteral("#4d4d4d")));
+    m_splash->showMessage(QStringLiteral("%1 %2").arg(Branding::applicationName, SoftwareVersion::currentVersion().toString()),
+                          0x84, QColor(QString(Branding::splashTextColour)));
     m_splash->show();
 }
 
 void BrevixApp::openLogFile()
 {
     const FileDialogMemory memory{QStringLiteral("LogFolder"), QStandardPaths::DocumentsLocation,
-                                  QLatin1String(OrganisationName) + u'/' + QLatin1String(ApplicationName) +
+                                  Branding::organisationName + u'/' + Branding::applicationVersionName +
                                       QStringLiteral("/Logs")};
     const QString folder = rememberedFolder(memory);
     const QString name = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd_MMMM_d_yyyy_hh_mm_ss")) +
                          QStringLiteral(".log");
     gLogFile.reset();
     gLogFile = std::make_unique<LogFile>(folder + u'/' + name, false);
-    Logging::_gLog(130, "%s %s started", DisplayName, qPrintable(SoftwareVersion::currentVersion().toString()));
+    Logging::_gLog(130, "%s %s started", Branding::applicationName.data(), qPrintable(SoftwareVersion::currentVersion().toString()));
 }
 
 void BrevixApp::installSignalHandlers()
@@ -467,7 +468,7 @@ void BrevixApp::initialiseApplication(ProgressHandler& progress)
         ~End() { p.endStage(); }
     } end{progress};
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' +
-                               QLatin1String(OrganisationName) + u'/' + QLatin1String(ApplicationName);
+                               Branding::organisationName + u'/' + Branding::applicationVersionName;
     log(QStringLiteral("User folder: %1").arg(userFolder));
     m_appEngine->initialise(*this, userFolder);
     connect(BrevixPreferences::instance(), &Preferences::valueChanged, this, &BrevixApp::handlePreferenceValueChange);
@@ -534,7 +535,7 @@ bool BrevixApp::reportOpenFailure(const Archive::DatabaseLoadRequest& descriptor
     handler.handleStringMessage(
         tr("The project appears to have been saved in a more recently released version of %1 for an older minor "
            "version.\nA newer point release of %1 will be needed to open this project.")
-            .arg(QLatin1String(DisplayName)));
+            .arg(Branding::applicationName));
     return true;
 }
 
@@ -554,7 +555,7 @@ QString BrevixApp::chooseProjectToOpen()
 {
     return chooseOpenFile(tr("Choose a project to open"),
                           QStringLiteral("%1 project (*.%2 *.%3)")
-                              .arg(QLatin1String(DisplayName), QStringLiteral("vq2"), QStringLiteral("oq2")),
+                              .arg(Branding::applicationName, Branding::currentProjectExtension, Branding::ombrelProjectExtension),
                           QStringLiteral("File/LastProject"));
 }
 
@@ -1154,7 +1155,7 @@ void BrevixApp::checkBridgeService()
     const bool enabled = BrevixPreferences::instance()->value(BrevixPreferences::ShowPortvaneServiceError).toBool();
     bool installed = false;
     if (enabled) {
-        const QSettings service{QString::fromLatin1(OrganisationName), QString::fromLatin1(BridgeServiceApplication)};
+        const QSettings service{QString(Branding::organisationName), QString::fromLatin1(BridgeServiceApplication)};
         installed = BridgeServiceCheck::isInstalled(service);
     }
     m_bridgeCheck->run(enabled, installed);

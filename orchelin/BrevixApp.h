@@ -62,10 +62,6 @@ struct CommandLineOptions {
 class BrevixApp : public NimbetApp {
     Q_OBJECT
 public:
-    static constexpr const char* OrganisationName = "Velmar Controls";
-    static constexpr const char* ApplicationName = "Orchelin 2";
-    static constexpr const char* DisplayName = "Orchelin";
-
     BrevixApp(int& argc, char** argv);
     ~BrevixApp() override;
 

@@ -1,5 +1,7 @@
 #include "orchelin/BrevixGUI.h"
 
+#include "nimbet_core/Branding.h"
+
 #include "appengine/ArchiveCommand.h"
 #include "appengine/PatchCreatedEvent.h"
 #include "object_models/ArchiveObjectEvent.h"
@@ -661,17 +663,17 @@ void BrevixGUI::setUpTabBar(BrevixViewTabBar* tabBar, ViewMode mode)
 {
     for (const WindowRecord* r : m_windows->records)
         if (r->mode != Mode::NoMode)
-            tabBar->setModeSelectable(r->mode, false);
+            tabBar->setTabAvailable(r->mode, false);
     if (m_projectOpen) {
         tabBar->setPopOutEnabled(true);
         applyTabVisibility(tabBar);
     } else {
         tabBar->setPopOutEnabled(false);
-        tabBar->setModesSelectable(NoProjectLocked, false);
-        tabBar->setVisibleModes(NoProjectVisible);
+        tabBar->setTabsAvailable(NoProjectLocked, false);
+        tabBar->setVisibleTabs(NoProjectVisible);
     }
     // Not connected yet: the selection only marks the tab; createWindow switches explicitly.
-    tabBar->select(mode);
+    tabBar->setCurrentTab(mode);
 }
 
 quint32 BrevixGUI::tabVisibilityMask(bool dali, bool scene, bool interface)
@@ -694,7 +696,7 @@ quint32 BrevixGUI::tabVisibilityMask() const
     return tabVisibilityMask(dali, scene, interface);
 }
 
-void BrevixGUI::applyTabVisibility(BrevixViewTabBar* tabBar) { tabBar->setVisibleModes(tabVisibilityMask()); }
+void BrevixGUI::applyTabVisibility(BrevixViewTabBar* tabBar) { tabBar->setVisibleTabs(tabVisibilityMask()); }
 
 void BrevixGUI::switchMode(ViewMode mode, BrevixWindow* window)
 {
@@ -718,7 +720,7 @@ void BrevixGUI::detachMode(WindowRecord& r)
     if (old == Mode::NoMode)
         return;
     for (const WindowRecord* other : m_windows->records)
-        other->tabBar->setModeSelectable(old, true);
+        other->tabBar->setTabAvailable(old, true);
     if (r.view) {
         r.contentLayout->removeWidget(r.view);
         r.view->hide();
@@ -798,7 +800,7 @@ void BrevixGUI::attachMode(WindowRecord& r)
     r.leftPanelLayout->setContentsMargins(margins);
     for (const WindowRecord* other : m_windows->records)
         if (other != &r)
-            other->tabBar->setModeSelectable(mode, false);
+            other->tabBar->setTabAvailable(mode, false);
     const int feature = featureOfMode(mode);
     if (feature >= 0 && m_projectOpen)
         UsageTracker::addGuiFeatureUse(feature);
@@ -828,11 +830,11 @@ void BrevixGUI::showMode(ViewMode mode)
         return;
     }
     if (const WindowRecord* active = find(QApplication::activeWindow()))
-        active->tabBar->select(mode);
+        active->tabBar->setCurrentTab(mode);
     else if (m_windows->records.size() == 1 && !QApplication::activeWindow())
         // Without a focused window (no display, or the program in the background) the only
         // window is the one the user sees.
-        (*m_windows->records.begin())->tabBar->select(mode);
+        (*m_windows->records.begin())->tabBar->setCurrentTab(mode);
 }
 
 void BrevixGUI::raiseWindowForMode(ViewMode mode)
@@ -869,7 +871,7 @@ QWidget* BrevixGUI::activeWindowOrPrimary() const
 
 QString BrevixGUI::baseTitleFor(bool projectOpen, const QString& projectFile)
 {
-    QString title = QLatin1String(BrevixApp::DisplayName);
+    QString title = QString(Branding::applicationName);
     if (!projectFile.isEmpty())
         title = QFileInfo(projectFile).fileName() + QStringLiteral(" - ") + title;
     else if (projectOpen)
@@ -1009,9 +1011,9 @@ void BrevixGUI::projectChanged(int databaseId)
                     UsageTracker::addGuiFeatureUse(feature);
         } else if (m_projectOpen) {
             WindowRecord* first = *m_windows->records.begin();
-            first->tabBar->setModesSelectable(BrevixViewTabBar::AllModes, true);
+            first->tabBar->setTabsAvailable(BrevixViewTabBar::AllModes, true);
             applyTabVisibility(first->tabBar);
-            first->tabBar->select(Mode::Layout);
+            first->tabBar->setCurrentTab(Mode::Layout);
             first->tabBar->setPopOutEnabled(true);
         } else {
             m_closingForProjectClose = true;
@@ -1020,9 +1022,9 @@ void BrevixGUI::projectChanged(int databaseId)
                 if (r->window != m_primaryWindow)
                     closeWindow(r->window);
             if (WindowRecord* primary = find(m_primaryWindow)) {
-                primary->tabBar->select(Mode::Project);
-                primary->tabBar->setModesSelectable(NoProjectLocked, false);
-                primary->tabBar->setVisibleModes(NoProjectVisible);
+                primary->tabBar->setCurrentTab(Mode::Project);
+                primary->tabBar->setTabsAvailable(NoProjectLocked, false);
+                primary->tabBar->setVisibleTabs(NoProjectVisible);
                 primary->tabBar->setPopOutEnabled(false);
             }
             m_closingForProjectClose = false;
@@ -1112,13 +1114,13 @@ void BrevixGUI::updateModeTabs()
                 if (closed)
                     continue;
             } else {
-                r->tabBar->select(Mode::Project);
+                r->tabBar->setCurrentTab(Mode::Project);
             }
         }
         if (!m_projectOpen)
             continue;
         for (ViewMode m : {Mode::Dali, Mode::Scene, Mode::Interface})
-            r->tabBar->setModeVisible(m, visible(m));
+            r->tabBar->setTabVisible(m, visible(m));
     }
 }
 

@@ -103,7 +103,7 @@ void HeadlessConsole::logWindows()
     for (const BrevixGUI::WindowRecord* r : gui->records()) {
         QStringList visible;
         for (int mode = 0; mode < BrevixViewTabBar::ModeCount; ++mode)
-            if (r->tabBar->isModeVisible(mode))
+            if (r->tabBar->isTabVisible(mode))
                 visible << BrevixViewTabBar::modeName(mode);
         NimbetApp::log(QStringLiteral("Window %1: \"%2\", mode %3, tabs %4, %5x%6")
                            .arg(r->name, r->window->windowTitle().remove(QStringLiteral("[*]")))

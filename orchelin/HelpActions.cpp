@@ -1,5 +1,6 @@
 #include "orchelin/HelpActions.h"
 
+#include "nimbet_core/Branding.h"
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/NimbetApp.h"
 #include "appengine/VersionedSettings.h"
@@ -79,13 +80,14 @@ QString helpIndexPath() { return bundleResourcePath(QStringLiteral("help/Default
 
 QString feedbackRecipient()
 {
-    return VersionedSettings::instance()->value(QStringLiteral("Feedback/Recipient"), QStringLiteral("feedback@velmar.example"))
+    return VersionedSettings::instance()->value(QString(Branding::feedbackAddress.key), QString(Branding::feedbackAddress.defaultValue))
         .toString();
 }
 
 void showFeedbackDialog()
 {
-    FeedbackWidget dialog(QStringLiteral("Velmar Orchelin"), feedbackRecipient(), QStringLiteral("Feedback on Orchelin 2"),
+    FeedbackWidget dialog(Branding::fullProductName, feedbackRecipient(),
+                          QStringLiteral("Feedback on %1").arg(Branding::applicationVersionName),
                           QString(), QApplication::activeWindow());
     if (!NimbetApp::isInteractive()) {
         NimbetApp::log(QStringLiteral("Send Feedback: the form needs a display"));

@@ -1,11 +1,11 @@
 #include "appengine/io_module_commands/CreateIoModuleCommands.h"
 
-#include "appengine/ProductName.h"
 #include "appengine/UserPrompts.h"
 #include "io_modules/IoModuleApiVersions.h"
 #include "io_modules/IoModuleFile.h"
 #include "io_modules/IoModulePackage.h"
 #include "object_models/ArchiveObjectEvent.h"
+#include "nimbet_core/Branding.h"
 #include "object_models/ControllerApiVersion.h"
 
 #include <QtCore/QCoreApplication>
@@ -120,7 +120,7 @@ bool CreateIoModuleCommand::prepare()
         prompts.information(tr("Create IO module"),
                             tr("This module uses IO modules API version %1, which is not supported.\nA later version "
                                "of %2 is required to use this module.")
-                                .arg(api.toString(), productName()));
+                                .arg(api.toString(), QString(Branding::applicationName)));
         return false;
     }
     prompts.information(tr("Create IO module"), tr("This module has errors. Please contact the module author."));

@@ -132,12 +132,12 @@ TEST_F(Gui, WithoutAProjectOnlyProjectAndNetworkAreShown)
     const BrevixGUI::WindowRecord& r = primary();
     EXPECT_EQ(r.name, QStringLiteral("1"));
     EXPECT_EQ(r.mode, Mode::Project);
-    EXPECT_EQ(r.tabBar->visibleModes(), 1025u);
+    EXPECT_EQ(r.tabBar->visibleTabs(), 1025u);
     EXPECT_FALSE(r.tabBar->isPopOutEnabled());
     EXPECT_FALSE(r.leftPanel->isVisibleTo(r.window));
     EXPECT_EQ(r.window->windowTitle(), QStringLiteral("Project - Orchelin [Primary Window][*]"));
     // The Layout tab is neither visible nor selectable: choosing it does nothing.
-    r.tabBar->select(Mode::Layout);
+    r.tabBar->setCurrentTab(Mode::Layout);
     EXPECT_EQ(primary().mode, Mode::Project);
     EXPECT_FALSE(r.tabBar->requestPopOut(Mode::Network));
     // The window starts on the primary screen's available area, at least 900 wide.
@@ -164,12 +164,12 @@ TEST_F(Gui, OpeningAProjectSwitchesToLayoutAndPopOutLocksTheTabElsewhere)
     const BrevixGUI::WindowRecord* second = gui->record(timeline);
     EXPECT_EQ(second->name, QStringLiteral("2"));
     EXPECT_EQ(timeline->windowTitle(), QStringLiteral("Timeline - Unsaved - Orchelin[*]"));
-    EXPECT_FALSE(first.tabBar->isModeSelectable(Mode::Timeline));
-    EXPECT_FALSE(second->tabBar->isModeSelectable(Mode::Layout));
+    EXPECT_FALSE(first.tabBar->isTabAvailable(Mode::Timeline));
+    EXPECT_FALSE(second->tabBar->isTabAvailable(Mode::Layout));
     // The locked tab only asks for the other window; the mode stays where it is.
     int raised = -1;
     QObject::connect(first.tabBar, &BrevixViewTabBar::activateRequested, [&raised](int m) { raised = m; });
-    first.tabBar->select(Mode::Timeline);
+    first.tabBar->setCurrentTab(Mode::Timeline);
     EXPECT_EQ(raised, int(Mode::Timeline));
     EXPECT_EQ(primary().mode, Mode::Layout);
     // A mode shown elsewhere is never switched to.
@@ -181,7 +181,7 @@ TEST_F(Gui, OpeningAProjectSwitchesToLayoutAndPopOutLocksTheTabElsewhere)
     const QPoint placed = timeline->pos();
     EXPECT_TRUE(gui->closeWindow(timeline));
     deliverDeferredDeletes();
-    EXPECT_TRUE(first.tabBar->isModeSelectable(Mode::Timeline));
+    EXPECT_TRUE(first.tabBar->isTabAvailable(Mode::Timeline));
     EXPECT_EQ(gui->freeWindowNames(), QStringList{QStringLiteral("2")});
     EXPECT_EQ(settings->value(QStringLiteral("Geometry/2/Position")).toPoint(), placed);
 
@@ -204,9 +204,9 @@ TEST_F(Gui, ClosingTheProjectClosesSecondaryWindows)
     ASSERT_EQ(gui->records().size(), 1u);
     const BrevixGUI::WindowRecord& r = primary();
     EXPECT_EQ(r.mode, Mode::Project);
-    EXPECT_EQ(r.tabBar->visibleModes(), 1025u);
+    EXPECT_EQ(r.tabBar->visibleTabs(), 1025u);
     EXPECT_FALSE(r.tabBar->isPopOutEnabled());
-    EXPECT_FALSE(r.tabBar->isModeSelectable(Mode::Layout));
+    EXPECT_FALSE(r.tabBar->isTabAvailable(Mode::Layout));
     // Replacing an open project brings Layout forward but keeps the windows.
     gui->projectChanged(m_db);
     ASSERT_NE(popOut(Mode::Mapping), nullptr);
@@ -348,23 +348,23 @@ TEST_F(Gui, TabsAndViewerActionsFollowTheFeatures)
 {
     gui->projectChanged(m_db);
     ASSERT_NE(popOut(Mode::Timeline), nullptr);
-    EXPECT_FALSE(primary().tabBar->isModeVisible(Mode::Dali));
+    EXPECT_FALSE(primary().tabBar->isTabVisible(Mode::Dali));
     GuiFeatures features;
     features.setFeatureState(5, GuiFeatures::Enabled);
     features.setFeatureState(13, GuiFeatures::Enabled);
     engine.guiFeaturesManager()->recompute(features);
     EXPECT_TRUE(gui->action(QStringLiteral("audioViewer"))->isVisible());
-    EXPECT_FALSE(primary().tabBar->isModeVisible(Mode::Dali));
+    EXPECT_FALSE(primary().tabBar->isTabVisible(Mode::Dali));
     QCoreApplication::processEvents();
     for (const BrevixGUI::WindowRecord* r : gui->records())
-        EXPECT_TRUE(r->tabBar->isModeVisible(Mode::Dali)) << qPrintable(r->name);
+        EXPECT_TRUE(r->tabBar->isTabVisible(Mode::Dali)) << qPrintable(r->name);
     features.setFeatureState(5, GuiFeatures::Disabled);
     features.setFeatureState(13, GuiFeatures::Disabled);
     engine.guiFeaturesManager()->recompute(features);
     QCoreApplication::processEvents();
     EXPECT_FALSE(gui->action(QStringLiteral("audioViewer"))->isVisible());
     for (const BrevixGUI::WindowRecord* r : gui->records())
-        EXPECT_FALSE(r->tabBar->isModeVisible(Mode::Dali)) << qPrintable(r->name);
+        EXPECT_FALSE(r->tabBar->isTabVisible(Mode::Dali)) << qPrintable(r->name);
 }
 
 // Closing the primary window closes every other window at once and stores each one's geometry

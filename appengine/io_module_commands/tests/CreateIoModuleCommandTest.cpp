@@ -3,7 +3,6 @@
 
 #include "appengine/io_module_commands/CreateIoModuleCommands.h"
 #include "appengine/io_module_commands/tests/IoModuleCommandTestSupport.h"
-#include "appengine/ProductName.h"
 #include "io_modules/IoModulePackage.h"
 #include "object_models/ControllerApiVersion.h"
 #include "os/FileUtils.h"
@@ -53,7 +52,6 @@ TEST_F(CreateCommands, PrepareRefusesWithTheRightMessage)
         {"controller API too new", [](PackageSpec& s) { s.controllerApiVersion = 12; }, 11,
          QStringLiteral("Relay requires a controller API version of 12.0 (latest) or later.\nThe current version is 11.0.")},
     };
-    setProductName(QStringLiteral("Orchelin"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.shown.clear();
