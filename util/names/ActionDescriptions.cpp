@@ -20,6 +20,7 @@
 #include "nimbet_core/Timecode.h"
 #include "nimbet_core/net/Socket.h"
 
+#include <algorithm>
 
 using namespace DescriptionSupport;
 
@@ -268,7 +269,7 @@ struct ActionText {
         case A::TimelinePosition::Time:
             if (variable)
                 return fromVariable("variable %1 (seconds)", position.variable);
-            return millisecsToText(int(qBound<qint64>(-2147483647, qint64(position.value) * 10, 2147483647)), 2, false, false);
+            return Time::millisecsToText(int(std::clamp<qint64>(qint64(position.value) * 10, -2147483647, 2147483647)), 2, false, false);
         case A::TimelinePosition::Relative:
             if (variable)
                 return fromVariable("variable %1 (relative)", position.variable);
@@ -391,6 +392,8 @@ struct ActionText {
     QString setDaliOutput() const
     {
         const P::Dali& d = data.parameters.dali;
+        // Variable slots as the engine reads them: 0 level, 1-3 red, green, blue (1 also the colour
+        // temperature), 4 white, 5 amber, 6 and 7 x and y.
         const auto& vars = d.variables.values;
         const auto constantOrVariable = [&](quint32 value, quint16 variable) {
             return isSet(variable) ? fromVariable("variable %1", variable) : QString::number(value);
@@ -413,16 +416,16 @@ struct ActionText {
                 const auto xy = [&](quint16 v, quint16 variable) {
                     return isSet(variable) ? fromVariable("variable %1", variable) : QString::number(double(v) / 65535.0, 'f', 3);
                 };
-                value = fillPlaceholders(tr("to (%1, %2, %3)"), {daliLevel(), xy(d.command.x(), vars[1]), xy(d.command.y(), vars[2])});
+                value = fillPlaceholders(tr("to (%1, %2, %3)"), {daliLevel(), xy(d.command.x(), vars[6]), xy(d.command.y(), vars[7])});
             }
             break;
         case 8: {
             what = tr("IT colour");
             QString temperature;
             if (d.command.temperatureWidth() == 1)
-                temperature = daliChannel(4, d.command.temperature32() & 0xFFFF, vars[4]);
+                temperature = daliChannel(4, d.command.temperature32() & 0xFFFF, vars[1]);
             else if (d.command.temperatureWidth() == 0)
-                temperature = daliChannel(4, d.command.temperature8(), vars[4]);
+                temperature = daliChannel(4, d.command.temperature8(), vars[1]);
             value = fillPlaceholders(tr("to (%1, %2)"), {daliLevel(), temperature});
             break;
         }
@@ -430,8 +433,8 @@ struct ActionText {
             what = tr("IRGBWA colour");
             value = fillPlaceholders(tr("to (%1,%2,%3,%4,%5,%6)"),
                                      {daliLevel(), daliChannel(0, d.command.red(), vars[1]), daliChannel(1, d.command.green(), vars[2]),
-                                      daliChannel(2, d.command.blue(), vars[3]), daliChannel(5, d.command.white(), vars[5]),
-                                      daliChannel(6, d.command.amber(), vars[6])});
+                                      daliChannel(2, d.command.blue(), vars[3]), daliChannel(5, d.command.white(), vars[4]),
+                                      daliChannel(6, d.command.amber(), vars[5])});
             break;
         default:
             break;

@@ -15,6 +15,8 @@
 #include "nimbet_core/ProductCatalogue.h"
 #include "scheduling/Lunar.h"
 
+#include <QtCore/QStringList>
+
 using namespace DescriptionSupport;
 
 namespace {
@@ -52,7 +54,7 @@ struct ConditionText {
     static QString astronomicalTimeText(qint32 kind, quint8 hour, quint8 minute, qint16 offset)
     {
         if (kind == 2)
-            return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+            return QStringLiteral("%1:%2").arg(int(hour), 2, 10, QLatin1Char('0')).arg(int(minute), 2, 10, QLatin1Char('0'));
         static const char* const events[] = {"sunrise", "sunset", nullptr, "civil dawn", "civil dusk", "nautical dawn",
                                              "nautical dusk"};
         if (kind < 0 || kind > 6)
@@ -96,7 +98,7 @@ struct ConditionText {
                 words << tr("Low");
         }
         const QString capture = count == 4 ? QString::number(in.captureMask & 0x0F, 16)
-                                           : QStringLiteral("%1").arg(in.captureMask, 2, 16, QLatin1Char('0'));
+                                           : QStringLiteral("%1").arg(int(in.captureMask), 2, 16, QLatin1Char('0'));
         return fillPlaceholders(pick("%1 inputs match %2 with capture mask 0x%3", "%1 inputs don't match %2 with capture mask 0x%3"),
                                 {inputOwner(), words.join(QLatin1Char(',')), capture});
     }

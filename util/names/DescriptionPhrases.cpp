@@ -20,7 +20,7 @@ constexpr quint8 DmxPortDeviceKind = 114;
 
 QString hexByte(quint8 byte)
 {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1").arg(uint(byte), 2, 16, QLatin1Char('0')).toUpper();
 }
 
 bool isShowControl(const MidiMessage& message)

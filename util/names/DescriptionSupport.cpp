@@ -13,6 +13,8 @@
 #include "dali/DaliVocabulary.h"
 #include "nimbet_core/DurationText.h"
 
+#include <algorithm>
+
 namespace DescriptionSupport {
 
 QString quotedPattern(const SerialString& pattern, int format)
@@ -42,7 +44,7 @@ QString timelineFlagText(quint32 timelineId, qint32 flagId, bool& found)
         return {};
     found = true;
     const qint64 shown = qint64(time) + qint64(timeline->options().timeOffset) * 10;
-    QString text = millisecsToText(int(qBound<qint64>(-2147483647, shown, 2147483647)), 2, false, false);
+    QString text = Time::millisecsToText(int(std::clamp<qint64>(shown, -2147483647, 2147483647)), 2, false, false);
     const QString name = timeline->getFlagName(quint32(flagId));
     if (!name.isEmpty())
         text += QStringLiteral(" (") + name + QLatin1Char(')');

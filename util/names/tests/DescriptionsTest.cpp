@@ -185,10 +185,11 @@ TEST_F(Descriptions, TriggersOfEveryCode)
     // Every code gives a text without a crash; the unknown ones the fallback.
     for (qint32 code = -1; code <= 44; ++code) {
         const QString text = trigger(triggerOf(code));
-        if (code == 29 || code < 0 || code > 42)
+        if (code == 29 || code < 0 || code > 42) {
             EXPECT_EQ(text, QStringLiteral("??? - TODO - ???")) << code;
-        else if (code != TD::IoModule && code != TD::Temperature && code != TD::VereziziIndicator)
+        } else if (code != TD::IoModule && code != TD::Temperature && code != TD::VereziziIndicator) {
             EXPECT_FALSE(text.isEmpty()) << code;
+        }
     }
 
     TriggerData started = triggerOf(TD::TimelineStarted);
