@@ -8,6 +8,7 @@
 
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
+#include "model/fixtures/tests/ProjectTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,13 +37,7 @@ class Project {
 public:
     Project()
     {
-        Archive::DatabaseConfig c;
-        c.applicationName = QStringLiteral("bench");
-        c.binaryFileExtension = QStringLiteral("molt");
-        c.textFileExtension = QStringLiteral("moltt");
-        c.headerFileName = QStringLiteral(".brevix_project");
-        c.streamVersion = CurrentStreamVersion;
-        m_db = Archive::createDatabase(c, Archive::projectArrayTable(), -1);
+        m_db = Archive::createDatabase(ModelTest::projectConfig(), Archive::projectArrayTable(), -1);
         Archive::setCurrentDatabase(m_db);
         Archive::EditTransaction t;
         for (quint32 i = 0; i < TimelineCount; ++i) {
