@@ -157,7 +157,7 @@ TEST_F(Descriptions, MidiMessageTexts)
         {midi(7, 2, {0x10, 0x20}), false, "F2 10 20"},
         {midi(9, 0, {}), false, "FF"},
         // A wildcard whose span runs past the data's end, and one of no type letter.
-        {midi(0, 1, {0xB8}), false, "81 <1,4>"},
+        {midi(0, 1, {0xF8}), false, "81 <1,4>"},
         {midi(2, 15, {0xDF}), true, "AF <4x>"},
     };
     for (const auto& c : cases)
@@ -319,7 +319,11 @@ TEST_F(Descriptions, ConditionsPlainAndNegated)
     EXPECT_TRUE(condition(word, true).endsWith(QStringLiteral(" inputs don't match Low,Low,Low,High with capture mask 0xf")));
 
     EXPECT_EQ(condition(conditionOf(CD::LiveVideoSignal)), QStringLiteral("Live video signal detected on local controller"));
-    EXPECT_EQ(condition(conditionOf(CD::ControllerOnline)), QStringLiteral("??? is online"));
+    CD online = conditionOf(CD::ControllerOnline);
+    online.parameters.object.id = 0;
+    EXPECT_EQ(condition(online), QStringLiteral("??? is online"));
+    online.parameters.object.id = 3;
+    EXPECT_EQ(condition(online, true), QStringLiteral("Controller 3 is not online"));
     EXPECT_EQ(condition(conditionOf(CD::OutputEnabled)).endsWith(QStringLiteral(" output enabled")), true);
     CD noProtocol = conditionOf(CD::OutputEnabled);
     noProtocol.parameters.outputProtocol = 0;
