@@ -177,7 +177,9 @@ TEST_F(Descriptions, TriggersOfEveryCode)
         Archive::EditTransaction t;
         Archive::ObjectPtr p = Archive::editObject(Timeline::ArrayId, intro);
         ChangeKeys keys;
+        p.as<Timeline>()->setLength(120000);
         flag = p.as<Timeline>()->addFlag(64000, 7, keys);
+        ASSERT_EQ(flag, 7u);
         p.as<Timeline>()->setFlagName(flag, QStringLiteral("Drop"));
         t.commit();
     }
