@@ -17,6 +17,8 @@ namespace {
 constexpr quint32 Triggers = 1000;
 constexpr quint32 Conditions = 2000;
 constexpr quint32 Actions = 5000;
+// A project holds at most 4,096 actions: the last 904 rows describe actions a second time.
+constexpr quint32 StoredActions = 4096;
 constexpr quint32 TimelineCount = 50;
 
 void add(quint32 arrayId, quint32 id, Archive::ObjectBase* object)
@@ -64,7 +66,7 @@ public:
             condition->setConditionData(data);
             add(TriggerCondition::ArrayId, i, condition);
         }
-        for (quint32 i = 0; i < Actions; ++i) {
+        for (quint32 i = 0; i < StoredActions; ++i) {
             TriggerActionData data;
             qint32 type = typeOf(i, 59, TriggerActionData::IoModule);
             data.setType(type == 48 ? 0 : type);
@@ -96,7 +98,7 @@ void DescribeTriggerTree(benchmark::State& state)
         for (quint32 i = 0; i < Conditions; ++i)
             total += conditionDescription(i, 6).size();
         for (quint32 i = 0; i < Actions; ++i)
-            total += actionDescription(i, 6).size();
+            total += actionDescription(i % StoredActions, 6).size();
         benchmark::DoNotOptimize(total);
     }
 }
