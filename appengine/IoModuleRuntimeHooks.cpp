@@ -3,6 +3,7 @@
 #include "io_modules/IoMInstance.h"
 #include "io_modules/IoModule.h"
 #include "io_modules/runtime/IoM.h"
+#include "util/names/NameLookups.h"
 
 #include "archive/Transponders.h"
 
@@ -44,6 +45,8 @@ bool startIoModuleRuntime(const QString& workingFolder)
     g_modules->callback = &forward;
     g_instances = std::make_unique<Archive::ArrayTransponder>(IoMInstance::ArrayId);
     g_instances->callback = &forward;
+    // The trigger tree's descriptions of IO-module rows come from the runtime.
+    NameLookups::setIoModuleDescription(&IoM::postTriggerConditionActionDescription);
     return true;
 }
 
@@ -54,5 +57,6 @@ void stopIoModuleRuntime()
         g_modules.reset();
         g_instances.reset();
     }
+    NameLookups::setIoModuleDescription({});
     IoM::shutdown();
 }

@@ -13,6 +13,7 @@
 #include <QtCore/QtGlobal>
 
 #include <functional>
+#include <future>
 
 namespace Archive {
 class ArrayChangeSignal;
@@ -68,6 +69,9 @@ void heartbeat();
 void onArrayChanged(const Archive::ArrayChangeSignal& signal);
 void setIoModulesFolder(const QString& folder);
 QString getTriggerConditionActionDescription(const Archive::ObjectKey& key);
+// The same request without waiting: the future of the answer, or an invalid future when no
+// runtime runs.
+std::future<QString> postTriggerConditionActionDescription(const Archive::ObjectKey& key);
 // The runtime's own answer; while it runs it is also the checker the calls above ask.
 QStringList runtimeTriggerConditionActionIssues(const Archive::ObjectKey& key);
 PropertyFlags getInstancePropertyFlags(quint32 instance, const QString& name);

@@ -297,6 +297,13 @@ QString getTriggerConditionActionDescription(const Archive::ObjectKey& key)
     return take(future, QString());
 }
 
+std::future<QString> postTriggerConditionActionDescription(const Archive::ObjectKey& key)
+{
+    std::future<QString> future;
+    withManager([&](IoMRuntimeManager& m) { future = m.postDescription(key); });
+    return future;
+}
+
 QStringList runtimeTriggerConditionActionIssues(const Archive::ObjectKey& key)
 {
     std::future<QStringList> future;

@@ -91,6 +91,84 @@ QString daliMotionSensorCommandName(quint8 command)
     }
 }
 
+QString daliButtonEventName(quint16 event)
+{
+    switch (event) {
+    case 0: return dali("Button released", nullptr);
+    case 1: return dali("Button pressed", nullptr);
+    case 2: return dali("Short press", nullptr);
+    case 5: return dali("Double press", nullptr);
+    case 9: return dali("Long press start", nullptr);
+    case 11: return dali("Long press repeat", nullptr);
+    case 12: return dali("Long press stop", nullptr);
+    case 14: return dali("Button free", nullptr);
+    case 15: return dali("Button stuck", nullptr);
+    default: return dali("Unknown", nullptr);
+    }
+}
+
+QString daliMovementEventName(quint16 event)
+{
+    static const char* const comment = "Part 303 Movement Event";
+    switch (event) {
+    case 0: return dali("No movement", comment);
+    case 1: return dali("Movement", comment);
+    default: return dali("Unknown", comment);
+    }
+}
+
+QString daliOccupancyEventName(quint16 event)
+{
+    static const char* const comment = "Part 303 Occupancy Event";
+    switch (event) {
+    case 0: return dali("Vacant", comment);
+    case 2: return dali("Occupied", comment);
+    case 4: return dali("Still vacant", comment);
+    case 6: return dali("Still occupied", comment);
+    default: return dali("Unknown", comment);
+    }
+}
+
+QString daliSourceKindName(qint32 kind)
+{
+    static const char* const comment = "Part 103 Event Scheme";
+    switch (kind) {
+    case 0: return dali("Instance", comment);
+    case 1: return dali("Device", comment);
+    case 2: return dali("Device/instance", comment);
+    case 3: return dali("Device group", comment);
+    case 4: return dali("Instance group", comment);
+    default: return dali("Unknown", comment);
+    }
+}
+
+QString daliFeedbackCommandName(quint8 command)
+{
+    static const char* const comment = "Part 332 Feedback Command";
+    switch (command) {
+    case 16: return dali("Start feedback", comment);
+    case 17: return dali("Stop feedback", comment);
+    case 18: return dali("Set feedback timing", comment);
+    case 19: return dali("Set active feedback brightness", comment);
+    case 20: return dali("Set active feedback colour", comment);
+    case 21: return dali("Set inactive feedback brightness", comment);
+    case 22: return dali("Set inactive feedback colour", comment);
+    case 23: return dali("Set active feedback volume", comment);
+    case 24: return dali("Set active feedback pitch", comment);
+    case 32: return dali("Select feedback", comment);
+    case 39: return dali("Query active feedback pitch", comment);
+    case 40: return dali("Query active feedback volume", comment);
+    case 41: return dali("Query inactive feedback colour", comment);
+    case 42: return dali("Query inactive feedback brightness", comment);
+    case 43: return dali("Query active feedback colour", comment);
+    case 44: return dali("Query active feedback brightness", comment);
+    case 45: return dali("Query feedback timing", comment);
+    case 46: return dali("Query feedback active", comment);
+    case 47: return dali("Query feedback capability", comment);
+    default: return QStringLiteral("???");
+    }
+}
+
 QString daliDimmingCurveName(int curve)
 {
     static const char* const comment = "Dimming Curve";

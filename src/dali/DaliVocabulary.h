@@ -73,6 +73,13 @@ QString daliMotionCommandName(quint8 event);
 QString daliMotionSensorCommandName(quint8 command);
 QString daliDimmingCurveName(int curve);
 
+// DALI-2 event and feedback words; "Unknown" for codes outside the tables ("???" for feedback).
+QString daliButtonEventName(quint16 event);
+QString daliMovementEventName(quint16 event);
+QString daliOccupancyEventName(quint16 event);
+QString daliSourceKindName(qint32 kind);
+QString daliFeedbackCommandName(quint8 command);
+
 // Seconds / steps per second of fade code 1-15; 0 for any other code.
 float daliFadeTimeSeconds(int code);
 float daliFadeRate(int code);

@@ -147,6 +147,16 @@ ProductModel productModelFromName(const QString& name)
 }
 
 bool isControllerModel(ProductModel m) { return m >= 1 && m <= 10; }
+
+int remoteDeviceIoPortCount(ProductModel m)
+{
+    switch (m) {
+    case 1: case 101: case 108: case 119: return 8;
+    case 7: return 2;
+    case 102: return 4;
+    default: return 0;
+    }
+}
 bool isControllerGroupOne(ProductModel m) { return (m >= 1 && m <= 6) || m == 8 || m == 9; }
 bool isControllerGroupTwo(ProductModel m) { return m == 7 || m == 10; }
 bool isRemoteDeviceModel(ProductModel m) { return m >= 101 && m <= 119; }

@@ -24,6 +24,8 @@ QString productModelNameAnnotated(const QString& text, ProductModel model, Editi
 ProductModel productModelFromName(const QString& name);
 
 bool isControllerModel(ProductModel model);
+// The configurable GPIO ports of a model: 8 for 1, 101, 108 and 119, 2 for 7, 4 for 102, else 0.
+int remoteDeviceIoPortCount(ProductModel model);
 bool isControllerGroupOne(ProductModel model);
 bool isControllerGroupTwo(ProductModel model);
 bool isRemoteDeviceModel(ProductModel model);

@@ -7,6 +7,11 @@
 
 #include "archive/ArchiveAccess.h"
 
+#include <QtCore/QDebug>
+
+#include <mutex>
+#include <optional>
+
 namespace NameLookups {
 
 namespace {
@@ -27,6 +32,20 @@ RemoteDeviceByKey& deviceLookup()
 {
     static RemoteDeviceByKey lookup;
     return lookup;
+}
+
+struct IoModuleDescriber {
+    std::mutex mutex;
+    IoModuleDescription describe;
+    // The request that found no answer in time; while it stays unanswered the IO-module thread
+    // is taken to be busy and nobody waits for it again.
+    std::optional<std::future<QString>> stalled;
+};
+
+IoModuleDescriber& describer()
+{
+    static IoModuleDescriber instance;
+    return instance;
 }
 
 bool arrayOpen(quint32 arrayId, int databaseId = 0)
@@ -86,6 +105,43 @@ void setDaliInterfaceUniverse(DaliInterfaceUniverse lookup)
 void setRemoteDeviceByKey(RemoteDeviceByKey lookup)
 {
     deviceLookup() = std::move(lookup);
+}
+
+void setIoModuleDescription(IoModuleDescription describe)
+{
+    IoModuleDescriber& d = describer();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.describe = std::move(describe);
+    d.stalled.reset();
+}
+
+QString ioModuleDescription(const Archive::ObjectKey& key)
+{
+    IoModuleDescriber& d = describer();
+    std::unique_lock<std::mutex> lock(d.mutex);
+    if (d.stalled) {
+        if (d.stalled->wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            return QStringLiteral("???");
+        d.stalled.reset();
+    }
+    std::future<QString> future = d.describe ? d.describe(key) : std::future<QString>();
+    if (!future.valid()) {
+        qDebug("IoM::getTriggerConditionActionDescription() called before IoM intialised");
+        return {};
+    }
+    lock.unlock();
+    if (future.wait_for(ioModuleDescriptionLimit) != std::future_status::ready) {
+        qWarning("The IO module runtime did not describe object %u of array %u within %lld ms; it reads \"???\"",
+                 unsigned(key.objectId), unsigned(key.arrayId), static_cast<long long>(ioModuleDescriptionLimit.count()));
+        lock.lock();
+        d.stalled = std::move(future);
+        return QStringLiteral("???");
+    }
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        return {};
+    }
 }
 
 qint32 controllerOfLayout(quint32 layoutId)
