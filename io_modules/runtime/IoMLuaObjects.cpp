@@ -188,4 +188,9 @@ void registerIoMResourceClasses(lua_State* L)
     registerResourceClass<DigitalInputResource>(L);
     registerResourceClass<DigitalOutputResource>(L);
     registerResourceClass<AnalogInputResource>(L);
+    // Their class tables have no members: the values come only from properties.
+    IoMLuaObjects::registerClassTable(L, nullptr, "SerialInterface", nullptr);
+    IoMLuaObjects::registerClassTable(L, "gpio", "DigitalInputInterface", nullptr);
+    IoMLuaObjects::registerClassTable(L, "gpio", "DigitalOutputInterface", nullptr);
+    IoMLuaObjects::registerClassTable(L, "gpio", "AnalogInputInterface", nullptr);
 }

@@ -173,6 +173,8 @@ qint64 IoMSerialIODevice::readData(char* data, qint64 max)
     if (!m_bound)
         return 0;
     const QByteArray bytes = m_manager->read(m_port, max);
+    if (bytes.isEmpty())
+        return 0;
     std::memcpy(data, bytes.constData(), size_t(bytes.size()));
     return bytes.size();
 }
@@ -182,6 +184,8 @@ qint64 IoMSerialIODevice::readLineData(char* data, qint64 max)
     if (!m_bound)
         return 0;
     const QByteArray bytes = m_manager->readLine(m_port, max);
+    if (bytes.isEmpty())
+        return 0;
     std::memcpy(data, bytes.constData(), size_t(bytes.size()));
     return bytes.size();
 }

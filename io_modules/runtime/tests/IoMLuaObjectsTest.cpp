@@ -77,12 +77,14 @@ protected:
         lua_pop(L, 1);
         return error;
     }
-    // One engine step at time t (10 ms ticks); the marks it produced.
+    // One engine step at time t (10 ms ticks); the marks it produced (earlier ones stay).
     Marks step(qint64 t)
     {
-        marks.clear();
+        Marks earlier = take();
         services->refresh(t);
-        return marks;
+        Marks produced = take();
+        marks = std::move(earlier);
+        return produced;
     }
     Marks take()
     {
@@ -266,6 +268,14 @@ TEST_F(LuaObjects, SslSocketConfigurationIsACopy)
     EXPECT_EQ(take(), (Marks{"true", "2 0 false 0", "0 true"}));
 }
 
+// Runs openssl quietly; true when it succeeded.
+bool openssl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("openssl"), arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 // A self-signed certificate and its RSA key, made with openssl for this run.
 class TlsValues : public LuaObjects {
 protected:
@@ -275,16 +285,12 @@ protected:
         const QString key = dir.path() + QStringLiteral("/key.pem");
         const QString certificate = dir.path() + QStringLiteral("/certificate.pem");
         const QString publicKey = dir.path() + QStringLiteral("/public.pem");
-        if (QProcess::execute(QStringLiteral("openssl"),
-                              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+        if (!openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                                QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
                                QStringLiteral("-out"), certificate, QStringLiteral("-days"), QStringLiteral("1"),
                                QStringLiteral("-subj"), QStringLiteral("/CN=orchelin-test")})
-                != 0
-            || QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("pkey"), QStringLiteral("-in"), key,
-                                                             QStringLiteral("-pubout"), QStringLiteral("-out"),
-                                                             publicKey})
-                   != 0)
+            || !openssl({QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"),
+                         QStringLiteral("-out"), publicKey}))
             GTEST_SKIP() << "openssl is not available";
         for (const auto& [name, path] : {std::pair{"certificate", certificate}, {"key", key}, {"public", publicKey}}) {
             QFile file(path);
@@ -422,7 +428,7 @@ public:
     std::vector<IoMInstanceStatusMap> received;
 };
 
-class Runtime : public ModelTest::ProjectDatabase {
+class ScriptObjects : public ModelTest::ProjectDatabase {
 protected:
     void TearDown() override
     {
@@ -468,7 +474,7 @@ protected:
     TestSupport::TempDir dir;
 };
 
-TEST_F(Runtime, EngineStepsDriveTheScriptsTimers)
+TEST_F(ScriptObjects, EngineStepsDriveTheScriptsTimers)
 {
     LogCapture log;
     addModule("local t = Timer.new() t.interval = 50 t.timeout_handler = function() print('@tick') end t:start()");
@@ -478,7 +484,7 @@ TEST_F(Runtime, EngineStepsDriveTheScriptsTimers)
     EXPECT_EQ(log.count("@tick"), 4) << log.all(); // two instances, at 6 and 11
 }
 
-TEST_F(Runtime, StatusChangesOfOneStepArePublishedInOneEvent)
+TEST_F(ScriptObjects, StatusChangesOfOneStepArePublishedInOneEvent)
 {
     addModule("local commands = { function() instance:set_status('level', '5') end, "
               "function() instance:set_status('level', 'x') instance:set_status('level', '5') end, "
