@@ -1,6 +1,6 @@
 // The IO module runtime manager on its real "IoM Thread": the refresh round trip every engine
-// step waits for, with 20 modules and 200 instances loaded (goal: under 0.5 ms median, 2 ms
-// p99), and a trigger match request with a trivial test handler (goal: under 50 us median,
+// step waits for, with 20 modules and 200 instances loaded and 100 of the instances running a
+// timer (goal: under 0.5 ms median, 2 ms p99), and a trigger match request with a trivial test handler (goal: under 50 us median,
 // 1,000 a second sustained). The figures are per request, as the posting thread sees them.
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
@@ -57,6 +57,10 @@ struct Fixture {
             QFile script(folder + QStringLiteral("/instance.lua"));
             script.open(QIODevice::WriteOnly);
             script.write("instance:trigger('Packet In').test = function(match, p, v) return true end");
+            // Half the modules' instances (100) each run a 100 ms timer.
+            if (m % 2 == 0)
+                script.write("\nticks = 0 timer = Timer.new() timer.interval = 100 "
+                             "timer.timeout_handler = function() ticks = ticks + 1 end timer:start()");
             script.close();
             const quint32 moduleId = add(IoModule::ArrayId, module);
             for (int i = 0; i < InstancesPerModule; ++i) {

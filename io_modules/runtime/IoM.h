@@ -5,6 +5,7 @@
 
 #include "io/TriggerEvent.h"
 #include "io_modules/runtime/IoMEvents.h"
+#include "io_modules/runtime/IoMStatusPublisher.h"
 
 #include "archive/ObjectBase.h"
 
@@ -78,6 +79,9 @@ PropertyFlags getInstancePropertyFlags(quint32 instance, const QString& name);
 PropertyFlags getModulePropertyFlags(quint32 module, const QString& name);
 void setCloudConnected(bool connected);
 bool isCloudConnected();
+// The status variables of every instance as last published, with the changes of the current
+// step applied; empty without a runtime.
+IoMInstanceStatusMap getStatusOfInstances();
 QString tlsCertificate();
 QString tlsPrivateKey();
 
@@ -87,4 +91,22 @@ QString tlsPrivateKey();
 // Neither the certificate nor the key is ever logged.
 QString tlsCertificateFile(const QString& projectFolder);
 
+} // namespace IoM
+
+// ---- The running runtime's services for the Lua I/O objects (IoMLuaObjects.cpp)
+// Set by the manager on the "IoM Thread" while its data exists; null otherwise, and then the
+// constructors of the I/O classes give nil.
+struct IoMRuntimeServices;
+class IoMAlarmService;
+class IoMGpioRegistry;
+class IoMSerialManager;
+class IoMStopwatchService;
+class IoMTimerService;
+namespace IoM {
+void setRuntimeServices(IoMRuntimeServices* services);
+IoMAlarmService* alarmService();
+IoMGpioRegistry* ioService();
+IoMSerialManager* serialService();
+IoMStopwatchService* stopwatchService();
+IoMTimerService* timerService();
 } // namespace IoM

@@ -1,6 +1,7 @@
 #include "io_modules/runtime/IoMLuaApi.h"
 
 #include "io_modules/runtime/IoM.h"
+#include "io_modules/runtime/IoMLuaObjects.h"
 #include "io_modules/runtime/IoMMailgun.h"
 
 #include <lua.hpp>
@@ -109,4 +110,10 @@ void registerIoMLuaApi(lua_State* L)
     }
     lua_pop(L, 1);
     setFunctions(L, "Mailgun", {"new"}, &mailgunNew);
+
+    registerIoMResourceClasses(L);
+    registerIoMTimerClasses(L);
+    registerIoMSerialClasses(L);
+    registerIoMGpioClasses(L);
+    registerIoMNetClasses(L);
 }

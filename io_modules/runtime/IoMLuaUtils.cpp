@@ -2,6 +2,7 @@
 
 #include "archive/project/IoMVariable.h"
 #include "io/LogMessage.h"
+#include "io_modules/runtime/IoMLuaObjects.h"
 #include "script/LuaSandbox.h"
 
 #include <QtCore/QCoreApplication>
@@ -218,6 +219,8 @@ void qVariantToLuaValue(lua_State* state, const QVariant& value)
         return;
     }
     default:
+        if (IoMLuaObjects::pushIoResource(state, value))
+            return;
         logMessage(5, 1, "Internal error: qVariantToLuaValue() for type id %d", value.typeId());
         lua_pushnil(state);
         return;

@@ -336,6 +336,11 @@ bool isCloudConnected()
     return g_cloudConnected.load();
 }
 
+IoMInstanceStatusMap getStatusOfInstances()
+{
+    return withManager([](IoMRuntimeManager& m) { return m.getStatusOfInstances(); }, IoMInstanceStatusMap());
+}
+
 QString tlsCertificate()
 {
     return withManager([](IoMRuntimeManager& m) { return m.certificateFile(); }, QString());

@@ -77,9 +77,11 @@ IoMRuntimeContext::IoMRuntimeContext() = default;
 
 IoMRuntimeContext::~IoMRuntimeContext()
 {
-    // Every instance runs in its module's Lua state: instances go first.
+    // Every instance runs in its module's Lua state: instances go first. Scripts' objects are
+    // freed as the states close; the services go last.
     instances.clear();
     modules.clear();
+    IoM::setRuntimeServices(nullptr);
 }
 
 IoMRuntimeManager::IoMRuntimeManager() = default;
@@ -99,6 +101,7 @@ void IoMRuntimeManager::load(const QString& ioModulesFolder, const QString& cert
 {
     m_context.reset();
     m_context = std::make_unique<IoMRuntimeContext>();
+    IoM::setRuntimeServices(&m_context->services);
     m_hasContext.store(true);
     m_state.store(IoMRuntimeContext::Unloaded);
     m_context->ioModulesFolder = ioModulesFolder;
@@ -403,6 +406,7 @@ void IoMRuntimeManager::doRefresh(qint64 time)
     m_context->currentTime = time;
     IoM::setCurrentTime(time);
     m_context->statusPublisher.publish();
+    m_context->services.refresh(time);
     for (const auto& [id, module] : m_context->modules)
         module->collectGarbageStep();
 }

@@ -7,6 +7,7 @@
 // IoMEvents.h; a request made on the "IoM Thread" itself is handled at once instead of posted.
 
 #include "io_modules/runtime/IoMEvents.h"
+#include "io_modules/runtime/IoMLuaObjects.h"
 #include "io_modules/runtime/IoMStatusPublisher.h"
 
 #include "archive/ObjectArray.h"
@@ -32,6 +33,9 @@ struct IoMRuntimeContext {
     IoMRuntimeContext();
     ~IoMRuntimeContext();
 
+    // The services of the scripts' timers, alarms, stopwatches, serial ports and inputs and
+    // outputs; they outlive every Lua state (the objects leave them as Lua frees them).
+    IoMRuntimeServices services;
     std::map<quint32, std::unique_ptr<IoMRuntimeInstance>> instances;
     std::map<quint32, std::unique_ptr<IoMRuntimeModule>> modules;
     IoMStatusPublisher statusPublisher;

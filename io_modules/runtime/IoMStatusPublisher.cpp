@@ -1,47 +1,64 @@
 #include "io_modules/runtime/IoMStatusPublisher.h"
 
-void IoMStatusPublisher::setListener(Listener listener)
+#include <QtCore/QCoreApplication>
+
+namespace {
+
+void merge(IoMInstanceStatusMap& into, const IoMInstanceStatusMap& changes)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_listener = std::move(listener);
+    for (const auto& [instance, values] : changes)
+        for (const auto& [key, value] : values)
+            into[instance][key] = value;
+}
+
+} // namespace
+
+QEvent::Type IoMStatusChangedEvent::type()
+{
+    static const QEvent::Type registered = QEvent::Type(QEvent::registerEventType());
+    return registered;
 }
 
 void IoMStatusPublisher::setStatusValue(quint32 instance, const QString& key, const QString& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QString& slot = m_status[instance][key];
-    if (slot != value) {
-        slot = value;
-        m_changed = true;
+    const QString& published = m_published[instance][key];
+    if (published == value) {
+        const auto pending = m_pending.find(instance);
+        if (pending != m_pending.end()) {
+            pending->second.erase(key);
+            if (pending->second.empty())
+                m_pending.erase(pending);
+        }
+        return;
     }
+    m_pending[instance][key] = value;
 }
 
 void IoMStatusPublisher::removeInstance(quint32 instance)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_status.erase(instance) > 0)
-        m_changed = true;
+    m_published.erase(instance);
+    m_pending.erase(instance);
 }
 
 IoMInstanceStatusMap IoMStatusPublisher::getStatus() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_status;
+    IoMInstanceStatusMap status = m_published;
+    merge(status, m_pending);
+    return status;
 }
 
 bool IoMStatusPublisher::publish()
 {
-    IoMInstanceStatusMap copy;
-    Listener listener;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_changed)
-            return false;
-        m_changed = false;
-        copy = m_status;
-        listener = m_listener;
-    }
-    if (listener)
-        listener(copy);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pending.empty())
+        return false;
+    // Posting is thread-safe; without an application object there is no one to tell.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QCoreApplication::postEvent(application, new IoMStatusChangedEvent(m_pending), Qt::NormalEventPriority);
+    merge(m_published, m_pending);
+    m_pending.clear();
     return true;
 }

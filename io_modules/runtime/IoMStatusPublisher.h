@@ -1,10 +1,12 @@
 #pragma once
 // The status variables of IO module instances as the GUI shows them: scripts set values on the
-// "IoM Thread", the runtime publishes them once per engine step, and the GUI reads a copy.
+// "IoM Thread", the runtime publishes them once per engine step, and the GUI reads a copy or
+// follows the IoMStatusChangedEvent that each publication with changes posts to the
+// application object.
 
+#include <QtCore/QEvent>
 #include <QtCore/QString>
 
-#include <functional>
 #include <map>
 #include <mutex>
 
@@ -12,23 +14,31 @@
 using IoMInstanceStatus = std::map<QString, QString>;
 using IoMInstanceStatusMap = std::map<quint32, IoMInstanceStatus>;
 
+// Posted to the application object (normal priority) by a publication with changes; carries
+// only the values that changed since the previous publication.
+class IoMStatusChangedEvent : public QEvent {
+public:
+    explicit IoMStatusChangedEvent(IoMInstanceStatusMap changes) : QEvent(type()), changes(std::move(changes)) {}
+    static QEvent::Type type();
+
+    const IoMInstanceStatusMap changes;
+};
+
 class IoMStatusPublisher {
 public:
-    // Called by publish() with the whole status map when anything changed since the last
-    // publish; the application posts it to the GUI.
-    using Listener = std::function<void(const IoMInstanceStatusMap&)>;
-
-    void setListener(Listener listener);
+    // Records a change; setting the value that is published already cancels a pending change.
     void setStatusValue(quint32 instance, const QString& key, const QString& value);
+    // Forgets an unloaded instance's values, published and pending.
     void removeInstance(quint32 instance);
-    // A copy taken under the lock; callable from any thread.
+    // The published values with the pending changes applied, taken under the lock; callable
+    // from any thread.
     IoMInstanceStatusMap getStatus() const;
-    // Hands the map to the listener when it changed; answers whether it did.
+    // Once per refresh: with changes pending, posts them in an IoMStatusChangedEvent and makes
+    // them the published values. Answers whether there were any.
     bool publish();
 
 private:
     mutable std::mutex m_mutex;
-    IoMInstanceStatusMap m_status;
-    bool m_changed = false;
-    Listener m_listener;
+    IoMInstanceStatusMap m_published;
+    IoMInstanceStatusMap m_pending;
 };

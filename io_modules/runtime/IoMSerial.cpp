@@ -1,0 +1,403 @@
+#include "io_modules/runtime/IoMSerial.h"
+
+#include "io/LogMessage.h"
+#include "io_modules/runtime/IoM.h"
+#include "io_modules/runtime/IoMLuaObjects.h"
+#include "io_modules/runtime/IoMLuaUtils.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+
+IOM_LUA_SHARED_CLASS(IoMSerial)
+
+namespace LuaBind {
+const ClassTag Bound<std::shared_ptr<IoMSerial>>::tag{"Serial"};
+} // namespace LuaBind
+
+// ---- Manager
+
+bool IoMSerialManager::bind(const SerialResource& port)
+{
+    if (isBound(port))
+        return false;
+    m_receive[port];
+    m_send[port];
+    return true;
+}
+
+bool IoMSerialManager::isBound(const SerialResource& port) const
+{
+    return m_receive.count(port) > 0 || m_send.count(port) > 0;
+}
+
+void IoMSerialManager::close(const SerialResource& port)
+{
+    emit aboutToClose(port);
+    m_receive.erase(port);
+    m_send.erase(port);
+}
+
+QByteArray IoMSerialManager::read(const SerialResource& port, qint64 max)
+{
+    const auto it = m_receive.find(port);
+    if (it == m_receive.end() || max <= 0)
+        return QByteArray();
+    const QByteArray out = it->second.left(qsizetype(max));
+    it->second.remove(0, out.size());
+    return out;
+}
+
+QByteArray IoMSerialManager::readLine(const SerialResource& port, qint64 max)
+{
+    const auto it = m_receive.find(port);
+    if (it == m_receive.end() || max <= 0)
+        return QByteArray();
+    const qsizetype feed = it->second.indexOf('\n');
+    const qsizetype length = feed < 0 ? it->second.size() : feed + 1;
+    return read(port, qMin<qint64>(max, length));
+}
+
+bool IoMSerialManager::canReadLine(const SerialResource& port) const
+{
+    const auto it = m_receive.find(port);
+    return it != m_receive.end() && it->second.contains('\n');
+}
+
+qint64 IoMSerialManager::receiveSize(const SerialResource& port) const
+{
+    const auto it = m_receive.find(port);
+    return it == m_receive.end() ? 0 : it->second.size();
+}
+
+qint64 IoMSerialManager::sendSize(const SerialResource& port) const
+{
+    const auto it = m_send.find(port);
+    return it == m_send.end() ? 0 : it->second.size();
+}
+
+qint64 IoMSerialManager::append(const SerialResource& port, const QByteArray& bytes)
+{
+    const auto it = m_send.find(port);
+    if (it == m_send.end())
+        return -1;
+    it->second.append(bytes);
+    return bytes.size();
+}
+
+void IoMSerialManager::discardOutput()
+{
+    for (auto& [port, bytes] : m_send)
+        bytes.clear();
+}
+
+// ---- Device
+
+IoMSerialIODevice::IoMSerialIODevice(IoMSerialManager* manager) : m_manager(manager)
+{
+    connect(manager, &IoMSerialManager::readyRead, this, [this](const SerialResource& port) {
+        if (m_bound && port == m_port)
+            emit readyRead();
+    });
+    connect(manager, &IoMSerialManager::bytesWritten, this, [this](qint64 count, const SerialResource& port) {
+        if (m_bound && port == m_port)
+            emit bytesWritten(count);
+    });
+    connect(manager, &IoMSerialManager::aboutToClose, this, [this](const SerialResource& port) {
+        if (m_bound && port == m_port)
+            emit aboutToClose();
+    });
+}
+
+IoMSerialIODevice::~IoMSerialIODevice() = default;
+
+void IoMSerialIODevice::detach()
+{
+    disconnect(m_manager, nullptr, this, nullptr);
+}
+
+bool IoMSerialIODevice::bindPort(const SerialResource& port)
+{
+    // Only a port this device registered is its own: a refused bind leaves the device as it was,
+    // so it can neither write into nor, when closed or destroyed, release another Serial's port.
+    if (!m_manager->bind(port))
+        return false;
+    m_port = port;
+    m_bound = true;
+    return true;
+}
+
+bool IoMSerialIODevice::open(OpenMode mode)
+{
+    const OpenMode refused = Append | Truncate | Text | Unbuffered;
+    if (mode == NotOpen || (mode & refused)) {
+        logMessage(5, 2, "%s", "Serial: Unsupported open mode");
+        return false;
+    }
+    return QIODevice::open(mode);
+}
+
+void IoMSerialIODevice::close()
+{
+    if (!m_bound)
+        return;
+    // Unbound before the handlers run, so a handler that closes again does nothing.
+    const SerialResource port = m_port;
+    m_manager->close(port);
+    m_bound = false;
+    m_port = SerialResource();
+}
+
+bool IoMSerialIODevice::atEnd() const
+{
+    return !m_bound || m_manager->receiveSize(m_port) == 0;
+}
+
+qint64 IoMSerialIODevice::bytesAvailable() const
+{
+    return QIODevice::bytesAvailable() + (m_bound ? m_manager->receiveSize(m_port) : 0);
+}
+
+qint64 IoMSerialIODevice::bytesToWrite() const
+{
+    return QIODevice::bytesToWrite() + (m_bound ? m_manager->sendSize(m_port) : 0);
+}
+
+bool IoMSerialIODevice::canReadLine() const
+{
+    return m_bound && m_manager->canReadLine(m_port);
+}
+
+qint64 IoMSerialIODevice::readData(char* data, qint64 max)
+{
+    if (!m_bound)
+        return 0;
+    const QByteArray bytes = m_manager->read(m_port, max);
+    if (bytes.isEmpty())
+        return 0;
+    std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+    return bytes.size();
+}
+
+qint64 IoMSerialIODevice::readLineData(char* data, qint64 max)
+{
+    if (!m_bound)
+        return 0;
+    const QByteArray bytes = m_manager->readLine(m_port, max);
+    if (bytes.isEmpty())
+        return 0;
+    std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+    return bytes.size();
+}
+
+qint64 IoMSerialIODevice::writeData(const char* data, qint64 size)
+{
+    if (!m_bound)
+        return -1;
+    return m_manager->append(m_port, QByteArray(data, qsizetype(size)));
+}
+
+// ---- Serial
+
+IoMSerial::IoMSerial(lua_State* L, IoMSerialManager* manager)
+    : readyReadHandler(L), bytesWrittenHandler(L), aboutToCloseHandler(L),
+      m_device(std::make_unique<IoMSerialIODevice>(manager))
+{
+    QObject::connect(m_device.get(), &QIODevice::aboutToClose, m_device.get(), [this] {
+        // The handler gets the Serial itself while Lua still holds it.
+        if (aboutToCloseHandler.isNil())
+            return;
+        lua_State* state = aboutToCloseHandler.state();
+        std::vector<LuaRef> arguments;
+        if (auto held = weak_from_this().lock()) {
+            IoMLuaObjects::push(state, held);
+            arguments.push_back(LuaRef::pop(state));
+        }
+        callLuaHandler(aboutToCloseHandler, QStringLiteral("about_to_close_handler"), arguments);
+    });
+}
+
+IoMSerial::~IoMSerial()
+{
+    // This object's own handler is not called any more; other devices on the port still hear the
+    // port close.
+    m_device->disconnect();
+    m_device->detach();
+    m_device->close();
+}
+
+// ---- Lua class
+
+namespace {
+
+using IoMLuaObjects::self;
+
+int serialNew(lua_State* L)
+{
+    IoMSerialManager* manager = IoM::serialService();
+    IoMLuaObjects::push(L, manager ? std::make_shared<IoMSerial>(IoMLuaObjects::mainState(L), manager) : nullptr);
+    return 1;
+}
+
+int serialBind(lua_State* L)
+{
+    IoMSerial& serial = self<IoMSerial>(L);
+    const SerialResource* port = IoMLuaObjects::resource<SerialResource>(L, 2);
+    if (!port)
+        return luaL_error(L, "bad argument #1 to 'bind' (SerialInterface expected, got %s)", luaL_typename(L, 2));
+    lua_pushboolean(L, serial.bind(*port));
+    return 1;
+}
+
+int serialOpen(lua_State* L)
+{
+    IoMSerial& serial = self<IoMSerial>(L);
+    const lua_Integer mode = luaL_checkinteger(L, 2);
+    lua_pushboolean(L, serial.device().open(QIODevice::OpenMode(int(mode & 0xFFFF))));
+    return 1;
+}
+
+int serialClose(lua_State* L)
+{
+    self<IoMSerial>(L).device().close();
+    return 0;
+}
+
+int serialWriteString(lua_State* L)
+{
+    IoMSerial& serial = self<IoMSerial>(L);
+    const char* text = luaL_checkstring(L, 2); // up to its first zero byte
+    lua_pushinteger(L, lua_Integer(serial.device().write(text, qint64(std::strlen(text)))));
+    return 1;
+}
+
+int serialWriteBytes(lua_State* L)
+{
+    IoMSerial& serial = self<IoMSerial>(L);
+    if (!lua_istable(L, 2)) {
+        lua_pushinteger(L, 0);
+        return 1;
+    }
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (lua_Integer i = 1;; ++i) {
+        lua_rawgeti(L, 2, i);
+        if (lua_type(L, -1) != LUA_TNUMBER) {
+            lua_pop(L, 1);
+            break;
+        }
+        int isInteger = 0;
+        const lua_Integer byte = lua_tointegerx(L, -1, &isInteger);
+        lua_pop(L, 1);
+        if (!isInteger)
+            return luaL_error(L, "number has no integer representation");
+        luaL_addchar(&buffer, char(byte & 0xFF));
+    }
+    luaL_pushresult(&buffer);
+    size_t length = 0;
+    const char* bytes = lua_tolstring(L, -1, &length);
+    lua_pushinteger(L, lua_Integer(serial.device().write(bytes, qint64(length))));
+    return 1;
+}
+
+int serialReadString(lua_State* L)
+{
+    IoMSerial& serial = self<IoMSerial>(L);
+    const qint64 count = qBound<qint64>(0, luaL_checkinteger(L, 2), serial.device().bytesAvailable());
+    const QByteArray bytes = serial.device().isReadable() ? serial.device().read(count) : QByteArray();
+    lua_pushlstring(L, bytes.constData(), size_t(bytes.size()));
+    return 1;
+}
+
+int serialReadAllString(lua_State* L)
+{
+    IoMSerial& serial = self<IoMSerial>(L);
+    const qint64 count = serial.device().bytesAvailable();
+    const QByteArray bytes = serial.device().isReadable() ? serial.device().read(count) : QByteArray();
+    lua_pushlstring(L, bytes.constData(), size_t(bytes.size()));
+    return 1;
+}
+
+int serialIsOpen(lua_State* L)
+{
+    lua_pushboolean(L, self<IoMSerial>(L).device().isOpen());
+    return 1;
+}
+int serialOpenMode(lua_State* L)
+{
+    lua_pushinteger(L, lua_Integer(int(self<IoMSerial>(L).device().openMode())));
+    return 1;
+}
+int serialBytesAvailable(lua_State* L)
+{
+    lua_pushinteger(L, lua_Integer(self<IoMSerial>(L).device().bytesAvailable()));
+    return 1;
+}
+int serialBytesToWrite(lua_State* L)
+{
+    lua_pushinteger(L, lua_Integer(self<IoMSerial>(L).device().bytesToWrite()));
+    return 1;
+}
+int serialAtEnd(lua_State* L)
+{
+    lua_pushboolean(L, self<IoMSerial>(L).device().atEnd());
+    return 1;
+}
+int serialCanReadLine(lua_State* L)
+{
+    lua_pushboolean(L, self<IoMSerial>(L).device().canReadLine());
+    return 1;
+}
+int serialSequential(lua_State* L)
+{
+    lua_pushboolean(L, self<IoMSerial>(L).device().isSequential());
+    return 1;
+}
+
+template <LuaRef IoMSerial::*Handler>
+int getHandler(lua_State* L)
+{
+    IoMLuaObjects::pushRef(L, self<IoMSerial>(L).*Handler);
+    return 1;
+}
+template <LuaRef IoMSerial::*Handler>
+int setHandler(lua_State* L)
+{
+    IoMSerial& serial = self<IoMSerial>(L);
+    serial.*Handler = IoMLuaObjects::keep(L, 2);
+    return 0;
+}
+
+} // namespace
+
+void registerIoMSerialClasses(lua_State* L)
+{
+    LuaBind::ClassBuilder<std::shared_ptr<IoMSerial>>(L, 0)
+        .method("bind", serialBind)
+        .method("open", serialOpen)
+        .method("close", serialClose)
+        .method("write_string", serialWriteString)
+        .method("write_bytes", serialWriteBytes)
+        .method("read_string", serialReadString)
+        .method("read_all_string", serialReadAllString)
+        .property("is_open", serialIsOpen)
+        .property("open_mode", serialOpenMode)
+        .property("bytes_available", serialBytesAvailable)
+        .property("bytes_to_write", serialBytesToWrite)
+        .property("at_end", serialAtEnd)
+        .property("can_read_line", serialCanReadLine)
+        .property("sequential", serialSequential)
+        .property("ready_read_handler", getHandler<&IoMSerial::readyReadHandler>, setHandler<&IoMSerial::readyReadHandler>)
+        .property("bytes_written_handler", getHandler<&IoMSerial::bytesWrittenHandler>,
+                  setHandler<&IoMSerial::bytesWrittenHandler>)
+        .property("about_to_close_handler", getHandler<&IoMSerial::aboutToCloseHandler>,
+                  setHandler<&IoMSerial::aboutToCloseHandler>)
+        .end();
+    IoMLuaObjects::registerClassTable(L, nullptr, "Serial", serialNew,
+                                      {{"NOT_OPEN_MODE", 0},
+                                       {"READ_ONLY_MODE", 1},
+                                       {"WRITE_ONLY_MODE", 2},
+                                       {"READ_WRITE_MODE", 3},
+                                       {"APPEND_MODE", 4},
+                                       {"TRUNCATE_MODE", 8}});
+}
