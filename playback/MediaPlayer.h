@@ -60,7 +60,8 @@ public:
     virtual ~TextMediaInternals() = default;
     virtual bool initialise(int /*width*/, int /*height*/) { return false; }
     virtual void clean() {}
-    // A new text bitmap of the size (pixel data and its length).
+    // A new text bitmap of the size (width x height coverage bytes, null for none) and the
+    // vertical offset of the text within the window.
     virtual bool updateBuffer(const QSize&, unsigned char*, int) { return false; }
     // Renders the frame of the media time with the player's parameters.
     virtual void runKernel(int, const TextMediaPlayerInitParams&) {}

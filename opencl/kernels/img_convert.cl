@@ -1,6 +1,7 @@
 // Decoded video frames onto the device: packed 32-bit pixels or planar YUV converted to RGB,
 // cropped to inclusive source margins (left, right, top, bottom) and clipped to black below the
-// black level. One work item per source pixel over exactly the source size.
+// black level. One work item per source pixel over exactly the source size. Chroma planes of an odd
+// width or height have the half size rounded up (the last column or row has a sample of its own).
 
 // Writes the colour (0..1) at the cropped position, black below a non-zero black level.
 static void img_convert_store(__write_only image2d_t output, int x, int y, int4 crop, float3 rgb, float blackLevel)
@@ -39,7 +40,7 @@ __kernel void yuv420_to_rgb(__global const uchar* lumaPlane, __global const ucha
     const int x = get_global_id(0);
     const int y = get_global_id(1);
     const int w = (int)get_global_size(0);
-    const int chroma = (y / 2) * (w / 2) + x / 2;
+    const int chroma = (y / 2) * ((w + 1) / 2) + x / 2;
     img_convert_store(output, x, y, crop,
                       img_convert_yuv(lumaPlane[y * w + x], uPlane[chroma], vPlane[chroma], coefficients), blackLevel);
 }
@@ -50,7 +51,7 @@ __kernel void yuv422_to_rgb(__global const uchar* lumaPlane, __global const ucha
     const int x = get_global_id(0);
     const int y = get_global_id(1);
     const int w = (int)get_global_size(0);
-    const int chroma = y * (w / 2) + x / 2;
+    const int chroma = y * ((w + 1) / 2) + x / 2;
     img_convert_store(output, x, y, crop,
                       img_convert_yuv(lumaPlane[y * w + x], uPlane[chroma], vPlane[chroma], coefficients), blackLevel);
 }
