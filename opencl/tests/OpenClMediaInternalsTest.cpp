@@ -19,6 +19,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST_F(OpenClVideoInternals, LimitedRangeLumaEndsAndCroppedConversion)
     ASSERT_TRUE(video->transferImage(frame.image, 0.5f, nullptr, false));
     out = frameOf(*video, 3, 1);
     EXPECT_EQ(out[0], (Pixel{255, 255, 255, 255}));
-    EXPECT_EQ(out[1], (Pixel{0, 0, 0, 255})); // 98/255 is below the black level
+    EXPECT_EQ(out[1], (Pixel{0, 0, 0, 255})); // luma 100 gives 97/255, below the black level
 }
 
 TEST_F(OpenClVideoInternals, WithinOneOfFfmpegConversion)
