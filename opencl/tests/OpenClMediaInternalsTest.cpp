@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavutil/log.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -79,17 +80,16 @@ protected:
     }
 };
 
-// The conversion of one limited- or full-range sample as the kernels compute it.
+// The conversion of one limited- or full-range sample: the exact sum, rounded once.
 Pixel yuvToRgb(int luma, int u, int v, const int c[4], bool fullRange)
 {
     int k[4];
     for (int i = 0; i < 4; ++i)
         k[i] = fullRange ? int(qint64(c[i]) * 224 / 255) : c[i];
-    const int y = fullRange ? luma : int(255.0f * float(luma - 16) / 219.0f);
-    const int r = y + (k[0] * (v - 128) + 32768) / 65536;
-    const int g = y - (k[2] * (u - 128) + 32768) / 65536 - (k[3] * (v - 128) + 32768) / 65536;
-    const int b = y + (k[1] * (u - 128) + 32768) / 65536;
-    return {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255), 255};
+    const float y = fullRange ? float(luma) : float(luma - 16) * 255.0f / 219.0f;
+    const auto term = [](int coefficient, int chroma) { return float(coefficient * (chroma - 128)) / 65536.0f; };
+    const auto channel = [](float value) { return std::clamp(int(std::rint(value)), 0, 255); };
+    return {channel(y + term(k[0], v)), channel(y - term(k[2], u) - term(k[3], v)), channel(y + term(k[1], u)), 255};
 }
 
 constexpr int Bt601[4] = {104597, 132201, 25675, 53279};
@@ -323,16 +323,19 @@ TEST_F(OpenClVideoInternals, WithinOneOfFfmpegConversion)
     PlanarFrame frame(W, H, W / 2, H / 2, Image::FormatYuv420Planar, value);
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
 
-    SwsContext* sws = sws_getContext(W, H, AV_PIX_FMT_YUV420P, W, H, AV_PIX_FMT_BGRA,
+    // FFmpeg's exact path (planar RGB, nearest chroma, accurate rounding); its packed fast paths
+    // trade up to six steps for speed. It warns that no accelerated path exists: not a failure.
+    av_log_set_level(AV_LOG_ERROR);
+    SwsContext* sws = sws_getContext(W, H, AV_PIX_FMT_YUV420P, W, H, AV_PIX_FMT_GBRP,
                                      SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     ASSERT_NE(sws, nullptr);
-    sws_setColorspaceDetails(sws, coefficients, 0, sws_getCoefficients(SWS_CS_ITU601), 1, 0, 1 << 16, 1 << 16);
-    std::vector<quint8> reference(size_t(W * H * 4));
+    sws_setColorspaceDetails(sws, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    std::vector<quint8> green(size_t(W * H)), blue(size_t(W * H)), red(size_t(W * H));
     const uint8_t* const source[4] = {frame.planes[0].data(), frame.planes[1].data(), frame.planes[2].data(), nullptr};
     const int sourceLines[4] = {frame.lines[0], frame.lines[1], frame.lines[2], 0};
-    uint8_t* const target[4] = {reference.data(), nullptr, nullptr, nullptr};
-    const int targetLines[4] = {W * 4, 0, 0, 0};
-    sws_scale(sws, source, sourceLines, 0, H, target, targetLines);
+    uint8_t* const target[4] = {green.data(), blue.data(), red.data(), nullptr};
+    const int targetLines[4] = {W, W, W, 0};
+    ASSERT_EQ(sws_scale(sws, source, sourceLines, 0, H, target, targetLines), H);
     sws_freeContext(sws);
 
     auto video = create();
@@ -340,9 +343,9 @@ TEST_F(OpenClVideoInternals, WithinOneOfFfmpegConversion)
     ASSERT_TRUE(video->transferImage(frame.image, 0, coefficients, false));
     const std::vector<Pixel> out = frameOf(*video, W, H);
     int worst = 0;
-    for (int i = 0; i < W * H; ++i)
-        for (int ch = 0; ch < 3; ++ch)
-            worst = std::max(worst, std::abs(out[size_t(i)][size_t(ch)] - reference[size_t(i * 4 + 2 - ch)]));
+    for (size_t i = 0; i < size_t(W * H); ++i)
+        worst = std::max({worst, std::abs(out[i][0] - red[i]), std::abs(out[i][1] - green[i]),
+                          std::abs(out[i][2] - blue[i])});
     EXPECT_LE(worst, 1);
 }
 
