@@ -49,22 +49,7 @@ std::vector<Pixel> frameOf(Internals& internals, int width, int height)
     return OpenClTest::frame(player, width, height);
 }
 
-class EngineSuite : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        OpenClManager* engine = OpenClTest::engine();
-        ASSERT_NE(engine, nullptr);
-        const auto [platform, device] = OpenClTest::poclDevice();
-        ASSERT_GE(platform, 0);
-        if (!engine->isInitialised()) {
-            ASSERT_TRUE(engine->initialise(platform, device));
-        }
-    }
-    static void TearDownTestSuite() { OpenClTest::release(); }
-
-    void SetUp() override { ASSERT_TRUE(manager() && manager()->isInitialised()); }
-};
+using OpenClTest::EngineSuite;
 
 // ---- Video
 
