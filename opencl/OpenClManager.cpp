@@ -5,6 +5,8 @@
 #include "opencl/OpenClCompositor.h"
 #include "opencl/OpenClDevice.h"
 #include "opencl/OpenClTrace.h"
+#include "opencl/OpenClTextMediaInternals.h"
+#include "opencl/OpenClVideoMediaInternals.h"
 
 #include <QtCore/QFile>
 
@@ -353,10 +355,14 @@ std::unique_ptr<MediaPlayer> OpenClManager::createMediaPlayerInternal(const Medi
 
 std::unique_ptr<VideoMediaInternals> OpenClManager::createVideoMediaInternals() const
 {
-    return std::make_unique<VideoMediaInternals>();
+    if (!m_initialised)
+        return std::make_unique<VideoMediaInternals>();
+    return std::make_unique<OpenClVideoMediaInternals>();
 }
 
 std::unique_ptr<TextMediaInternals> OpenClManager::createTextMediaInternals() const
 {
-    return std::make_unique<TextMediaInternals>();
+    if (!m_initialised)
+        return std::make_unique<TextMediaInternals>();
+    return std::make_unique<OpenClTextMediaInternals>();
 }

@@ -60,7 +60,7 @@ public:
     virtual ~TextMediaInternals() = default;
     virtual bool initialise(int /*width*/, int /*height*/) { return false; }
     virtual void clean() {}
-    // A new text bitmap of the size (pixel data and its length).
+    // A new text bitmap of the size (coverage bytes, null: none) and the text's vertical offset.
     virtual bool updateBuffer(const QSize&, unsigned char*, int) { return false; }
     // Renders the frame of the media time with the player's parameters.
     virtual void runKernel(int, const TextMediaPlayerInitParams&) {}

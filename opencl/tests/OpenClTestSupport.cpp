@@ -50,6 +50,19 @@ OpenClManager* engine()
 
 void release() { destroyKernelManager(); }
 
+void EngineSuite::SetUpTestSuite()
+{
+    OpenClManager* manager = engine();
+    ASSERT_NE(manager, nullptr);
+    const auto [platform, device] = poclDevice();
+    ASSERT_GE(platform, 0);
+    if (!manager->isInitialised()) {
+        ASSERT_TRUE(manager->initialise(platform, device));
+    }
+}
+
+void EngineSuite::SetUp() { ASSERT_TRUE(OpenClManager::get() && OpenClManager::get()->isInitialised()); }
+
 std::vector<std::string> log()
 {
     std::lock_guard<std::mutex> lock(gMutex);

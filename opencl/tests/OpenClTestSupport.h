@@ -10,6 +10,8 @@
 
 #include <QtCore/QString>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -38,5 +40,13 @@ std::vector<std::array<int, 4>> frame(MediaPlayer& player, int width, int height
 
 // Drops the engine (the next engine() loads it again).
 void release();
+
+// A suite on the PoCL device: loads and initialises the engine once for the suite, drops it after.
+class EngineSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite() { release(); }
+    void SetUp() override;
+};
 
 } // namespace OpenClTest

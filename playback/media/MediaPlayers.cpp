@@ -217,15 +217,20 @@ void TextMediaPlayer::generateFrame(const MediaPlayerFrameParams& params)
         const std::shared_ptr<const TextRaster> raster = TextGenerator::instance().snapshot(timeline(), slot());
         QSize size(-1, -1);
         QByteArray pixels;
-        if (raster && !raster->pixels.isEmpty()) {
+        qint32 baselineOffset = 0;
+        // The engine reads width x height coverage bytes: a raster without them is no text.
+        if (raster && raster->width > 0 && raster->height > 0
+            && raster->pixels.size() >= qint64(raster->width) * raster->height) {
             size = QSize(raster->width, raster->height);
             pixels = raster->pixels;
+            baselineOffset = raster->scrollOffset;
         }
         if (size.width() < 0 || size.height() < 0)
             size = QSize(0, 0);
-        // updateBuffer takes a writable pointer; it gets a copy of its own.
+        // updateBuffer takes a writable pointer; it gets a copy of its own. The raster's vertical
+        // offset places the text in the window as the preview's sampling does.
         state = m_internals->updateBuffer(size, pixels.isEmpty() ? nullptr : reinterpret_cast<uchar*>(pixels.data()),
-                                          int(pixels.size()))
+                                          baselineOffset)
                     ? Ready
                     : InitialisationFailed;
     }
