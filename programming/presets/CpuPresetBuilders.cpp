@@ -5,6 +5,8 @@
 #include "programming/presets/CellsPreset.h"
 #include "programming/presets/GradientMeshPreset.h"
 #include "programming/presets/GradientNoisePreset.h"
+#include "programming/presets/MediaPreset.h"
+#include "programming/presets/ParticlePreset.h"
 #include "programming/presets/RipplePreset.h"
 
 namespace CpuPresets {
@@ -29,6 +31,8 @@ void registerBuilders()
     FrameArrayBuilders::registerBuilder(216, builder(&BokehPreset::rebuildFrameArray));
     FrameArrayBuilders::registerBuilder(217, builder(&RipplePreset::rebuildFrameArray));
     FrameArrayBuilders::registerBuilder(219, builder(&GradientMeshPreset::rebuildFrameArray));
+    ParticlePreset::registerBuilders();
+    MediaPreset::registerBuilders();
 }
 
 } // namespace CpuPresets
