@@ -2,6 +2,7 @@
 
 #include "programming/presets/BuildWork.h"
 
+#include "archive/ArchiveAccess.h"
 #include "media/MediaDecoder.h"
 #include "model/ObjectFolder.h"
 #include "playback/MediaPlayerInitParams.h"

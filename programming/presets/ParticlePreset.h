@@ -8,6 +8,8 @@
 #include "programming/presets/FrameFill.h"
 
 #include "programming/ParticleSystem.h"
+#include "programming/TimelineElParameters.h"
+#include "programming/TwoDEffectRecords.h"
 
 #include <QtCore/QPointF>
 #include <QtGui/QImage>
