@@ -7,6 +7,7 @@
 #include "programming/presets/GradientNoisePreset.h"
 #include "programming/presets/MediaPreset.h"
 #include "programming/presets/ParticlePreset.h"
+#include "programming/presets/RecordingPreset.h"
 #include "programming/presets/RipplePreset.h"
 
 namespace CpuPresets {
@@ -33,6 +34,7 @@ void registerBuilders()
     FrameArrayBuilders::registerBuilder(219, builder(&GradientMeshPreset::rebuildFrameArray));
     ParticlePreset::registerBuilders();
     MediaPreset::registerBuilders();
+    RecordingPreset::registerBuilders();
 }
 
 } // namespace CpuPresets
