@@ -3,6 +3,7 @@
 #include "programming/presets/BokehPreset.h"
 #include "programming/presets/BuildWork.h"
 #include "programming/presets/CellsPreset.h"
+#include "programming/presets/CustomPresetBuilder.h"
 #include "programming/presets/GradientMeshPreset.h"
 #include "programming/presets/GradientNoisePreset.h"
 #include "programming/presets/MediaPreset.h"
@@ -35,6 +36,7 @@ void registerBuilders()
     ParticlePreset::registerBuilders();
     MediaPreset::registerBuilders();
     RecordingPreset::registerBuilders();
+    CustomPresetBuilder::registerBuilders();
 }
 
 } // namespace CpuPresets
