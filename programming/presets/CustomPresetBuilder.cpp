@@ -617,7 +617,7 @@ int CustomPresetBuilder::rebuildFrameArray(const TimelineFragment& fragment, con
             return -1;
         source = preset->source;
     }
-    const std::optional<FrameArrayTarget> target = frameArrayTargetOf(fragment);
+    const std::optional<FrameArrayDestination> target = frameArrayDestinationOf(fragment);
     if (!target)
         return -1;
     const qint32 frames = frameCount(p->loop.byPeriod, p->loop.periodOrCount, fragment.end() - fragment.start());

@@ -177,12 +177,12 @@ std::optional<TargetMatrix> targetMatrixOf(const TimelineFragment& fragment)
     return TargetMatrix{number, size};
 }
 
-std::optional<FrameArrayTarget> frameArrayTargetOf(const TimelineFragment& fragment)
+std::optional<FrameArrayDestination> frameArrayDestinationOf(const TimelineFragment& fragment)
 {
     const auto [sourceArray, sourceId] = fragment.getTimelineEl().frameArraySource();
     if (sourceArray != FrameArray::PixelMatrixArray)
         return std::nullopt;
-    FrameArrayTarget target;
+    FrameArrayDestination target;
     target.number = fragment.getFrameArray();
     const Archive::ConstObjectPtr<FrameArray> array(Archive::getObject(FrameArray::ArrayId, target.number));
     const Archive::ConstObjectPtr<PixelMatrix> matrix(Archive::getObject(PixelMatrix::ArrayId, sourceId));
@@ -197,7 +197,7 @@ std::optional<FrameArrayTarget> frameArrayTargetOf(const TimelineFragment& fragm
 int fillFrameArray(const TimelineFragment& fragment, const QString& folder, const TimelineBuilder::CancelFlag& cancel,
                    const FrameArrayRenderer& renderer)
 {
-    const std::optional<FrameArrayTarget> target = frameArrayTargetOf(fragment);
+    const std::optional<FrameArrayDestination> target = frameArrayDestinationOf(fragment);
     if (!target)
         return FrameArrayRgbWriter::AlreadyOpen;
     const PixelMap& map = target->map;

@@ -76,7 +76,7 @@ int rebuildFrameArray(const TimelineFragment& fragment, const TimelineBuilder::C
     }
     if (p->start < 0 || p->end < p->start)
         return 0;
-    const std::optional<FrameArrayTarget> target = frameArrayTargetOf(fragment);
+    const std::optional<FrameArrayDestination> target = frameArrayDestinationOf(fragment);
     if (!target)
         return FrameArrayRgbWriter::AlreadyOpen;
     const int width = target->size.width();
