@@ -108,8 +108,10 @@ TEST(CpuParticleRenderer, OpacityPaths)
         {ParticleSystem::EaseInQuad, 0.25f, 0.4f},    {ParticleSystem::EaseInOutQuad, 0.25f, 0.4f},
         {99, 0.1f, 1.0f},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        p.opacityPath = c.path;
         EXPECT_NEAR(CpuParticleRenderer::opacityAt(p, c.x), c.opacity, 1e-5) << c.path << " " << c.x;
+    }
 
     // Path 7 with argument 0.5 oscillates twice over a life: low at 0, 0.5 and 1, high at 0.25
     // and 0.75.
