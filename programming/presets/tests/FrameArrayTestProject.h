@@ -21,27 +21,36 @@
 
 namespace PresetTest {
 
+// A bar of `count` colour-mixing elements, one channel each for cyan, magenta and yellow; the
+// first element's cyan reversed when asked.
+inline FixtureModel colourModel(quint16 count, bool invertFirstCyan = false)
+{
+    FixtureModel m = ModelTest::barModel(count, 3);
+    for (FixtureModelElement& e : m.elements) {
+        e.flags |= FixtureModelElement::ColourMixFlag;
+        for (quint32 f = 1; f <= 3; ++f) {
+            Parameter p;
+            p.type = Parameter::Ltp8;
+            p.offset = quint16(f - 1);
+            ParamRange r;
+            r.from = 0;
+            r.to = 255;
+            if (invertFirstCyan && f == 1 && e.index == 0)
+                r.flags |= ParamRange::Reversed;
+            p.ranges.push_back(r);
+            e.parameters[f] = p;
+        }
+    }
+    return m;
+}
+
 class FrameArrayProject : public ModelTest::ProjectDatabase {
 protected:
     void SetUp() override
     {
         ModelTest::ProjectDatabase::SetUp();
         TimelineBuilder::initialise(dir.path(), 0); // no workers; makes the folder
-        FixtureModel model = ModelTest::barModel(4, 3);
-        for (FixtureModelElement& e : model.elements) {
-            e.flags |= FixtureModelElement::ColourMixFlag;
-            for (quint32 f = 1; f <= 3; ++f) {
-                Parameter parameter;
-                parameter.type = Parameter::Ltp8;
-                parameter.offset = quint16(f - 1);
-                ParamRange range;
-                range.from = 0;
-                range.to = 255;
-                parameter.ranges.push_back(range);
-                e.parameters[f] = parameter;
-            }
-        }
-        const quint32 fixtureId = addFixture(addModel(model));
+        const quint32 fixtureId = addFixture(addModel(colourModel(4)));
         PixelMatrix m;
         m.setSize(QSize(4, 1));
         PixmatFixtureInfo item;
