@@ -3,8 +3,12 @@
 #include "programming/presets/BokehPreset.h"
 #include "programming/presets/BuildWork.h"
 #include "programming/presets/CellsPreset.h"
+#include "programming/presets/CustomPresetBuilder.h"
 #include "programming/presets/GradientMeshPreset.h"
 #include "programming/presets/GradientNoisePreset.h"
+#include "programming/presets/MediaPreset.h"
+#include "programming/presets/ParticlePreset.h"
+#include "programming/presets/RecordingPreset.h"
 #include "programming/presets/RipplePreset.h"
 
 namespace CpuPresets {
@@ -29,6 +33,10 @@ void registerBuilders()
     FrameArrayBuilders::registerBuilder(216, builder(&BokehPreset::rebuildFrameArray));
     FrameArrayBuilders::registerBuilder(217, builder(&RipplePreset::rebuildFrameArray));
     FrameArrayBuilders::registerBuilder(219, builder(&GradientMeshPreset::rebuildFrameArray));
+    ParticlePreset::registerBuilders();
+    MediaPreset::registerBuilders();
+    RecordingPreset::registerBuilders();
+    CustomPresetBuilder::registerBuilders();
 }
 
 } // namespace CpuPresets

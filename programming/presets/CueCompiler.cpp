@@ -247,16 +247,8 @@ void addRecording(const TimelineFragment& fragment, LookAccumulator& accumulator
     const Times t = timesOf(fragment);
     const qint32 cycle = cycleTicks(p->loop.byPeriod, qint32(p->loop.periodOrCount), t.durationMs);
 
-    BuildTargetOutput output;
-    if (const auto recording = DmxRecordingLookup::find(p->recording)) {
-        quint16 index = 0;
-        for (quint32 universe : recording->universes)
-            output.setOutput(universe, index++);
-    }
-    PatchCache& cache = PatchCache::instance();
-    const qint32 layoutId = qint32(fragment.getFrameArray());
-    cache.updateTargetMap(layoutId, output, element.linkedRows, generation, layoutRank);
-    auto layout = cache.targetMap(layoutId);
+    const auto recording = DmxRecordingLookup::find(p->recording);
+    auto layout = CueCompiler::recordingLayout(fragment, recording ? &*recording : nullptr, generation);
     quint32 offset = 0;
     for (const auto& [id, channel] : layout->channels) {
         Lkel lkel;
@@ -464,6 +456,21 @@ std::unique_ptr<DaliPresetModule> create(qint32 elementType)
 } // namespace DaliPresets
 
 namespace CueCompiler {
+
+PatchCache::Held<PatchCache::TargetMap> recordingLayout(const TimelineFragment& fragment,
+                                                        const DmxRecordingInfo* recording, qint32 generation)
+{
+    BuildTargetOutput output;
+    if (recording) {
+        quint16 index = 0;
+        for (quint32 universe : recording->universes)
+            output.setOutput(universe, index++);
+    }
+    PatchCache& cache = PatchCache::instance();
+    const qint32 layoutId = qint32(fragment.getFrameArray());
+    cache.updateTargetMap(layoutId, output, fragment.getTimelineEl().linkedRows, generation, layoutRank);
+    return cache.targetMap(layoutId);
+}
 
 quint16 mediaTemperatureValue(quint32 temperature)
 {

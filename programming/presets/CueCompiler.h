@@ -11,6 +11,9 @@
 
 #include "programming/presets/ElementLookBuilder.h"
 
+#include "model/fixtures/PatchCache.h"
+#include "playback/DmxRecordingLookup.h"
+
 #include <boost/dynamic_bitset.hpp>
 
 #include <functional>
@@ -59,6 +62,12 @@ void addMediaEntry(const TimelineFragment& fragment, LookAccumulator& accumulato
 // The fixture elements of a scene element: the scene look's elements, within the target space or
 // group when the key names one.
 boost::dynamic_bitset<> sceneElementMask(const Look& look, const FixOrGroupKey& key);
+
+// The channel layout of a recording element's frame array (one slice per target fixture element
+// patched on a universe the recording holds, by element id), recorded in the patch cache for the
+// generation and held under the cache's read lock.
+PatchCache::Held<PatchCache::TargetMap> recordingLayout(const TimelineFragment& fragment,
+                                                        const DmxRecordingInfo* recording, qint32 generation);
 
 // The reference a media entry carries for a clip's colour temperature byte: t x 65536 / 255, kept
 // within 16 bits (255 gives 65535, not 65536 with its low bits 0).

@@ -177,27 +177,34 @@ std::optional<TargetMatrix> targetMatrixOf(const TimelineFragment& fragment)
     return TargetMatrix{number, size};
 }
 
-int fillFrameArray(const TimelineFragment& fragment, const QString& folder, const TimelineBuilder::CancelFlag& cancel,
-                   const FrameArrayRenderer& renderer)
+std::optional<FrameArrayDestination> frameArrayDestinationOf(const TimelineFragment& fragment)
 {
     const auto [sourceArray, sourceId] = fragment.getTimelineEl().frameArraySource();
     if (sourceArray != FrameArray::PixelMatrixArray)
+        return std::nullopt;
+    FrameArrayDestination target;
+    target.number = fragment.getFrameArray();
+    const Archive::ConstObjectPtr<FrameArray> array(Archive::getObject(FrameArray::ArrayId, target.number));
+    const Archive::ConstObjectPtr<PixelMatrix> matrix(Archive::getObject(PixelMatrix::ArrayId, sourceId));
+    if (!array || !matrix)
+        return std::nullopt;
+    target.id = array->getUuid(-1);
+    target.map = pixelMapOf(*matrix);
+    target.size = matrix->getSize();
+    return target;
+}
+
+int fillFrameArray(const TimelineFragment& fragment, const QString& folder, const TimelineBuilder::CancelFlag& cancel,
+                   const FrameArrayRenderer& renderer)
+{
+    const std::optional<FrameArrayDestination> target = frameArrayDestinationOf(fragment);
+    if (!target)
         return FrameArrayRgbWriter::AlreadyOpen;
-    const quint32 number = fragment.getFrameArray();
-    PixelMap map;
-    QUuid id;
-    {
-        const Archive::ConstObjectPtr<FrameArray> array(Archive::getObject(FrameArray::ArrayId, number));
-        const Archive::ConstObjectPtr<PixelMatrix> matrix(Archive::getObject(PixelMatrix::ArrayId, sourceId));
-        if (!array || !matrix)
-            return FrameArrayRgbWriter::AlreadyOpen;
-        id = array->getUuid(-1);
-        map = pixelMapOf(*matrix);
-    }
+    const PixelMap& map = target->map;
     const qint32 frames = renderer.frameCount(fragment.end() - fragment.start());
 
     FrameArrayRgbWriter writer;
-    const int result = writer.open(number, folder, id, map, frames);
+    const int result = writer.open(target->number, folder, target->id, map, frames);
     const auto cancelled = [&cancel] { return cancel && cancel->load(); };
     if (result == FrameArrayRgbWriter::Created) {
         bool finished = true;

@@ -112,6 +112,18 @@ struct TargetMatrix {
 };
 std::optional<TargetMatrix> targetMatrixOf(const TimelineFragment& fragment);
 
+// What a frame-array build writes to: the frame array's number and own identifier, and the
+// pixel map and size of the pixel matrix it was made for.
+struct FrameArrayDestination {
+    quint32 number = 0;
+    QUuid id;
+    PixelMap map;
+    QSize size;
+};
+// Nothing when the fragment's frame array does not exist or was not made for a pixel matrix that
+// exists.
+std::optional<FrameArrayDestination> frameArrayDestinationOf(const TimelineFragment& fragment);
+
 // One loop of the renderer into the fragment's frame array (the FrameArrayRgbWriter results;
 // -1 as well when the frame array or its pixel matrix does not exist). The cancel flag is read
 // before the first frame and after every frame; a cancelled fill leaves no file.

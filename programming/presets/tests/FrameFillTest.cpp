@@ -9,6 +9,8 @@
 #include "programming/presets/GradientNoisePreset.h"
 #include "programming/presets/RipplePreset.h"
 
+#include "FrameArrayTestProject.h"
+
 #include "model/PixelMatrix.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "playback/FrameArrayStore.h"
@@ -30,28 +32,8 @@ namespace {
 
 // A colour-mixing model: every element has cyan, magenta and yellow on 0..255; element 0's cyan
 // may run reversed.
-FixtureModel colourModel(quint16 count, bool invertFirstCyan = false)
-{
-    FixtureModel m = ModelTest::barModel(count, 3);
-    for (FixtureModelElement& e : m.elements) {
-        e.flags |= FixtureModelElement::ColourMixFlag;
-        for (quint32 f = 1; f <= 3; ++f) {
-            Parameter p;
-            p.type = Parameter::Ltp8;
-            p.offset = quint16(f - 1);
-            ParamRange r;
-            r.from = 0;
-            r.to = 255;
-            if (invertFirstCyan && f == 1 && e.index == 0)
-                r.flags |= ParamRange::Reversed;
-            p.ranges.push_back(r);
-            e.parameters[f] = p;
-        }
-    }
-    return m;
-}
+using PresetTest::colourModel;
 
-// A renderer of one colour everywhere, which can raise a cancel flag once it has drawn a frame.
 class PlainRenderer final : public FrameArrayRenderer {
 public:
     PlainRenderer(RGBData colour, qint32 frames) : m_colour(colour), m_frames(frames) {}
