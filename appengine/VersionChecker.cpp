@@ -1,6 +1,6 @@
 #include "appengine/VersionChecker.h"
 
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QXmlStreamReader>
