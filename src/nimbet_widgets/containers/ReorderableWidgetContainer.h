@@ -89,5 +89,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    friend class ReorderableWidgetContainer;
+
     ReorderableWidgetContainer* m_container;
 };
