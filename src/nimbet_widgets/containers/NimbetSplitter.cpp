@@ -15,7 +15,13 @@ NimbetSplitter::NimbetSplitter(QWidget* parent)
     setOrientation(Qt::Horizontal);
 }
 
-NimbetSplitter::~NimbetSplitter() { m_destroying = true; }
+NimbetSplitter::~NimbetSplitter()
+{
+    m_destroying = true;
+    // The widgets die after this part of the splitter: their ends must not reach back into it.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        disconnect(child, &QObject::destroyed, this, nullptr);
+}
 
 void NimbetSplitter::setOrientation(Qt::Orientation orientation)
 {

@@ -28,8 +28,8 @@ ReorderableWidgetContainer::~ReorderableWidgetContainer()
     m_destroying = true;
     // The items outlive this part of the container (the base classes delete them): they must
     // not reach back into it.
-    for (ReorderableWidget* item : findChildren<ReorderableWidget*>())
-        if (item->m_container == this)
+    for (QWidget* child : findChildren<QWidget*>())
+        if (auto* item = dynamic_cast<ReorderableWidget*>(child); item && item->m_container == this)
             item->m_container = nullptr;
     // A placeholder out of the layout (a drag cut short) is still ours.
     if (m_placeholder && m_layout->indexOf(m_placeholder) < 0)

@@ -84,6 +84,8 @@ struct Hosted {
         host.resize(400, 400);
         sheet->setGeometry(0, 0, 300, 150);
         host.show();
+        // Painting needs the window on screen.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
         sheet->rebuildSections();
     }
 };

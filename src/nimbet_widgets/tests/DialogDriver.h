@@ -35,8 +35,8 @@ void whenShown(std::function<void(Dialog*)> answer)
     timer->start();
 }
 
-// Types the name into the file dialog's name field and presses Return; records the folder the
-// dialog started in.
+// Enters the name into the file dialog's name field and accepts it; records the folder the dialog
+// started in.
 inline void typeFileName(const QString& name, QString* startFolder = nullptr)
 {
     whenShown<QFileDialog>([name, startFolder](QFileDialog* dialog) {
@@ -47,10 +47,9 @@ inline void typeFileName(const QString& name, QString* startFolder = nullptr)
             dialog->reject();
             return;
         }
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, name);
-        QTest::keyClick(edit, Qt::Key_Return);
+        // Set as a whole: typing would open the completer, which takes the Return key.
+        edit->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     });
 }
 

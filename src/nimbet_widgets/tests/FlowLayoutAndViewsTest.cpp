@@ -271,6 +271,11 @@ TEST(CenteredIconGridView, CursorMovesSelectionAndPendingScroll)
     grid->setGeometry(0, 0, 350, 150);
     grid->setGridSize(QSize(100, 100));
 
+    // Scrolling before the view is shown happens when it is shown.
+    grid->scrollTo(model.index(6, 0));
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    host.show();
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 300 - 150);
     EXPECT_EQ(grid->move(Grid::MoveDown), model.index(0, 0));
     grid->setCurrentIndex(model.index(0, 0));
     EXPECT_FALSE(grid->move(Grid::MoveLeft).isValid());
@@ -282,15 +287,10 @@ TEST(CenteredIconGridView, CursorMovesSelectionAndPendingScroll)
     EXPECT_EQ(grid->move(Grid::MoveUp), model.index(3, 0));
     EXPECT_FALSE(grid->move(Grid::MovePageUp).isValid());
 
-    // Scrolling before the view is shown happens when it is shown.
-    grid->scrollTo(model.index(6, 0));
-    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
-    host.show();
-    EXPECT_EQ(grid->verticalScrollBar()->value(), 300 - 150);
     grid->scrollTo(model.index(0, 0));
     EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
 
-    // A band over the first two cells of the first row.
+    // A click selects the cell under it.
     grid->selectionModel()->clear();
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(130, 50));

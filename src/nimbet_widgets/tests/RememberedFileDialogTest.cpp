@@ -31,7 +31,7 @@ struct SettingsFolder {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         QCoreApplication::setOrganizationName(QStringLiteral("OrchelinTests"));
         QCoreApplication::setApplicationName(QStringLiteral("RememberedFiles"));
-        QSettings().setValue(QStringLiteral("1.0.0/") + QLatin1String(OlderOnlyKey), dir.path());
+        QSettings().setValue(QStringLiteral("0.0.1/") + QLatin1String(OlderOnlyKey), dir.path());
         QSettings().sync();
     }
 };
@@ -199,7 +199,11 @@ TEST(RememberedFileDialogs, AFolderDialogRemembersTheParentOfTheChosenFolder)
     const QString chosen = dir.mkdir(QStringLiteral("exports/today"));
     const FileDialogMemory memory{key, QStandardPaths::TempLocation, QString()};
     QString startFolder;
-    DialogDriver::typeFileName(chosen, &startFolder);
+    DialogDriver::whenShown<QFileDialog>([&startFolder, chosen](QFileDialog* dialog) {
+        startFolder = dialog->directory().absolutePath();
+        dialog->setDirectory(chosen);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
     EXPECT_EQ(getExistingFolderRemembered(nullptr, memory, dir.path(), QStringLiteral("Export")), chosen);
     EXPECT_EQ(startFolder, dir.path());
     EXPECT_EQ(stored(key).toString(), dir.filePath(QStringLiteral("exports")));
