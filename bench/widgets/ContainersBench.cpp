@@ -4,16 +4,28 @@
 #include "nimbet_widgets/containers/ReorderableWidgetContainer.h"
 #include "nimbet_widgets/containers/SectionedWidget.h"
 
-#include "BenchApplication.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 
 namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: its input devices must outlive the widgets the benchmarks leave behind.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
 
 // A patch-sheet-like grid: 512 universes, each a 20-pixel header over 32 rows of 16 cells.
 class PatchSheet : public SectionedWidget {
@@ -47,10 +59,12 @@ protected:
 
 void sectionedSheetScrollFrame(benchmark::State& state)
 {
-    benchApplication();
+    application();
     PatchSheet sheet;
     sheet.resize(800, 600);
     sheet.show();
+    if (!QTest::qWaitForWindowExposed(&sheet))
+        state.SkipWithError("the sheet was never shown");
     QScrollBar* bar = sheet.verticalScrollBar();
     int value = 0;
     for (auto _ : state) {
@@ -79,13 +93,15 @@ void send(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton butt
 
 void reorderableDragFrame(benchmark::State& state)
 {
-    benchApplication();
+    application();
     ReorderableWidgetContainer container;
     std::vector<Item*> items;
     for (int i = 0; i < 100; ++i)
         items.push_back(new Item(&container));
     container.resize(300, 3200);
     container.show();
+    if (!QTest::qWaitForWindowExposed(&container))
+        state.SkipWithError("the container was never shown");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     Item* dragged = items[0];
     send(dragged, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
