@@ -4,6 +4,8 @@
 #include "nimbet_widgets/containers/ReorderableWidgetContainer.h"
 #include "nimbet_widgets/containers/SectionedWidget.h"
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QMouseEvent>
@@ -14,18 +16,6 @@
 #include <QtWidgets/QScrollBar>
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: its input devices must outlive the widgets the benchmarks leave behind.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // A patch-sheet-like grid: 512 universes, each a 20-pixel header over 32 rows of 16 cells.
 class PatchSheet : public SectionedWidget {
@@ -59,7 +49,7 @@ protected:
 
 void sectionedSheetScrollFrame(benchmark::State& state)
 {
-    application();
+    benchApplication();
     PatchSheet sheet;
     sheet.resize(800, 600);
     sheet.show();
@@ -93,7 +83,7 @@ void send(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton butt
 
 void reorderableDragFrame(benchmark::State& state)
 {
-    application();
+    benchApplication();
     ReorderableWidgetContainer container;
     std::vector<Item*> items;
     for (int i = 0; i < 100; ++i)
