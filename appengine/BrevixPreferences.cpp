@@ -280,9 +280,10 @@ bool BrevixPreferences::confirmUnlessIgnored(quint32 id, const QString& title, c
     IgnorableMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(text);
-    const int accept = box.addButton(buttonText, QMessageBox::AcceptRole);
-    box.addStandardButton(QMessageBox::Cancel);
-    if (box.exec() != accept)
+    box.addButton(buttonText, QDialogButtonBox::AcceptRole);
+    box.addStandardButton(QDialogButtonBox::Cancel);
+    // The text button is the first one added: it answers 0.
+    if (box.exec() != 0)
         return false;
     if (box.isIgnoreChecked())
         setValue(id, true);

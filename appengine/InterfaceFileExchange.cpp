@@ -1,6 +1,6 @@
 #include "appengine/InterfaceFileExchange.h"
 
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "archive/ArchiveAccess.h"
 #include "interface/InterfaceConfiguration.h"
 #include "util/interface/InterfaceStreamer.h"

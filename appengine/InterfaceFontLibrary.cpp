@@ -82,7 +82,7 @@ InterfaceFontLibrary::Choosers InterfaceFontLibrary::dialogChoosers()
 {
     Choosers choosers;
     choosers.file = [](QWidget* parent) {
-        return getOpenFileNameRemembered(parent, QStringLiteral("File/LastInterfaceFont"),
+        return getOpenFileNameRemembered(parent, FileDialogMemory{QStringLiteral("File/LastInterfaceFont")}, QString(),
                                          tr("Choose a font file"), tr("Fonts (*.ttf *.ttc *.otf *.otc)"));
     };
     choosers.family = [](QWidget* parent, const QString& path, const QStringList& families, QString* family) {

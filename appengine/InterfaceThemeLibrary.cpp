@@ -1,6 +1,6 @@
 #include "appengine/InterfaceThemeLibrary.h"
 
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "interface/InterfaceTheme.h"
 #include "interface/InterfaceThemeFile.h"
 #include "interface/InterfaceThemeReader.h"

@@ -2,7 +2,7 @@
 
 #include "appengine/ArchiveCommand.h"
 #include "appengine/RecentFiles.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/Stream.h"
 #include "archive/project/ArchiveProject.h"
@@ -101,10 +101,12 @@ void RunOnMainEvent::run()
     }
 }
 
-void MessageBoxMessageHandler::handleStringMessage(const QString& detail)
+void AppMessageHandler::handleStringMessage(const QString& detail)
 {
-    if (NimbetApp* app = NimbetApp::instance())
-        app->tell(m_title, m_text, detail);
+    if (NimbetApp::isInteractive())
+        MessageBoxMessageHandler::handleStringMessage(detail);
+    else if (NimbetApp* app = NimbetApp::instance())
+        app->tell(title(), text(), detail);
 }
 
 // ---- Construction
@@ -352,11 +354,10 @@ QString NimbetApp::chooseSaveFile(const QString& caption, const QString& filterN
         log(QStringLiteral("File dialog \"%1\": %2").arg(caption, path));
     } else {
         const FileDialogMemory memory{memoryKey, QStandardPaths::DocumentsLocation, QString()};
-        const QString start = rememberedFolder(memory) + u'/' + proposedName;
-        const QString filter = filterName.isEmpty() ? QString() : QStringLiteral("%1 (*.%2)").arg(filterName, extension);
-        path = QFileDialog::getSaveFileName(activeWindow(), caption, start, filter);
-        if (path.isEmpty())
-            return answer(QString(), 2);
+        int code = SaveFileCancelled;
+        path = getSaveFileNameRemembered(activeWindow(), caption, filterName, extension, proposedName, memory,
+                                         SaveAskOverwrite | SaveReplaceExisting, &code);
+        return answer(path, code);
     }
     path = QFileInfo(path).absoluteFilePath();
     if (!extension.isEmpty() && !path.endsWith(QStringLiteral(".") + extension, Qt::CaseInsensitive)) {
@@ -383,10 +384,7 @@ QString NimbetApp::chooseOpenFile(const QString& caption, const QString& filter,
         return path;
     }
     const FileDialogMemory memory{memoryKey, QStandardPaths::DocumentsLocation, QString()};
-    const QString path = QFileDialog::getOpenFileName(activeWindow(), caption, rememberedFolder(memory), filter);
-    if (!path.isEmpty() && !memoryKey.isEmpty())
-        VersionedSettings::instance()->setValue(memoryKey, QFileInfo(path).absolutePath());
-    return path;
+    return getOpenFileNameRemembered(activeWindow(), memory, QString(), caption, filter);
 }
 
 // ---- Default hooks
@@ -682,7 +680,7 @@ bool NimbetApp::openProject(const QString& givenPath, ArchiveProjectInitialiser*
         progress.advance(1);
     }
 
-    MessageBoxMessageHandler handler(title, QString());
+    AppMessageHandler handler(title, QString());
     Archive::DatabaseLoadRequest request = databaseDescriptor(project->folderPath(), !isNew);
     project->prepareLoad(request, isNew);
     request.callbacks = &m_databaseCallbacks;
@@ -710,7 +708,7 @@ bool NimbetApp::openProject(const QString& givenPath, ArchiveProjectInitialiser*
             showArchiveError(title, projectText(10), e);
         } else {
             const QString text = projectText(11) + QStringLiteral(": ") + path;
-            MessageBoxMessageHandler failure(title, text);
+            AppMessageHandler failure(title, text);
             if (!reportOpenFailure(request, e, failure))
                 showArchiveError(title, text, e);
             if (m_recentFiles)
@@ -758,7 +756,7 @@ bool NimbetApp::openProject(const QString& givenPath, ArchiveProjectInitialiser*
     }
 
     progress.advance(1);
-    handler = MessageBoxMessageHandler(title, projectText(14));
+    handler = AppMessageHandler(title, projectText(14));
     const int prepared = prepareLoadedProject(*project, stored, progress, handler, initialiser);
     if (prepared != 0) {
         if (!isNew && prepared == 1 && m_recentFiles)
@@ -907,7 +905,7 @@ bool NimbetApp::saveProject()
             backUpProjectFile();
     }
     try {
-        MessageBoxMessageHandler handler(projectText(2), projectText(19));
+        AppMessageHandler handler(projectText(2), projectText(19));
         if (!commitProject(CommitType::Save, path, *m_project, handler))
             return false;
         Archive::saveDatabase(m_project->databaseId(), 0);
@@ -946,7 +944,7 @@ void NimbetApp::saveProjectAsNew()
         return;
     try {
         std::unique_ptr<ArchiveProject> newProject = createProject(true);
-        MessageBoxMessageHandler handler(projectText(3), projectText(19));
+        AppMessageHandler handler(projectText(3), projectText(19));
         std::unique_ptr<ProgressHandler> progress = createProgressHandler();
         progress->beginStage(std::vector<uint64_t>{1, 4}, 1000);
         StageGuard stage(*progress);
@@ -993,7 +991,7 @@ void NimbetApp::archiveProject()
         return;
     try {
         std::unique_ptr<ArchiveProject> newProject = createProject(false);
-        MessageBoxMessageHandler handler(projectText(4), projectText(19));
+        AppMessageHandler handler(projectText(4), projectText(19));
         std::unique_ptr<ProgressHandler> progress = createProgressHandler();
         progress->beginStage(std::vector<uint64_t>{1, 4}, 1000);
         StageGuard stage(*progress);

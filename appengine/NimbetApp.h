@@ -14,6 +14,7 @@
 #include "nimbet_core/MessageHandler.h"
 #include "nimbet_core/ScopeLockable.h"
 #include "nimbet_core/SoftwareVersion.h"
+#include "nimbet_widgets/MessageBoxMessageHandler.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>
@@ -91,16 +92,11 @@ struct TransponderRegistration {
     qint32 objectId = -1;
 };
 
-// Messages of a command shown as a box titled after the command (logged without a display).
-class MessageBoxMessageHandler : public MessageHandler {
+// Messages of a command shown as a box titled after the command; logged when there is no display.
+class AppMessageHandler : public MessageBoxMessageHandler {
 public:
-    MessageBoxMessageHandler(QString title, QString text) : m_title(std::move(title)), m_text(std::move(text)) {}
+    using MessageBoxMessageHandler::MessageBoxMessageHandler;
     void handleStringMessage(const QString& detail) override;
-    const QString& title() const { return m_title; }
-
-private:
-    QString m_title;
-    QString m_text;
 };
 
 class NimbetApp : public QApplication {
@@ -180,7 +176,8 @@ public:
                                     const QString& acceptText = QString());
     void tell(const QString& title, const QString& text, const QString& informative = QString());
     void showArchiveError(const QString& title, const QString& text, const Archive::archive_exception& e);
-    // The save dialog of the project commands: status 0 chosen, 2 cancelled.
+    // The save dialog of the project commands: status 0 chosen, 1 the file cannot be replaced, 2
+    // cancelled, 3 overwrite declined.
     QString chooseSaveFile(const QString& caption, const QString& filterName, const QString& extension,
                            const QString& proposedName, const QString& memoryKey, int* status = nullptr);
     QString chooseOpenFile(const QString& caption, const QString& filter, const QString& memoryKey);

@@ -4,7 +4,7 @@
 // through the version-scoped settings and announced with valueChanged. Preferences marked
 // secret are kept in a credential store instead of the settings file.
 
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QSettings>

@@ -1,6 +1,6 @@
 #include "appengine/RecentFiles.h"
 
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

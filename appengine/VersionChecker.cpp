@@ -1,7 +1,7 @@
 #include "appengine/VersionChecker.h"
 
-#include "appengine/VersionedSettings.h"
 #include "nimbet_core/Branding.h"
+#include "nimbet_core/VersionedSettings.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QXmlStreamReader>

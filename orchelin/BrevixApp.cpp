@@ -14,7 +14,7 @@
 #include "appengine/EngineProjectLink.h"
 #include "appengine/usage_tracker/EngineLookups.h"
 #include "appengine/usage_tracker/UsageTracker.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "appengine/fixups/ProjectInitialiser.h"
 #include "appengine/fixups/ProjectOpenHooks.h"
 #include "archive/ArchiveAccess.h"
@@ -311,7 +311,7 @@ void BrevixApp::openLogFile()
     const FileDialogMemory memory{QStringLiteral("LogFolder"), QStandardPaths::DocumentsLocation,
                                   Branding::organisationName + u'/' + Branding::applicationVersionName +
                                       QStringLiteral("/Logs")};
-    const QString folder = rememberedFolder(memory);
+    const QString folder = rememberedFolder(memory, true);
     const QString name = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd_MMMM_d_yyyy_hh_mm_ss")) +
                          QStringLiteral(".log");
     gLogFile.reset();

@@ -7,7 +7,7 @@
 #include "object_models/ArchiveObjectEvent.h"
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/NimbetApp.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "appengine/issues/IssueTracker.h"
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"

@@ -2,7 +2,7 @@
 
 #include "appengine/BrevixPreferences.h"
 #include "appengine/NimbetApp.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "nimbet_widgets/ScreenGeometry.h"
 #include "orchelin/BrevixApp.h"
 #include "widgets/ProgressOverlayWidget.h"

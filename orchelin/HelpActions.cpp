@@ -3,7 +3,7 @@
 #include "nimbet_core/Branding.h"
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/NimbetApp.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "nimbet_widgets/RememberedFileDialog.h"
 #include "widgets/FeedbackWidget.h"
 
@@ -99,7 +99,7 @@ void showFeedbackDialog()
 QString chooseLayoutBackgroundImage(QWidget* parent)
 {
     const FileDialogMemory memory{QStringLiteral("File/LastLayoutBackground"), QStandardPaths::PicturesLocation, QString()};
-    return getOpenFileNameRemembered(parent, memory, QCoreApplication::translate("QObject", "Select an image"),
+    return getOpenFileNameRemembered(parent, memory, QString(), QCoreApplication::translate("QObject", "Select an image"),
                                      QCoreApplication::translate("QObject", "Image Files (*.png *.jpg *.jpeg *.bmp)"));
 }
 

@@ -230,8 +230,8 @@ TEST_F(PreferencesFile, SilencedWarningsAnswerAtOnceAndTheCheckBoxSilencesThem)
             auto* box = qobject_cast<IgnorableMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             box->ignoreCheckBox()->setChecked(tick);
-            for (QAbstractButton* b : box->buttons())
-                if ((box->buttonRole(b) == QMessageBox::AcceptRole) == accept) {
+            for (QAbstractButton* b : box->buttonBox()->buttons())
+                if ((box->buttonBox()->buttonRole(b) == QDialogButtonBox::AcceptRole) == accept) {
                     b->click();
                     return;
                 }

@@ -3,7 +3,7 @@
 // the dropping of remembered files that have gone.
 
 #include "appengine/InterfaceThemeLibrary.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "interface/InterfaceTheme.h"
 #include "interface/InterfaceThemeFile.h"
 #include "testsupport/TempDir.h"

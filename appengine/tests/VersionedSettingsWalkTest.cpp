@@ -3,7 +3,7 @@
 // files kept in them.
 
 #include "appengine/RecentFiles.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 
 #include "testsupport/TempDir.h"
 

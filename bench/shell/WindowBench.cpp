@@ -3,7 +3,7 @@
 
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/VersionChecker.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"

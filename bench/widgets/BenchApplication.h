@@ -12,6 +12,7 @@ inline QApplication& benchApplication()
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: its input devices must outlive the widgets the benchmarks leave behind.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }

@@ -7,7 +7,7 @@
 
 #include "object_models/ArchiveObjectEvent.h"
 #include "appengine/BrevixAppEngine.h"
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 #include "appengine/GuiFeaturesManager.h"
 #include "model/GuiFeatures.h"
 #include "appengine/usage_tracker/tests/UsageTestSupport.h"

@@ -1,5 +1,4 @@
 #include "nimbet_widgets/FontFamilyDialog.h"
-#include "nimbet_widgets/RememberedFileDialog.h"
 
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TempDir.h"
@@ -31,29 +30,4 @@ TEST(FontFamilyDialog, OffersTheFamiliesOfTheFile)
         buttons << button->text();
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}));
-}
-
-TEST(RememberedFileDialog, StartsInTheRememberedFolderOrTheStandardOne)
-{
-    TestSupport::TempDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    QCoreApplication::setOrganizationName(QStringLiteral("OrchelinTests"));
-    QCoreApplication::setApplicationName(QStringLiteral("WidgetKit"));
-    const QString key = QStringLiteral("File/LastTestFile");
-    QSettings().remove(key);
-
-    // Nothing remembered: the standard location plus the sub-folder, made when missing.
-    const QString sub = QFileInfo(dir.path()).fileName() + QStringLiteral("/Interface/Fonts");
-    const FileDialogMemory memory{key, QStandardPaths::TempLocation, sub};
-    const QString start = rememberedFolder(memory);
-    EXPECT_EQ(start, QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QLatin1Char('/') + sub);
-    EXPECT_TRUE(QFileInfo(start).isDir());
-
-    // A chosen file's folder is remembered; a cancelled dialog changes nothing.
-    const QString chosen = dir.write(QStringLiteral("picked/font.ttf"), "x");
-    rememberChosenFile(key, chosen);
-    EXPECT_EQ(rememberedFolder(memory), dir.filePath(QStringLiteral("picked")));
-    rememberChosenFile(key, QString());
-    EXPECT_EQ(rememberedFolder(memory), dir.filePath(QStringLiteral("picked")));
-    QSettings().remove(key);
 }

@@ -1,4 +1,4 @@
-#include "appengine/VersionedSettings.h"
+#include "nimbet_core/VersionedSettings.h"
 
 #include <QtCore/QSettings>
 
