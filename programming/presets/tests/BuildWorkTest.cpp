@@ -301,14 +301,15 @@ TEST_F(BuildWorkTest, AFailingRendererNeverEndsAWorker)
     timeline.addElement(media, 1000, 2000, 0, 0, Timeline::NoId, 5, ignored);
     add(Timeline::ArrayId, timeline, 1);
     std::atomic<int> rendered{0};
+    initialise(dir.path(), 1);
+    installWork();
+    // After the install, which registers the real recording builder.
     FrameArrayBuilders::registerBuilder(15, [&](const TimelineFragment& f, const CancelFlag&, qint32) -> int {
         if (f.getFrameArray() == 4)
             throw 42;
         ++rendered;
         return 0;
     });
-    initialise(dir.path(), 1);
-    installWork();
     ChangeKeys keys;
     addFrameArrayKey(keys, 4, 0);
     addFrameArrayKey(keys, 5, 1);
