@@ -254,7 +254,7 @@ class SystemFrames final : public FrameArrayRenderer {
 public:
     SystemFrames(int width, int height, const ParticleSystem::SysParams& params)
         : m_renderer(width, height, params)
-        , m_frames(frameCount(params.cycleDuration))
+        , m_frames(ParticlePreset::frameCount(params.cycleDuration)) // the loop's count, not the member below
         , m_lifetime(params.particleLifetime)
     {
     }
