@@ -3,6 +3,7 @@
 // (POCL_MAX_PTHREAD_COUNT=4). Beside it, for comparison: a packed 1080p frame cropped through the
 // staging buffer, and one scrolling text frame of 512 x 128.
 
+#include "bench/opencl/PoclEngine.h"
 #include "opencl/OpenClManager.h"
 #include "opencl/OpenClTextMediaInternals.h"
 #include "opencl/OpenClVideoMediaInternals.h"
@@ -15,25 +16,11 @@
 
 namespace {
 
-OpenClManager* engine()
-{
-    static OpenClManager* manager = [] {
-        auto* m = static_cast<OpenClManager*>(createOpenClManager(nullptr));
-        for (const auto& d : m->getComputeDevices())
-            if (d->getPlatformName().contains(QStringLiteral("Portable Computing Language"))) {
-                m->initialise(d->platformIndex, d->deviceIndex);
-                break;
-            }
-        return m;
-    }();
-    return manager->isInitialised() ? manager : nullptr;
-}
-
 constexpr int Width = 1920, Height = 1080;
 
 void runVideo(benchmark::State& state, Image& frame, const QRect& crop, float blackLevel)
 {
-    OpenClManager* manager = engine();
+    OpenClManager* manager = poclEngine();
     if (!manager) {
         state.SkipWithError("no PoCL device");
         return;
@@ -80,7 +67,7 @@ BENCHMARK(BM_PackedCropUpload1080p)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollingTextFrame512x128(benchmark::State& state)
 {
-    OpenClManager* manager = engine();
+    OpenClManager* manager = poclEngine();
     if (!manager) {
         state.SkipWithError("no PoCL device");
         return;

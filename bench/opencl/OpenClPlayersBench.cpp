@@ -5,6 +5,7 @@
 // 30 ms).
 
 #include "opencl/OpenClEffectPlayers.h"
+#include "bench/opencl/PoclEngine.h"
 #include "opencl/OpenClManager.h"
 #include "opencl/OpenClParticlePlayer.h"
 #include "opencl/ParticleSystemPresets.h"
@@ -13,23 +14,9 @@
 
 namespace {
 
-OpenClManager* engine()
-{
-    static OpenClManager* manager = [] {
-        auto* m = static_cast<OpenClManager*>(createOpenClManager(nullptr));
-        for (const auto& d : m->getComputeDevices())
-            if (d->getPlatformName().contains(QStringLiteral("Portable Computing Language"))) {
-                m->initialise(d->platformIndex, d->deviceIndex);
-                break;
-            }
-        return m;
-    }();
-    return manager->isInitialised() ? manager : nullptr;
-}
-
 void runPlayer(benchmark::State& state, const MediaPlayerInitParams& params)
 {
-    OpenClManager* manager = engine();
+    OpenClManager* manager = poclEngine();
     if (!manager) {
         state.SkipWithError("no PoCL device");
         return;
@@ -97,7 +84,7 @@ BENCHMARK(BM_Rainbow2DFrame512)->Unit(benchmark::kMillisecond);
 
 void BM_PerlinContourDepth8(benchmark::State& state)
 {
-    OpenClManager* manager = engine();
+    OpenClManager* manager = poclEngine();
     if (!manager) {
         state.SkipWithError("no PoCL device");
         return;
