@@ -453,7 +453,19 @@ CustomPresetBuilder::CustomPresetBuilder(const QString& source, const CustomPres
 {
 }
 
-CustomPresetBuilder::~CustomPresetBuilder() = default;
+CustomPresetBuilder::~CustomPresetBuilder()
+{
+    // The debugger must not find a closed state in its registry.
+    if (m_debugging.detach && m_sandbox.state() != nullptr)
+        m_debugging.detach(m_sandbox.state());
+}
+
+void CustomPresetBuilder::startRun()
+{
+    m_sandbox.startRun();
+    if (m_debugging.attach && m_sandbox.state() != nullptr)
+        m_debugging.attach(m_sandbox.state());
+}
 
 CustomPresetBuilder* CustomPresetBuilder::of(lua_State* state)
 {
@@ -487,6 +499,8 @@ bool CustomPresetBuilder::initialise(qint32 frames, qint32 width, qint32 height,
         return false;
     }
     lua_State* L = m_sandbox.state();
+    if (m_debugging.attach)
+        m_debugging.attach(L);
     lua_pushlightuserdata(L, this);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &builderKey);
     pushNumber(L, float(width));
@@ -504,7 +518,10 @@ bool CustomPresetBuilder::initialise(qint32 frames, qint32 width, qint32 height,
         return false;
     }
     m_declaring = declaring;
-    if (m_sandbox.protectedCall(0, message) != LUA_OK) {
+    // The sandbox's own protected call would re-arm the budget over the debugger's hook.
+    startRun();
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        message = luaMessage(L, -1);
         lua_settop(L, 0);
         report(message);
         return false;
@@ -518,7 +535,7 @@ bool CustomPresetBuilder::initialise(qint32 frames, qint32 width, qint32 height,
         return false;
     }
     lua_gc(L, LUA_GCCOLLECT, 0);
-    m_sandbox.startRun();
+    startRun();
     return true;
 }
 
@@ -570,7 +587,7 @@ bool CustomPresetBuilder::renderImage(qint32 frame, qint32 frames, QImage& image
     if (!initialise(frames, image.width(), image.height(), false))
         return false;
     for (int y = 0; y < image.height(); ++y) {
-        m_sandbox.startRun();
+        startRun();
         for (int x = 0; x < image.width(); ++x) {
             int r = 0, g = 0, b = 0;
             pixel(frame, x, y, r, g, b);
@@ -634,7 +651,7 @@ int CustomPresetBuilder::rebuildFrameArray(const TimelineFragment& fragment, con
     bool finished = true;
     for (qint32 f = 0; f < frames && finished; ++f) {
         // Each frame has its instruction budget; a script that spends it fails the job.
-        builder.sandbox().startRun();
+        builder.startRun();
         for (std::size_t j = 0; j < target->map.size(); ++j) {
             if (cancelled() || builder.stopped()) {
                 finished = false;

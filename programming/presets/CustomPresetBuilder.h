@@ -24,11 +24,24 @@ public:
     // Where run errors and `print` output go (the script editor's message list); may be empty.
     using Messages = std::function<void(const QString&)>;
 
+    // A debugger of the script (the script editor's): `attach` registers the state with it and
+    // installs its hook; it is called once the state is made and again whenever the instruction
+    // budget is re-armed, since arming the budget replaces the state's hook. `detach` is called
+    // before the state closes. The GUI binds these to its LuaDebugger.
+    struct Debugging {
+        std::function<void(lua_State*)> attach;
+        std::function<void(lua_State*)> detach;
+    };
+
     explicit CustomPresetBuilder(const QString& source, Messages messages = {});
     CustomPresetBuilder(const QString& source, const CustomPreset::Properties& values, Messages messages = {});
     ~CustomPresetBuilder();
     CustomPresetBuilder(const CustomPresetBuilder&) = delete;
     CustomPresetBuilder& operator=(const CustomPresetBuilder&) = delete;
+
+    // Before initialise: where messages go and which debugger runs the script.
+    void setMessages(Messages messages) { m_messages = std::move(messages); }
+    void setDebugging(Debugging debugging) { m_debugging = std::move(debugging); }
 
     // Makes the state and runs the script's top level once with the globals width, height and
     // frames. Declaring collects the properties; otherwise `property` defines the globals from
@@ -42,6 +55,10 @@ public:
     void redeclare();
     // Every pixel of the image at the frame (opaque); the result of initialise.
     bool renderImage(qint32 frame, qint32 frames, QImage& image);
+
+    // A fresh instruction budget for the next calls (a frame, a row of an image); the debugger's
+    // hook stays on the state.
+    void startRun();
 
     // True once a run ended because it ran out of instructions: every further call of the
     // frame would fail the same way, so a build gives up.
@@ -73,6 +90,7 @@ private:
     QString m_source;
     CustomPreset::Properties m_properties;
     Messages m_messages;
+    Debugging m_debugging;
     LuaSandbox m_sandbox;
     bool m_initialised = false;
     bool m_declaring = false;
