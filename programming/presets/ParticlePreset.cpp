@@ -402,6 +402,21 @@ QImage preview(const ParticleSystem::SysParams& params, int width, int height)
     return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage presetPreview(const TimelineElParameters& parameters, int width, int height)
+{
+    const qint32 type = parameters.type();
+    if ((type != 203 && (type < 211 || type > 213)) || !parameters.hasRecord() || width <= 0 || height <= 0)
+        return {};
+    const quint16 w = quint16(std::clamp(width / 4, 1, 65535));
+    const quint16 h = quint16(std::clamp(height / 4, 1, 65535));
+    constexpr qint32 PreviewDurationTicks = 1000; // 10 s
+    const auto made = buildMediaInitParams(MediaTarget{type, PreviewDurationTicks, &parameters}, w, h, qint32(-1));
+    const auto* particle = dynamic_cast<const ParticleMediaPlayerInitParams*>(made.get());
+    if (particle == nullptr)
+        return {};
+    return preview(particle->sysParams, width, height);
+}
+
 void registerBuilders()
 {
     const auto wrap = [](int (*rebuild)(const TimelineFragment&, const TimelineBuilder::CancelFlag&)) {

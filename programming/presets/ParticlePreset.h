@@ -85,6 +85,13 @@ std::vector<RGBData> starfieldFrame(const StarfieldParameters& parameters, const
 // scaled smoothly to width x height.
 QImage preview(const ParticleSystem::SysParams& params, int width, int height);
 
+// The picture of a Starfield, Fireflies, Nebula or Bubbles preset (types 203, 211 to 213) for
+// the preset library's icons and previews: its particle system, made by the installed preset
+// initialisers for a quarter of the size, drawn as preview() draws it. An element's duration is
+// not known here, so a loop counted per duration takes 10 s divided by the count. Null for other
+// types, a record missing or an empty size.
+QImage presetPreview(const TimelineElParameters& parameters, int width, int height);
+
 void registerBuilders();
 
 } // namespace ParticlePreset

@@ -1,12 +1,13 @@
 // The particle presets on the workstation: the CPU particle renderer's ring, window, motion,
 // sizes, opacity paths and blending, and the frame arrays of the particle element and the
-// starfield read back from their files.
+// starfield read back from their files, and the library's pictures of the preset looks.
 
 #include "programming/presets/BuildWork.h"
 #include "programming/presets/ParticlePreset.h"
 
 #include "FrameArrayTestProject.h"
 
+#include "playback/MediaPlayerInitParams.h"
 #include "programming/TwoDEffectRecords.h"
 
 #include <QtCore/QFile>
@@ -240,4 +241,78 @@ TEST_F(ParticleFrameArrays, StarfieldFramesAndTheBuilder)
     cancel->store(true);
     EXPECT_EQ(FrameArrayBuilders::find(203)(fragment(203, stars), cancel, 0), 1);
     EXPECT_EQ(built().first, 0u);
+}
+
+// The library's pictures of the preset particle looks: the installed initialisers make the system
+// for a quarter of the size, a loop counted per duration takes 10 s over the count, and the
+// picture is the renderer's at full size.
+TEST(ParticlePresetPreview, InitialisersMakeTheSystemForAQuarterOfTheSize)
+{
+    struct Seen {
+        QSize size;
+        qint32 cycle = -1;
+        int calls = 0;
+    } seen;
+    const auto fill = [](ParticleSystem::SysParams& out) {
+        out.numParticles = 0;
+        out.backgroundColour = RGBData(10, 20, 30, 255, RGBData::CompleteColour);
+    };
+    ParticlePresets presets;
+    presets.starfield = [&](const QSize& size, quint16, quint16, float, float, const RGBData&, bool, const RGBData&,
+                            ParticleSystem::SysParams& out) {
+        seen = {size, -1, seen.calls + 1};
+        fill(out);
+    };
+    presets.fireflies = [&](const QSize& size, quint16, qint32 cycle, quint16, quint32, float, float, bool,
+                            const RGBData&, const RGBData&, const RGBData&, ParticleSystem::SysParams& out) {
+        seen = {size, cycle, seen.calls + 1};
+        fill(out);
+    };
+    presets.nebula = presets.fireflies;
+    presets.bubbles = [&](const QSize& size, quint16, qint32 cycle, quint16, quint32, float, float, bool,
+                          const RGBData&, ParticleSystem::SysParams& out) {
+        seen = {size, cycle, seen.calls + 1};
+        fill(out);
+    };
+    setParticlePresets(presets);
+
+    TimelineElParameters flies;
+    flies.setType(211);
+    flies.record<FirefliesParameters>()->loop = {false, 4};
+    QImage image = ParticlePreset::presetPreview(flies, 200, 100);
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    EXPECT_EQ(seen.size, QSize(50, 25));
+    EXPECT_EQ(seen.cycle, 2500);
+    EXPECT_EQ(image.pixelColor(199, 99), QColor(10, 20, 30));
+
+    flies.record<FirefliesParameters>()->loop = {true, 1500};
+    ParticlePreset::presetPreview(flies, 200, 100);
+    EXPECT_EQ(seen.cycle, 1500);
+
+    TimelineElParameters nebula;
+    nebula.setType(212);
+    nebula.record<NebulaParameters>()->loop = {false, 0}; // no count: one loop
+    ParticlePreset::presetPreview(nebula, 3, 3);
+    EXPECT_EQ(seen.size, QSize(1, 1));
+    EXPECT_EQ(seen.cycle, 10000);
+
+    TimelineElParameters bubbles;
+    bubbles.setType(213);
+    bubbles.record<BubblesParameters>()->loop = {false, 2};
+    EXPECT_FALSE(ParticlePreset::presetPreview(bubbles, 64, 64).isNull());
+    EXPECT_EQ(seen.cycle, 5000);
+
+    TimelineElParameters stars;
+    stars.setType(203);
+    EXPECT_FALSE(ParticlePreset::presetPreview(stars, 80, 40).isNull());
+    EXPECT_EQ(seen.size, QSize(20, 10));
+
+    // Other types and empty sizes give no picture and make no system.
+    const int calls = seen.calls;
+    TimelineElParameters particle;
+    particle.setType(210);
+    EXPECT_TRUE(ParticlePreset::presetPreview(particle, 80, 40).isNull());
+    EXPECT_TRUE(ParticlePreset::presetPreview(stars, 0, 40).isNull());
+    EXPECT_EQ(seen.calls, calls);
+    setParticlePresets({});
 }
