@@ -1,5 +1,7 @@
 #include "appengine/BrevixOrchelinProject.h"
 
+#include "appengine/ProjectColours.h"
+
 #include "nimbet_core/ProgressHandler.h"
 #include "nimbet_core/io/FileArchive.h"
 #include "os/FileUtils.h"
@@ -38,6 +40,15 @@ BrevixOrchelinProject::BrevixOrchelinProject(bool forFile)
     (void)forFile;
     header().origin = ProjectFileHeader::EditorOrigin;
     header().productKind = 1;
+}
+
+BrevixOrchelinProject::~BrevixOrchelinProject() = default;
+
+ProjectColours& BrevixOrchelinProject::colours()
+{
+    if (!m_colours)
+        m_colours = std::make_unique<ProjectColours>();
+    return *m_colours;
 }
 
 const QStringList& BrevixOrchelinProject::packedFolders()

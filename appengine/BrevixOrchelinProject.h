@@ -16,6 +16,7 @@
 
 struct LoadRepairLog;
 class FileArchive;
+class ProjectColours;
 
 class BrevixOrchelinProject : public BrevixEditorProject {
 public:
@@ -27,6 +28,7 @@ public:
     static constexpr qint8 ArchiveFileKind = 2;
 
     explicit BrevixOrchelinProject(bool forFile);
+    ~BrevixOrchelinProject() override;
 
     // The folders of a working folder that a project file carries (in this order).
     static const QStringList& packedFolders();
@@ -60,7 +62,11 @@ public:
     const PendingBuilds& pendingBuilds() const { return m_pendingBuilds; }
     PendingBuilds takePendingBuilds() { return std::exchange(m_pendingBuilds, {}); }
 
+    // The project's colour swatch and palette (built at activation, gone at close).
+    ProjectColours& colours();
+
 private:
     std::shared_ptr<LoadRepairLog> m_repairLog;
+    std::unique_ptr<ProjectColours> m_colours;
     PendingBuilds m_pendingBuilds;
 };

@@ -10,6 +10,7 @@
 #include "appengine/IoModuleRuntimeHooks.h"
 #include "appengine/BrevixPreferences.h"
 #include "appengine/BrevixOrchelinProject.h"
+#include "appengine/ProjectColours.h"
 #include "appengine/BrevixSelectionManager.h"
 #include "appengine/EngineProjectLink.h"
 #include "appengine/usage_tracker/EngineLookups.h"
@@ -765,6 +766,12 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
         transaction.commit();
     }
 
+    if (auto* editorProject = dynamic_cast<BrevixOrchelinProject*>(project())) {
+        ProjectColours& colours = editorProject->colours();
+        colours.setModifiedHook([this] { setModified(true); });
+        colours.activate(databaseId);
+    }
+
     // The build queue and the engine's look-ups come before the engine loads the project.
     logStep(QStringLiteral("Activation: build queue and playback engine"));
     activateServicesBeforeEngine(databaseId);
@@ -912,6 +919,8 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
     deactivateServicesAfterEngine();
     EngineLookups::uninstall();
     DynamicTextRegistry::clear();
+    if (auto* editorProject = dynamic_cast<BrevixOrchelinProject*>(project()))
+        editorProject->colours().deactivate();
 
     BrevixSelectionManager::instance().clearKind(-1);
     log(QStringLiteral("Project closed"));
