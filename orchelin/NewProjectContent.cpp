@@ -1,6 +1,7 @@
 #include "orchelin/NewProjectContent.h"
 
 #include "appengine/BrevixPreferences.h"
+#include "appengine/UniverseOperations.h"
 #include "archive/ArchiveAccess.h"
 #include "model/Layout.h"
 #include "model/PanelStates.h"
@@ -97,15 +98,18 @@ void apply(int databaseId, const std::vector<NewControllerSpec>& controllers)
     const Archive::ConstObjectPtr<ProjectProperties> properties(Archive::getObjectInContext(0, 0, databaseId));
     const LayoutProperties layoutDefaults = properties ? properties->getDefaultLayoutProperties() : LayoutProperties();
 
-    // The controllers; their universes follow the project operations' defaults once those exist.
+    // The controllers with the universes their type starts with.
     std::vector<quint32> layouts;
     qint32 layoutNumber = 1;
     int video = 0;
     for (const NewControllerSpec& spec : controllers) {
         auto* controller = new Controller(spec.type);
         controller->setUserNumber(spec.userNumber);
-        controller->setPatchCapacity(spec.capacity != 0 ? spec.capacity : controllerTypeCapacity(spec.type));
-        add(Controller::ArrayId, controller, databaseId);
+        const quint32 capacity = spec.capacity != 0 ? spec.capacity : controllerTypeCapacity(spec.type);
+        controller->setPatchCapacity(capacity);
+        const Archive::ObjectId controllerId = add(Controller::ArrayId, controller, databaseId);
+        for (const Patch::UniverseKey& key : BrevixOperations::defaultControllerUniverses(spec.type, capacity))
+            BrevixOperations::addUniverse(qint32(controllerId), key, databaseId);
         if (isVideoController(spec.type))
             ++video;
     }

@@ -16,6 +16,7 @@
 #include "model/ViewStates.h"
 #include "output/Controller.h"
 #include "output/ProjectReplication.h"
+#include "output/Universe.h"
 #include "programming/Timeline.h"
 
 #include <QtCore/QDir>
@@ -196,6 +197,15 @@ TEST(ProjectLifecycle, ANewProjectStartsWithItsControllerTimelineAndPlainLayout)
             EXPECT_EQ(it.current()->getPatchCapacity(), controllerTypeCapacity(1));
         }
         EXPECT_EQ(controllers.size(), 1u);
+        // A KVD of 1024 channels drives both its DMX ports.
+        std::vector<std::pair<qint32, quint32>> universes;
+        for (Archive::ObjectIterator<Universe> it(Archive::getArray(Universe::ArrayId, db)); it.next();) {
+            EXPECT_EQ(it.current()->getKey().type, Patch::ProtocolDmx);
+            universes.emplace_back(it.current()->getControllerId(), it.current()->getKey().number);
+        }
+        ASSERT_FALSE(controllers.empty());
+        const qint32 controller = qint32(controllers.front());
+        EXPECT_EQ(universes, (std::vector<std::pair<qint32, quint32>>{{controller, 0}, {controller, 1}}));
 
         std::vector<quint32> timelines;
         for (Archive::ObjectIterator<Timeline> it(Archive::getArray(Timeline::ArrayId, db)); it.next();) {
