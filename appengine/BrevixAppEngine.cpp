@@ -14,6 +14,7 @@
 #include "editor/Editor.h"
 #include "astronomy/GeoLists.h"
 #include "io_modules/IoModuleLibrary.h"
+#include "media/library/MediaMetaDataProvider.h"
 #include "programming/TriggerRateLimit.h"
 #include "appengine/BrevixOrchelinProject.h"
 #include "model/fixtures/FixtureResourceLibrary.h"
@@ -146,6 +147,7 @@ void BrevixAppEngine::initialise(const Environment& environment, const QString& 
     //     timeline painter: empty slots.
     // 16. The plan geometry caches and the tool-tip generator are empty slots.
     m_colourTagModel.reset(new ColourTagModel());
+    m_mediaMetaDataProvider.reset(new MediaMetaDataProvider());
     // 17. The node controller's project-open question; 18. its start: it is an empty slot.
     m_isProjectOpen = environment.isProjectOpen;
     // 19.
@@ -174,7 +176,11 @@ void BrevixAppEngine::activateProject(const QString& projectFolder, ProgressHand
                 m_ioModuleLibrary->activateProject(projectFolder, progress);
         },
         /* 10 Output Live manager */ emptySlot,
-        /* 11 media metadata provider, issue tracker */ emptySlot,
+        /* 11 */ [this, projectFolder] {
+            // The issue tracker follows at the application's activation, after the engine.
+            if (m_mediaMetaDataProvider)
+                m_mediaMetaDataProvider->setProjectFolder(projectFolder);
+        },
         /* 12 */ [projectFolder] { setDmxRecordingFolder(projectFolder); },
         /* 13 trigger action types */ emptySlot,
         /* 14 trigger condition types */ emptySlot,
@@ -308,7 +314,10 @@ void BrevixAppEngine::deactivateProject(ProgressHandler& progress)
             if (m_universeProtocolControllerModel)
                 m_universeProtocolControllerModel->deactivateProject();
         },
-        /* 30 media metadata provider */ emptySlot,
+        /* 30 */ [this] {
+            if (m_mediaMetaDataProvider)
+                m_mediaMetaDataProvider->deactivateProject();
+        },
         /* 31 layout manager */ emptySlot,
         /* 32 plan scene cache */ emptySlot,
         /* 33 plan feedback */ emptySlot,

@@ -163,6 +163,7 @@ public:
     // Built members (null before initialise).
     CityModel* cityModel() const { return m_cityModel.get(); }
     ColourTagModel* colourTagModel() const { return m_colourTagModel.get(); }
+    MediaMetaDataProvider* mediaMetaDataProvider() const { return m_mediaMetaDataProvider.get(); }
     ControllerUniverseData* controllerUniverseData() const { return m_controllerUniverseData.get(); }
     DaliPortModel* daliPortModel() const { return m_daliPortModel.get(); }
     DiscoveredKinetPowerSupplies* discoveredKinetPowerSupplies() const { return m_discoveredKinetPowerSupplies.get(); }

@@ -31,6 +31,7 @@
 #include "io/DmxRecordings.h"
 #include "io/TextGenerator.h"
 #include "io/TriggerManager.h"
+#include "media/library/MediaMetaDataProvider.h"
 #include "model/ProjectInputs.h"
 #include "model/ProjectProperties.h"
 #include "model/fixtures/Fixture.h"
@@ -167,6 +168,10 @@ void BrevixApp::initialiseTransponders()
         else if (s.arrayId == 26)
             clipboard->onInterfaceControlsChanged(s);
     };
+    actions["MediaMetaDataProvider"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (MediaMetaDataProvider* media = engine->mediaMetaDataProvider())
+            media->onMediaClipArrayChanged(s);
+    };
     actions["UniverseModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
         if (UniverseModel* model = engine->universeModel())
             model->onArrayChanged(s);
@@ -262,6 +267,7 @@ void BrevixApp::startServices()
         IssueTrackerServices services;
         services.features = engine.guiFeaturesManager();
         services.patchCache = &PatchCache::instance();
+        services.media = engine.mediaMetaDataProvider();
         engine.issueTrackerSlot().reset(new IssueTracker(services));
     }
     if (!engine.nodeControllerSlot()) {

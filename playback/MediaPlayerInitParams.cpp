@@ -95,18 +95,6 @@ bool mediaPathAllowed(const QString& path, const QString& projectFolder, bool us
     return filePath.startsWith(folder + QLatin1Char('/'));
 }
 
-QString mediaClipPath(quint32 clipId, int databaseId)
-{
-    const Archive::ConstObjectPtr<MediaClip> clip(Archive::getObject(7, clipId, databaseId));
-    if (!clip)
-        return {};
-    const auto manager = projectResourceManager(databaseId);
-    if (!manager)
-        return {};
-    const QUuid key = clip->resourceUuid();
-    const QString path = manager->resourcePath(key);
-    return mediaPathAllowed(path, manager->projectFolder(), manager->isSourceTrusted(key)) ? path : QString();
-}
 
 template <class R>
 const R* recordOf(const MediaTarget& target)
@@ -498,6 +486,19 @@ std::unique_ptr<MediaPlayerInitParams> build(const MediaTarget& target, quint16 
 }
 
 } // namespace
+
+QString mediaClipPath(quint32 clipId, int databaseId)
+{
+    const Archive::ConstObjectPtr<MediaClip> clip(Archive::getObject(7, clipId, databaseId));
+    if (!clip)
+        return {};
+    const auto manager = projectResourceManager(databaseId);
+    if (!manager)
+        return {};
+    const QUuid key = clip->resourceUuid();
+    const QString path = manager->resourcePath(key);
+    return mediaPathAllowed(path, manager->projectFolder(), manager->isSourceTrusted(key)) ? path : QString();
+}
 
 quint32 periodTicks(bool usePeriod, quint32 value, qint32 duration)
 {

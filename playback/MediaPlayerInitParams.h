@@ -283,6 +283,10 @@ quint32 periodTicks(bool usePeriod, quint32 value, qint32 duration);
 // the square kind.
 double contourLength(const ContourParameters& contour, int width, int height);
 
+// The file of a media clip as the players open it: the clip's resource, only when it lies inside
+// the project's folder or the user chose it. Empty otherwise, or for no such clip.
+QString mediaClipPath(quint32 clipId, int databaseId = 0);
+
 // The render library's preset particle systems (starfield, fireflies, nebula, bubbles) and the
 // tile layout of tile elements come from the code that renders them; until it installs them, those
 // records keep their defaults and the target size.

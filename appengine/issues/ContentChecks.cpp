@@ -4,6 +4,7 @@
 #include "appengine/issues/IssueTexts.h"
 #include "appengine/issues/IssueTracker.h"
 #include "appengine/issues/NodeStatusSource.h"
+#include "media/library/MediaMetaDataProvider.h"
 
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"

@@ -2,6 +2,7 @@
 #include "appengine/issues/ControllerIssueChecker.h"
 
 #include "appengine/issues/NodeStatusSource.h"
+#include "media/library/MediaMetaDataProvider.h"
 #include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/ObjectArray.h"

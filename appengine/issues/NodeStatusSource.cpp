@@ -65,28 +65,3 @@ void NodeStatusSource::setUnappliedOverrides(const NodeKey& key, bool on)
     if (changed)
         emit nodeConfigChanged(key);
 }
-
-MediaMetaDataProvider::MediaMetaDataProvider(QObject* parent)
-    : QObject(parent)
-{
-}
-
-std::optional<MediaMetaDataProvider::ClipInfo> MediaMetaDataProvider::clipInfo(quint32 clipId) const
-{
-    auto it = m_clips.find(clipId);
-    if (it == m_clips.end())
-        return std::nullopt;
-    return it->second;
-}
-
-void MediaMetaDataProvider::setClipInfo(quint32 clipId, const ClipInfo& info)
-{
-    m_clips[clipId] = info;
-    emit metaDataChanged(clipId);
-}
-
-void MediaMetaDataProvider::forgetClip(quint32 clipId)
-{
-    if (m_clips.erase(clipId))
-        emit metaDataChanged(clipId);
-}

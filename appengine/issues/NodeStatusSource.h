@@ -71,27 +71,3 @@ private:
     std::set<NodeKey> m_overrides;
 };
 
-// Media clip details as the decoder learns them.
-class MediaMetaDataProvider : public QObject {
-    Q_OBJECT
-public:
-    struct ClipInfo {
-        double frameRate = 0; // frames per second
-        double bitrate = 0;   // kbit/s
-        qint32 width = 0;
-        qint32 height = 0;
-    };
-
-    explicit MediaMetaDataProvider(QObject* parent = nullptr);
-
-    // Empty while the clip's details are unknown.
-    std::optional<ClipInfo> clipInfo(quint32 clipId) const;
-    void setClipInfo(quint32 clipId, const ClipInfo& info);
-    void forgetClip(quint32 clipId);
-
-signals:
-    void metaDataChanged(quint32 clipId);
-
-private:
-    std::map<quint32, ClipInfo> m_clips;
-};
