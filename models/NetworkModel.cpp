@@ -702,6 +702,10 @@ void NetworkModel::rebuild(bool withProject)
         snapshot = m_nodes->getNodeStates();
 
     if (withProject && Archive::databaseExists() && Archive::findArray(ControllerArray)) {
+        // Nodes by type and reported number, so that each device looks at its few candidates.
+        std::map<std::pair<NodeKey::TypeVariant, quint32>, std::vector<NodeKey>> byNumber;
+        for (const auto& [key, state] : snapshot)
+            byNumber[{key.type(), reportedNumber(state)}].push_back(key);
         std::vector<quint32> controllers;
         for (Archive::ObjectIterator<Controller> it(Archive::getArray(ControllerArray)); it.next();)
             controllers.push_back(it.currentId());
@@ -725,12 +729,20 @@ void NetworkModel::rebuild(bool withProject)
                             delete cell;
                         continue;
                     }
+                    // The candidates: nodes of the type reporting the device's number, and the
+                    // node with the device's serial; matched in key order.
+                    std::vector<NodeKey> candidates;
+                    if (auto it = byNumber.find({probe->projectKey.type(), probe->number}); it != byNumber.end())
+                        candidates = it->second;
+                    if (!probe->projectKey.text().isEmpty() && snapshot.count(probe->projectKey) != 0)
+                        candidates.push_back(probe->projectKey);
+                    std::sort(candidates.begin(), candidates.end(), NodeKeyLess());
+                    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
                     bool any = false;
-                    for (auto node = snapshot.begin(); node != snapshot.end();) {
-                        if (!matches(node->first, reportedNumber(node->second), *probe)) {
-                            ++node;
+                    for (const NodeKey& key : candidates) {
+                        auto node = snapshot.find(key);
+                        if (node == snapshot.end() || !matches(node->first, reportedNumber(node->second), *probe))
                             continue;
-                        }
                         EntryPtr row = any ? makeEntry() : probe;
                         if (any) {
                             if (remote)
@@ -740,7 +752,7 @@ void NetworkModel::rebuild(bool withProject)
                         }
                         any = true;
                         bind(*row, node->first, node->second);
-                        node = snapshot.erase(node);
+                        snapshot.erase(node);
                         insert(row);
                         appendChild(*controller, *row);
                     }
@@ -772,7 +784,8 @@ void NetworkModel::onNodeFound(const NodeKey& key)
         return;
     const NodeState state = m_nodes->getNodeState(key);
     const quint32 n = reportedNumber(state);
-    for (const EntryPtr& e : walk()) {
+    // The walk ends at the first row that takes the node, so the index may be read in place.
+    for (const EntryPtr& e : m_entries.get<ByKey>()) {
         // A device row whose controller went has no cells and takes no node.
         if (e->cells.empty())
             continue;
