@@ -294,12 +294,18 @@ TEST_F(Facade, LookupsReadWhileReloadsRenumber)
     // A reader on another thread looks numbers up while the playback thread renumbers them.
     std::atomic<bool> done{false};
     std::atomic<int> found{0};
+    std::atomic<int> passes{0};
     std::thread reader([&] {
-        while (!done.load())
+        while (!done.load()) {
             for (int n = 1; n <= 200; ++n)
                 if (PlaybackAPI::fixtureIndex(n) >= 0)
                     ++found;
+            ++passes;
+        }
     });
+    // On a loaded machine the reader may not have run at all before the renumbering ends.
+    while (passes.load() == 0)
+        std::this_thread::yield();
     for (int round = 1; round <= 5; ++round) {
         for (std::size_t i = 0; i < fixtures.size(); ++i)
             edit<Fixture>(Fixture::ArrayId, fixtures[i], [&](Fixture& f) { f.setUserNumber(qint32(round * 20 + i + 1)); });
