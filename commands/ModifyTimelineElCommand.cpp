@@ -12,12 +12,12 @@
 #include <set>
 #include <utility>
 
-ModifyTimelineElCommand::ModifyTimelineElCommand(quint32 timelineId, const ElementMap& elements, qint32 sequence,
+ModifyTimelineElCommand::ModifyTimelineElCommand(quint32 timelineId, ElementMap elements, qint32 sequence,
                                                  QUndoCommand* parent)
     : ArchiveCommand(QCoreApplication::translate("ModifyTimelineElCommand", "Modify Timeline Element"), parent)
     , m_timelineId(timelineId)
     , m_sequence(sequence)
-    , m_elements(elements)
+    , m_elements(std::move(elements))
 {
 }
 
@@ -74,10 +74,10 @@ void ModifyTimelineElCommand::exchange()
     ElementMap previous;
     for (const auto& [index, element] : m_elements) {
         // Throws "element doesn't exist" for an index the timeline lost; the run is then rolled back.
-        const TimelineEl old = timeline->getElement(index);
+        TimelineEl old = timeline->getElement(index);
         timeline->setElement(index, element, timeline->getElementFrameArray(index), m_buildKeys);
         UsageTracker::updateElementListUsage(m_timelineId, index, &old, &timeline->getElement(index));
-        previous.emplace(index, old);
+        previous.emplace_hint(previous.end(), index, std::move(old));
     }
     m_elements = std::move(previous);
 }

@@ -19,7 +19,7 @@ class ModifyTimelineElCommand : public ArchiveCommand {
 public:
     using ElementMap = std::map<quint32, TimelineEl>;
 
-    ModifyTimelineElCommand(quint32 timelineId, const ElementMap& elements, qint32 sequence,
+    ModifyTimelineElCommand(quint32 timelineId, ElementMap elements, qint32 sequence,
                             QUndoCommand* parent = nullptr);
 
     // Set by the creator before prepare; null allowed.

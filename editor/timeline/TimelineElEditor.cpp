@@ -16,6 +16,8 @@
 #include <QtGui/QIcon>
 
 #include <exception>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -192,13 +194,17 @@ bool TimelineElEditor::commit(int /*property*/, quint32 sequence)
         const std::vector<quint32> ids = presentSelection();
         if (ids.empty())
             return false;
+        // Each record is the merged one with the element's own targets; the merged targets (the
+        // union) are set aside meanwhile rather than copied for every element.
         ModifyTimelineElCommand::ElementMap records;
+        std::set<FixOrGroupKey> united = std::move(m_merged.linkedRows);
+        m_merged.linkedRows.clear();
         for (quint32 id : ids) {
-            TimelineEl record = m_merged;
-            record.linkedRows = m_timeline->getElement(id).linkedRows;
-            records.emplace(id, std::move(record));
+            auto it = records.emplace_hint(records.end(), id, m_merged);
+            it->second.linkedRows = m_timeline->getElement(id).linkedRows;
         }
-        auto* command = new ModifyTimelineElCommand(quint32(m_timelineId), records, qint32(sequence));
+        m_merged.linkedRows = std::move(united);
+        auto* command = new ModifyTimelineElCommand(quint32(m_timelineId), std::move(records), qint32(sequence));
         command->setCallback(TimelineElEditCallbackInterface::registered());
         if (!command->prepare()) {
             delete command;
