@@ -1,5 +1,6 @@
 #include "editor/timeline/TimelineElEditor.h"
 
+#include "editor/timeline/PaintedElementTypes.h"
 #include "editor/timeline/TimelineElSelection.h"
 #include "editor/timeline/TimelinePainter.h"
 
@@ -21,19 +22,14 @@
 
 namespace {
 
-constexpr qint32 RecordingType = 15;
-constexpr qint32 SceneType = 100;
-constexpr qint32 MediaType = 200;
-constexpr qint32 CustomType = 206;
-constexpr qint32 TextType = 208;
-constexpr qint32 GradientMeshType = 219;
+namespace Type = PaintedElementType;
 
 // Types whose parameters name project objects or text of the project: a preset of them would not
 // mean anything in another project.
 bool isSavableType(qint32 type)
 {
-    return type != -1 && type != RecordingType && type != SceneType && type != MediaType && type != CustomType
-           && type != TextType;
+    return type != -1 && type != Type::Recording && type != Type::Scene && type != Type::Media && type != Type::Custom
+           && type != Type::Text;
 }
 
 } // namespace
@@ -109,8 +105,8 @@ void TimelineElEditor::refresh()
         }
     }
     const qint32 type = m_merged.parameters.type();
-    m_randomise->setEnabled(type == GradientMeshType);
-    m_randomise->setVisible(type == GradientMeshType);
+    m_randomise->setEnabled(type == Type::GradientMesh);
+    m_randomise->setVisible(type == Type::GradientMesh);
     m_save->setEnabled((selected == 1 || isPainting()) && isSavableType(type));
 }
 
@@ -142,6 +138,11 @@ void TimelineElEditor::propertyEdited(int property, bool now)
         break;
     }
     m_subParameter = m_level = m_flags = -1;
+    gateEdit(property, now);
+}
+
+void TimelineElEditor::gateEdit(int property, bool now)
+{
     if (isPainting()) {
         updatePainterTemplate();
         return;
@@ -160,15 +161,7 @@ void TimelineElEditor::editIndexed(int& stored, int value, bool newStep, int pro
     if (newStep)
         setGatedProperty(0);
     stored = value;
-    if (isPainting()) {
-        updatePainterTemplate();
-        return;
-    }
-    setGatedProperty(property);
-    if (now)
-        commitNow();
-    else
-        scheduleCommit(GateDelay);
+    gateEdit(property, now);
 }
 
 void TimelineElEditor::editSubParameter(int index, bool now)
@@ -221,7 +214,7 @@ bool TimelineElEditor::commit(int /*property*/, quint32 sequence)
 void TimelineElEditor::randomise()
 {
     setGatedProperty(0);
-    if (m_merged.parameters.type() != GradientMeshType)
+    if (m_merged.parameters.type() != Type::GradientMesh)
         return;
     m_merged.parameters = randomGradientMeshParameters();
     commitNow();

@@ -84,6 +84,8 @@ private:
     // timeline lost (a stale selection) are left out rather than read.
     std::vector<quint32> presentSelection() const;
     void updatePainterTemplate();
+    // While painting the template takes the edit; otherwise the gate commits it now or soon.
+    void gateEdit(int property, bool now);
     void editIndexed(int& stored, int value, bool newStep, int property, bool now);
 
     qint32 m_timelineId = -1;

@@ -1,5 +1,7 @@
 #include "editor/timeline/TimelinePainter.h"
 
+#include "editor/timeline/PaintedElementTypes.h"
+
 #include "archive/ArchiveAccess.h"
 #include "media/MediaMetaDataProvider.h"
 #include "model/dali/DaliScene.h"
@@ -32,14 +34,7 @@ constexpr quint32 MediaClipsArray = 7;
 constexpr quint32 CustomPresetsArray = 10;
 constexpr quint32 RecordingsArray = 55;
 
-constexpr qint32 RecordingType = 15;
-constexpr qint32 SceneType = 100;
-constexpr qint32 MediaType = 200;
-constexpr qint32 CustomType = 206;
-constexpr qint32 DaliLevelType = 300;
-constexpr qint32 DaliRecallSceneType = 301;
-constexpr qint32 DaliRgbType = 302;
-constexpr qint32 DaliColourTemperatureType = 303;
+namespace Type = PaintedElementType;
 
 // Painted when a clip's length is unknown or the clip is a picture.
 constexpr qint32 StillLength = 10000;
@@ -140,7 +135,7 @@ void TimelinePainter::setPaintParameters(const TimelineElParameters& parameters)
     if (m_newFlag)
         m_newFlag->setChecked(false);
     m_layout = Layout();
-    if (parameters.type() == SceneType) {
+    if (parameters.type() == Type::Scene) {
         if (const auto* p = parameters.record<SceneParameters>()) {
             const Archive::ConstObjectPtr<StaticScene> scene(Archive::getObject(StaticScene::ArrayId, p->scene));
             if (scene) {
@@ -165,7 +160,7 @@ void TimelinePainter::startPainting(quint32 arrayId, quint32 objectId)
     TimelineElParameters parameters;
     switch (arrayId) {
     case StaticScenesArray:
-        parameters.setType(SceneType);
+        parameters.setType(Type::Scene);
         parameters.record<SceneParameters>()->scene = objectId;
         break;
     case MediaClipsArray: {
@@ -174,7 +169,7 @@ void TimelinePainter::startPainting(quint32 arrayId, quint32 objectId)
             info = m_metaData->clipInfo(objectId, true);
         const qint32 length = info && !info->isStillImage() ? clampLength(quint64(std::max<qint64>(info->duration, 0)))
                                                             : StillLength;
-        parameters.setType(MediaType);
+        parameters.setType(Type::Media);
         auto* r = parameters.record<MediaParameters>();
         *r = MediaParameters();
         r->mediaClip = objectId;
@@ -190,7 +185,7 @@ void TimelinePainter::startPainting(quint32 arrayId, quint32 objectId)
         // A preset removed since the library offered it has no properties to paint with.
         if (!preset)
             return;
-        parameters.setType(CustomType);
+        parameters.setType(Type::Custom);
         auto* r = parameters.record<Script2DParameters>();
         r->customPreset = objectId;
         r->loop = {true, quint32(StillLength)};
@@ -203,7 +198,7 @@ void TimelinePainter::startPainting(quint32 arrayId, quint32 objectId)
         if (!recording)
             return;
         const qint32 length = clampLength(recording->duration);
-        parameters.setType(RecordingType);
+        parameters.setType(Type::Recording);
         auto* r = parameters.record<DmxRecordingParameters>();
         r->recording = objectId;
         r->loop = {true, quint32(std::max(length, MinimumPeriod))};
@@ -222,21 +217,21 @@ void TimelinePainter::paintDaliPreset(int value)
     TimelineElParameters parameters;
     switch (value) {
     case -1: {
-        parameters.setType(DaliLevelType);
+        parameters.setType(Type::DaliLevel);
         auto* r = parameters.record<DaliLevelParameters>();
         r->level = 254;
         r->timing = DaliFadeCode;
         break;
     }
     case -2: {
-        parameters.setType(DaliRgbType);
+        parameters.setType(Type::DaliRgb);
         auto* r = parameters.record<DaliRgbParameters>();
         r->colour = RGBData(255, 0, 0, 255, RGBData::CompleteColour);
         r->timing = DaliFadeCode;
         break;
     }
     case -3: {
-        parameters.setType(DaliColourTemperatureType);
+        parameters.setType(Type::DaliColourTemperature);
         auto* r = parameters.record<DaliColourTemperatureParameters>();
         r->level = 254;
         r->colourTemperature = 128;
@@ -244,7 +239,7 @@ void TimelinePainter::paintDaliPreset(int value)
         break;
     }
     default: {
-        parameters.setType(DaliRecallSceneType);
+        parameters.setType(Type::DaliRecallScene);
         auto* r = parameters.record<DaliSceneParameters>();
         r->scene = quint8(value & 0xFF);
         r->timing = DaliFadeCode;
@@ -330,13 +325,13 @@ bool TimelinePainter::eventFilter(QObject* watched, QEvent* event)
 quint32 TimelinePainter::paintedObjectId() const
 {
     switch (m_parameters.type()) {
-    case SceneType:
+    case Type::Scene:
         return m_parameters.record<SceneParameters>()->scene;
-    case MediaType:
+    case Type::Media:
         return m_parameters.record<MediaParameters>()->mediaClip;
-    case CustomType:
+    case Type::Custom:
         return m_parameters.record<Script2DParameters>()->customPreset;
-    case RecordingType:
+    case Type::Recording:
         return m_parameters.record<DmxRecordingParameters>()->recording;
     default:
         return Archive::INVALID_OBJECT;
@@ -359,27 +354,27 @@ void TimelinePainter::stopIfDeleted(const Archive::ArrayChangeSignal& signal, qi
 
 void TimelinePainter::onStaticScenesChanged(const Archive::ArrayChangeSignal& signal)
 {
-    stopIfDeleted(signal, SceneType);
+    stopIfDeleted(signal, Type::Scene);
 }
 
 void TimelinePainter::onMediaClipsChanged(const Archive::ArrayChangeSignal& signal)
 {
-    stopIfDeleted(signal, MediaType);
+    stopIfDeleted(signal, Type::Media);
 }
 
 void TimelinePainter::onCustomPresetsChanged(const Archive::ArrayChangeSignal& signal)
 {
-    stopIfDeleted(signal, CustomType);
+    stopIfDeleted(signal, Type::Custom);
 }
 
 void TimelinePainter::onRecordingsChanged(const Archive::ArrayChangeSignal& signal)
 {
-    stopIfDeleted(signal, RecordingType);
+    stopIfDeleted(signal, Type::Recording);
 }
 
 void TimelinePainter::onDaliScenesChanged(const Archive::ObjectChangeSignal& signal)
 {
-    if (m_parameters.type() != DaliRecallSceneType || signal.arrayId != DaliSceneDirectoryArray
+    if (m_parameters.type() != Type::DaliRecallScene || signal.arrayId != DaliSceneDirectoryArray
         || signal.objectId != DaliSceneDirectoryObject)
         return;
     const quint8 number = m_parameters.record<DaliSceneParameters>()->scene;
