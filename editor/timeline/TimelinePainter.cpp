@@ -71,6 +71,8 @@ TimelinePainter::TimelinePainter(MediaMetaDataProvider* metaData)
 TimelinePainter::~TimelinePainter()
 {
     // Never leave the application with the painter's filter or cursor behind.
+    if (!QCoreApplication::instance())
+        return;
     if (isPainting())
         qApp->removeEventFilter(this);
     releaseCursor();
