@@ -8,7 +8,7 @@
 #include "appengine/ArchiveCommand.h"
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
-#include "media/MediaMetaDataProvider.h"
+#include "media/library/MediaMetaDataProvider.h"
 #include "models/PresetLibraryModel.h"
 #include "programming/StaticPresetRecords.h"
 #include "programming/Timeline.h"

@@ -3,7 +3,7 @@
 #include "editor/timeline/PaintedElementTypes.h"
 
 #include "archive/ArchiveAccess.h"
-#include "media/MediaMetaDataProvider.h"
+#include "media/library/MediaMetaDataProvider.h"
 #include "model/dali/DaliScene.h"
 #include "output/DmxRecording.h"
 #include "programming/ContentRecords.h"
@@ -166,11 +166,11 @@ void TimelinePainter::startPainting(quint32 arrayId, quint32 objectId)
         parameters.record<SceneParameters>()->scene = objectId;
         break;
     case MediaClipsArray: {
-        std::optional<ClipInfo> info;
+        std::optional<MediaClipInfo> info;
         if (m_metaData)
-            info = m_metaData->clipInfo(objectId, true);
-        const qint32 length = info && !info->isStillImage() ? clampLength(quint64(std::max<qint64>(info->duration, 0)))
-                                                            : StillLength;
+            info = m_metaData->clipInfo(qint32(objectId), true);
+        const qint32 length = info && !info->isStill() ? clampLength(quint64(std::max<qint64>(info->durationMs, 0)))
+                                                       : StillLength;
         parameters.setType(Type::Media);
         auto* r = parameters.record<MediaParameters>();
         *r = MediaParameters();

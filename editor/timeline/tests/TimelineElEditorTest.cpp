@@ -11,7 +11,7 @@
 
 #include "appengine/ArchiveCommand.h"
 #include "archive/Transponders.h"
-#include "media/MediaMetaDataProvider.h"
+#include "media/library/MediaMetaDataProvider.h"
 #include "models/PresetLibraryModel.h"
 #include "programming/ContentRecords.h"
 #include "programming/StaticPresetRecords.h"

@@ -5,7 +5,7 @@
 #include "editor/timeline/TimelinePainter.h"
 
 #include "archive/Transponders.h"
-#include "media/MediaMetaDataProvider.h"
+#include "media/library/MediaMetaDataProvider.h"
 #include "model/dali/DaliScene.h"
 #include "output/DmxRecording.h"
 #include "programming/ContentRecords.h"
@@ -181,12 +181,12 @@ TEST_F(Painting, MediaClipLengths)
     quint32 clip = 20;
     for (const Case& c : cases) {
         if (c.known) {
-            ClipInfo info;
+            MediaClipInfo info;
             info.format = QStringLiteral("h264");
-            info.duration = c.duration;
+            info.durationMs = qint32(c.duration);
             info.frameRate = c.frameRate;
-            info.content = 2;
-            metaData.storeClipInfo(clip, info);
+            info.flags = MediaClipInfo::Video;
+            metaData.setClipInfo(clip, info);
         }
         painter->startPainting(7, clip);
         const auto* r = painter->templateParameters().record<MediaParameters>();
