@@ -194,6 +194,8 @@ public:
     // The clipboard (its library builds on this one): its owner fills the slot at start-up and
     // gives the project steps that activate and deactivate it.
     EngineSlot<Clipboard>& clipboardSlot() { return m_clipboard; }
+    EngineSlot<TimelinePainter>& timelinePainterSlot() { return m_timelinePainter; }
+    TimelinePainter* timelinePainter() const { return m_timelinePainter.get(); }
     Clipboard* clipboard() const { return m_clipboard.get(); }
     void setClipboardSteps(std::function<void()> activate, std::function<void()> deactivate)
     {

@@ -27,6 +27,7 @@
 #include "common/comms/NodeNetworkSettings.h"
 #include "editor/Editor.h"
 #include "editor/OutputLiveMask.h"
+#include "editor/timeline/TimelinePainter.h"
 #include "io/LogMessage.h"
 #include "io/DmxRecordings.h"
 #include "io/TextGenerator.h"
@@ -168,6 +169,23 @@ void BrevixApp::initialiseTransponders()
         else if (s.arrayId == 26)
             clipboard->onInterfaceControlsChanged(s);
     };
+    // The painting tool stops when what it paints goes, and follows renamed sources.
+    actions["TimelinePainter"] = {[engine](const Archive::ArrayChangeSignal& s) {
+                                      TimelinePainter* painter = engine->timelinePainter();
+                                      if (!painter)
+                                          return;
+                                      switch (s.arrayId) {
+                                      case 6: painter->onStaticScenesChanged(s); break;
+                                      case 7: painter->onMediaClipsChanged(s); break;
+                                      case 10: painter->onCustomPresetsChanged(s); break;
+                                      case 55: painter->onRecordingsChanged(s); break;
+                                      default: break;
+                                      }
+                                  },
+                                  [engine](const Archive::ObjectChangeSignal& s) {
+                                      if (TimelinePainter* painter = engine->timelinePainter())
+                                          painter->onDaliScenesChanged(s);
+                                  }};
     actions["MediaMetaDataProvider"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
         if (MediaMetaDataProvider* media = engine->mediaMetaDataProvider())
             media->onMediaClipArrayChanged(s);
@@ -280,6 +298,10 @@ void BrevixApp::startServices()
         nodes->setProjectLookups(std::make_shared<ProjectNodeLookups>());
         engine.nodeControllerSlot().reset(nodes);
         nodes->start();
+    }
+    if (!engine.timelinePainterSlot()) {
+        // The one element painting tool of the timeline views; it reads the media clips' lengths.
+        engine.timelinePainterSlot().reset(new TimelinePainter(engine.mediaMetaDataProvider()));
     }
     if (!engine.clipboardSlot()) {
         // The clipboard: activated with every project, told of selection changes, and behind
