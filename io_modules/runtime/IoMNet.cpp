@@ -1,24 +1,11 @@
 #include "io_modules/runtime/IoMNet.h"
 
 #include "io_modules/runtime/IoM.h"
-#include "io_modules/runtime/IoMLuaObjects.h"
+#include "io_modules/runtime/IoMDevicelessStream.h"
 #include "io_modules/runtime/IoMLuaUtils.h"
-
-#include <QtNetwork/QSslSocket>
+#include "io_modules/runtime/IoMSsl.h"
 
 #include <lua.hpp>
-
-#include <cstring>
-
-IOM_LUA_SHARED_CLASS(IoMNetTcpSocket)
-IOM_LUA_SHARED_CLASS(IoMNetSslSocket)
-IOM_LUA_SHARED_CLASS(IoMNetUdpSocket)
-IOM_LUA_SHARED_CLASS(IoMNetServer)
-IOM_LUA_SHARED_CLASS(IoMNetSslServer)
-IOM_LUA_SHARED_CLASS(IoMNetSslCertificate)
-IOM_LUA_SHARED_CLASS(IoMNetSslKey)
-IOM_LUA_SHARED_CLASS(IoMNetSslConfiguration)
-IOM_LUA_SHARED_CLASS(IoMPayload)
 
 namespace LuaBind {
 const ClassTag Bound<std::shared_ptr<IoMNetTcpSocket>>::tag{"TcpSocket"};
@@ -26,49 +13,27 @@ const ClassTag Bound<std::shared_ptr<IoMNetSslSocket>>::tag{"SslSocket"};
 const ClassTag Bound<std::shared_ptr<IoMNetUdpSocket>>::tag{"UdpSocket"};
 const ClassTag Bound<std::shared_ptr<IoMNetServer>>::tag{"TcpServer"};
 const ClassTag Bound<std::shared_ptr<IoMNetSslServer>>::tag{"SslServer"};
-const ClassTag Bound<std::shared_ptr<IoMNetSslCertificate>>::tag{"SslCertificate"};
-const ClassTag Bound<std::shared_ptr<IoMNetSslKey>>::tag{"SslKey"};
-const ClassTag Bound<std::shared_ptr<IoMNetSslConfiguration>>::tag{"SslConfiguration"};
-const ClassTag Bound<std::shared_ptr<IoMPayload>>::tag{"Payload"};
 } // namespace LuaBind
 
-IoMNetSslCertificate::IoMNetSslCertificate(const QByteArray& data, qint64 encoding)
-    : certificate(data, encoding == 0 ? QSsl::Pem : QSsl::Der)
+int ioMNetCallBack(lua_State* L, lua_CFunction answer, int callbackIndex, const char* name)
 {
-}
-
-IoMNetSslKey::IoMNetSslKey(const QByteArray& data, qint64 algorithm, qint64 encoding, qint64 type,
-                           const QByteArray& passPhrase)
-    : key(data, algorithm == 0 ? QSsl::Rsa : algorithm == 1 ? QSsl::Dsa : QSsl::Ec,
-          encoding == 0 ? QSsl::Pem : QSsl::Der, type == 0 ? QSsl::PrivateKey : QSsl::PublicKey, passPhrase)
-{
+    lua_settop(L, callbackIndex);
+    const LuaRef callback = IoMLuaObjects::keep(L, callbackIndex);
+    const LuaRef object = IoMLuaObjects::keep(L, 1);
+    answer(L);
+    const LuaRef result = IoMLuaObjects::keep(L, -1);
+    lua_pop(L, 1);
+    callLuaHandler(callback, QString::fromLatin1(name), {object, result});
+    return 0;
 }
 
 namespace {
 
 using IoMLuaObjects::self;
 
-// ---- Shared pieces
+// ---- The object of a call (a TcpSocket method also serves SslSocket objects; a TcpServer
+// method also SslServer objects)
 
-// The data argument of the TLS constructors: the text up to its first zero byte (nil: empty).
-QByteArray zeroTerminated(lua_State* L, int index)
-{
-    if (lua_isnoneornil(L, index))
-        return QByteArray();
-    const char* text = luaL_checkstring(L, index);
-    return QByteArray(text, qsizetype(std::strlen(text)));
-}
-
-// An optional numeric argument: read as an integer when it is a number, else 0. A number without
-// an integer value raises Lua's standard error.
-qint64 optionalNumber(lua_State* L, int index)
-{
-    if (lua_type(L, index) != LUA_TNUMBER)
-        return 0;
-    return qint64(luaL_checkinteger(L, index));
-}
-
-// The socket of a TcpSocket or SslSocket method call.
 IoMNetTcpSocket& tcpSelf(lua_State* L)
 {
     if (auto* ssl = LuaBind::test<std::shared_ptr<IoMNetSslSocket>>(L, 1))
@@ -83,36 +48,41 @@ IoMNetServer& serverSelf(lua_State* L)
     return self<IoMNetServer>(L);
 }
 
-template <class T, int Slot>
+// ---- Handler properties: stored and read back, never called
+
+using Slot = LuaRef& (*)(lua_State*);
+
+template <Slot Of>
 int getHandler(lua_State* L)
 {
-    if constexpr (std::is_same_v<T, IoMNetTcpSocket>)
-        IoMLuaObjects::pushRef(L, tcpSelf(L).handlers[Slot]);
-    else if constexpr (std::is_same_v<T, IoMNetServer>)
-        IoMLuaObjects::pushRef(L, serverSelf(L).handlers[Slot]);
-    else
-        IoMLuaObjects::pushRef(L, self<T>(L).handlers[Slot]);
+    IoMLuaObjects::pushRef(L, Of(L));
     return 1;
 }
 
-template <class T, int Slot>
+template <Slot Of>
 int setHandler(lua_State* L)
 {
-    T* object = nullptr;
-    if constexpr (std::is_same_v<T, IoMNetTcpSocket>)
-        object = &tcpSelf(L);
-    else if constexpr (std::is_same_v<T, IoMNetServer>)
-        object = &serverSelf(L);
-    else
-        object = &self<T>(L);
-    object->handlers[Slot] = IoMLuaObjects::keep(L, 2);
+    LuaRef& handler = Of(L);
+    handler = IoMLuaObjects::keep(L, 2);
     return 0;
 }
 
-int nothing(lua_State*)
-{
-    return 0;
-}
+LuaRef& tcpConnectedSlot(lua_State* L) { return tcpSelf(L).connectedHandler; }
+LuaRef& tcpDisconnectedSlot(lua_State* L) { return tcpSelf(L).disconnectedHandler; }
+LuaRef& tcpHostFoundSlot(lua_State* L) { return tcpSelf(L).hostFoundHandler; }
+LuaRef& tcpErrorSlot(lua_State* L) { return tcpSelf(L).base().errorHandler; }
+LuaRef& tcpStateChangedSlot(lua_State* L) { return tcpSelf(L).base().stateChangedHandler; }
+LuaRef& sslEncryptedSlot(lua_State* L) { return self<IoMNetSslSocket>(L).encryptedHandler; }
+LuaRef& sslModeChangedSlot(lua_State* L) { return self<IoMNetSslSocket>(L).modeChangedHandler; }
+LuaRef& udpReadyReadSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).readyReadHandler; }
+LuaRef& udpBytesWrittenSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).bytesWrittenHandler; }
+LuaRef& udpErrorSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).base().errorHandler; }
+LuaRef& udpStateChangedSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).base().stateChangedHandler; }
+LuaRef& serverAcceptErrorSlot(lua_State* L) { return serverSelf(L).acceptErrorHandler; }
+LuaRef& serverNewConnectionSlot(lua_State* L) { return serverSelf(L).newConnectionHandler; }
+
+// ---- Answers
+
 int answerFalse(lua_State* L)
 {
     lua_pushboolean(L, 0);
@@ -138,11 +108,7 @@ int answerEmptyText(lua_State* L)
     lua_pushliteral(L, "");
     return 1;
 }
-int answerTrue(lua_State* L)
-{
-    lua_pushboolean(L, 1);
-    return 1;
-}
+// The datagram table of a read: only "valid" = false, since nothing is ever received.
 int answerInvalidDatagram(lua_State* L)
 {
     lua_createtable(L, 0, 1);
@@ -151,37 +117,268 @@ int answerInvalidDatagram(lua_State* L)
     return 1;
 }
 
-// An "_async" operation: the synchronous answer, handed at once to the callback (argument
-// CallbackIndex) with the object; nothing is returned.
-template <lua_CFunction Answer, int CallbackIndex>
-int callBack(lua_State* L, const char* name)
+// Operations that check their arguments as the binding does and then do nothing.
+int tcpConnect(lua_State* L)
 {
-    lua_settop(L, CallbackIndex);
-    const LuaRef callback = LuaRef::fromStack(L, CallbackIndex);
-    const LuaRef object = LuaRef::fromStack(L, 1);
-    Answer(L);
-    const LuaRef result = LuaRef::pop(L);
-    callLuaHandler(callback, QString::fromLatin1(name), {object, result});
+    tcpSelf(L);
+    luaL_checkstring(L, 2);
+    luaL_checkinteger(L, 3);
+    luaL_checkinteger(L, 4);
+    return 0;
+}
+int tcpNothing(lua_State* L)
+{
+    tcpSelf(L);
+    return 0;
+}
+int tcpBind(lua_State* L)
+{
+    tcpSelf(L);
+    luaL_checkinteger(L, 2);
+    return answerFalse(L);
+}
+int tcpErrorCode(lua_State* L)
+{
+    lua_pushinteger(L, tcpSelf(L).base().error());
+    return 1;
+}
+int tcpState(lua_State* L)
+{
+    lua_pushinteger(L, tcpSelf(L).base().state());
+    return 1;
+}
+int tcpNoAddress(lua_State* L)
+{
+    tcpSelf(L);
+    return answerEmptyText(L);
+}
+int tcpNoPort(lua_State* L)
+{
+    tcpSelf(L);
+    return answerZero(L);
+}
+int tcpInvalid(lua_State* L)
+{
+    tcpSelf(L);
+    return answerFalse(L);
+}
+int tcpBindAsync(lua_State* L)
+{
+    tcpSelf(L);
+    luaL_checkinteger(L, 2);
+    return ioMNetCallBack(L, answerFalse, 3, "bind_async callback");
+}
+
+int sslConfiguration(lua_State* L)
+{
+    const IoMNetSslSocket& socket = self<IoMNetSslSocket>(L);
+    IoMLuaObjects::push(L, std::make_shared<IoMNetSslConfiguration>(IoMLuaObjects::mainState(L), socket.configuration));
+    return 1;
+}
+int sslSetConfiguration(lua_State* L)
+{
+    IoMNetSslSocket& socket = self<IoMNetSslSocket>(L);
+    auto* configuration = LuaBind::test<std::shared_ptr<IoMNetSslConfiguration>>(L, 2);
+    if (!configuration)
+        return luaL_error(L, "bad argument #1 (SslConfiguration expected, got %s)", LuaBind::typeName(L, 2));
+    socket.configuration = (*configuration)->configuration;
+    return 0;
+}
+int sslConnectEncrypted(lua_State* L)
+{
+    self<IoMNetSslSocket>(L);
+    luaL_checkstring(L, 2);
+    luaL_checkinteger(L, 3);
+    luaL_checkinteger(L, 4);
+    return 0;
+}
+int sslNothing(lua_State* L)
+{
+    self<IoMNetSslSocket>(L);
+    return 0;
+}
+int sslEncryptedFlag(lua_State* L)
+{
+    lua_pushboolean(L, self<IoMNetSslSocket>(L).encrypted());
+    return 1;
+}
+int sslMode(lua_State* L)
+{
+    lua_pushinteger(L, self<IoMNetSslSocket>(L).mode());
+    return 1;
+}
+// Reads VERIFY_NONE; an assigned mode is checked as an integer and has no effect.
+int sslVerifyMode(lua_State* L)
+{
+    self<IoMNetSslSocket>(L);
+    return answerZero(L);
+}
+int sslSetVerifyMode(lua_State* L)
+{
+    self<IoMNetSslSocket>(L);
+    luaL_checkinteger(L, 2);
     return 0;
 }
 
-#define IOM_ASYNC(function, answer, index, name)                                                                       \
-    int function(lua_State* L) { return callBack<answer, index>(L, name); }
+int udpSelfOnly(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    return 0;
+}
+int udpBind(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    luaL_checkinteger(L, 2);
+    return answerFalse(L);
+}
+int udpRead(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    return answerInvalidDatagram(L);
+}
+// (bytes or text, address, port) -> -1.
+int udpWrite(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    luaL_checkany(L, 2);
+    luaL_checkstring(L, 3);
+    luaL_checkinteger(L, 4);
+    return answerMinusOne(L);
+}
+int udpWriteString(lua_State* L)
+{
+    luaL_checkstring(L, 2);
+    return udpWrite(L);
+}
+int udpGroup(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    luaL_checkstring(L, 2);
+    return answerFalse(L);
+}
+int udpErrorCode(lua_State* L)
+{
+    lua_pushinteger(L, self<IoMNetUdpSocket>(L).base().error());
+    return 1;
+}
+int udpState(lua_State* L)
+{
+    lua_pushinteger(L, self<IoMNetUdpSocket>(L).base().state());
+    return 1;
+}
+int udpNoText(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    return answerEmptyText(L);
+}
+int udpNoPort(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    return answerZero(L);
+}
+int udpBindAsync(lua_State* L)
+{
+    udpBind(L);
+    lua_pop(L, 1);
+    return ioMNetCallBack(L, answerFalse, 3, "bind_async callback");
+}
+int udpReadBytesAsync(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    return ioMNetCallBack(L, answerInvalidDatagram, 2, "read_datagram_bytes_async callback");
+}
+int udpReadStringAsync(lua_State* L)
+{
+    self<IoMNetUdpSocket>(L);
+    return ioMNetCallBack(L, answerInvalidDatagram, 2, "read_datagram_string_async callback");
+}
+int udpWriteBytesAsync(lua_State* L)
+{
+    udpWrite(L);
+    lua_pop(L, 1);
+    return ioMNetCallBack(L, answerMinusOne, 5, "write_datagram_bytes_async callback");
+}
+int udpWriteStringAsync(lua_State* L)
+{
+    udpWriteString(L);
+    lua_pop(L, 1);
+    return ioMNetCallBack(L, answerMinusOne, 5, "write_datagram_string_async callback");
+}
+int udpJoinAsync(lua_State* L)
+{
+    udpGroup(L);
+    lua_pop(L, 1);
+    return ioMNetCallBack(L, answerFalse, 3, "join_multicast_group_async callback");
+}
+int udpLeaveAsync(lua_State* L)
+{
+    udpGroup(L);
+    lua_pop(L, 1);
+    return ioMNetCallBack(L, answerFalse, 3, "leave_multicast_group_async callback");
+}
 
-IOM_ASYNC(bindAsync, answerFalse, 3, "bind_async callback")
-IOM_ASYNC(listenAsync, answerFalse, 3, "listen_async callback")
-IOM_ASYNC(nextPendingAsync, answerNil, 2, "next_pending_connection_async callback")
-IOM_ASYNC(nextPendingSecureAsync, answerNil, 2, "next_pending_secure_connection_async callback")
-IOM_ASYNC(readBytesAsync, answerInvalidDatagram, 2, "read_datagram_bytes_async callback")
-IOM_ASYNC(readStringAsync, answerInvalidDatagram, 2, "read_datagram_string_async callback")
-IOM_ASYNC(writeBytesAsync, answerMinusOne, 5, "write_datagram_bytes_async callback")
-IOM_ASYNC(writeStringAsync, answerMinusOne, 5, "write_datagram_string_async callback")
-IOM_ASYNC(joinAsync, answerFalse, 3, "join_multicast_group_async callback")
-IOM_ASYNC(leaveAsync, answerFalse, 3, "leave_multicast_group_async callback")
+int serverNothing(lua_State* L)
+{
+    serverSelf(L);
+    return 0;
+}
+int serverListen(lua_State* L)
+{
+    serverSelf(L);
+    luaL_checkinteger(L, 2);
+    return answerFalse(L);
+}
+int serverNil(lua_State* L)
+{
+    serverSelf(L);
+    return answerNil(L);
+}
+int serverFalse(lua_State* L)
+{
+    serverSelf(L);
+    return answerFalse(L);
+}
+int serverZero(lua_State* L)
+{
+    serverSelf(L);
+    return answerZero(L);
+}
+// Setting it is checked as an integer and has no effect.
+int serverSetMaxPending(lua_State* L)
+{
+    serverSelf(L);
+    luaL_checkinteger(L, 2);
+    return 0;
+}
+int serverErrorString(lua_State* L)
+{
+    const QByteArray text = serverSelf(L).errorString().toUtf8();
+    lua_pushlstring(L, text.constData(), size_t(text.size()));
+    return 1;
+}
+int serverListenAsync(lua_State* L)
+{
+    serverListen(L);
+    lua_pop(L, 1);
+    return ioMNetCallBack(L, answerFalse, 3, "listen_async callback");
+}
+int serverNextPendingAsync(lua_State* L)
+{
+    serverSelf(L);
+    return ioMNetCallBack(L, answerNil, 2, "next_pending_connection_async callback");
+}
+int sslServerNextSecure(lua_State* L)
+{
+    self<IoMNetSslServer>(L);
+    return answerNil(L);
+}
+int sslServerNextSecureAsync(lua_State* L)
+{
+    self<IoMNetSslServer>(L);
+    return ioMNetCallBack(L, answerNil, 2, "next_pending_secure_connection_async callback");
+}
 
-#undef IOM_ASYNC
-
-// ---- Constructors
+// ---- Constructors: always a new object
 
 int tcpSocketNew(lua_State* L)
 {
@@ -209,222 +406,52 @@ int sslServerNew(lua_State* L)
         L, std::make_shared<IoMNetSslServer>(IoMLuaObjects::mainState(L), IoM::tlsCertificate(), IoM::tlsPrivateKey()));
     return 1;
 }
-int certificateNew(lua_State* L)
-{
-    const qint64 encoding = optionalNumber(L, 2);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslCertificate>(zeroTerminated(L, 1), encoding));
-    return 1;
-}
-int keyNew(lua_State* L)
-{
-    const qint64 algorithm = optionalNumber(L, 2);
-    const qint64 encoding = optionalNumber(L, 3);
-    const qint64 type = optionalNumber(L, 4);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslKey>(zeroTerminated(L, 1), algorithm, encoding, type));
-    return 1;
-}
-int configurationNew(lua_State* L)
-{
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslConfiguration>(IoMLuaObjects::mainState(L)));
-    return 1;
-}
-int payloadNew(lua_State* L)
-{
-    IoMLuaObjects::push(L, std::make_shared<IoMPayload>(IoMLuaObjects::mainState(L)));
-    return 1;
-}
-
-// ---- TLS values
-
-int certificateNull(lua_State* L)
-{
-    lua_pushboolean(L, self<IoMNetSslCertificate>(L).certificate.isNull());
-    return 1;
-}
-int keyNull(lua_State* L)
-{
-    lua_pushboolean(L, self<IoMNetSslKey>(L).key.isNull());
-    return 1;
-}
-int keyType(lua_State* L)
-{
-    lua_pushinteger(L, self<IoMNetSslKey>(L).key.type() == QSsl::PublicKey ? 1 : 0);
-    return 1;
-}
-int keyAlgorithm(lua_State* L)
-{
-    const QSsl::KeyAlgorithm algorithm = self<IoMNetSslKey>(L).key.algorithm();
-    lua_pushinteger(L, algorithm == QSsl::Rsa ? 0 : algorithm == QSsl::Dsa ? 1 : 2);
-    return 1;
-}
-
-int configurationCertificate(lua_State* L)
-{
-    const IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslCertificate>(configuration.configuration.localCertificate()));
-    return 1;
-}
-int configurationSetCertificate(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    auto* certificate = LuaBind::test<std::shared_ptr<IoMNetSslCertificate>>(L, 2);
-    if (!certificate)
-        return luaL_error(L, "bad argument #1 (SslCertificate expected, got %s)", luaL_typename(L, 2));
-    configuration.configuration.setLocalCertificate((*certificate)->certificate);
-    return 0;
-}
-int configurationKey(lua_State* L)
-{
-    const IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslKey>(configuration.configuration.privateKey()));
-    return 1;
-}
-int configurationSetKey(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    auto* key = LuaBind::test<std::shared_ptr<IoMNetSslKey>>(L, 2);
-    if (!key)
-        return luaL_error(L, "bad argument #1 (SslKey expected, got %s)", luaL_typename(L, 2));
-    configuration.configuration.setPrivateKey((*key)->key);
-    return 0;
-}
-int configurationVerifyMode(lua_State* L)
-{
-    lua_pushinteger(L, lua_Integer(self<IoMNetSslConfiguration>(L).configuration.peerVerifyMode()));
-    return 1;
-}
-int configurationSetVerifyMode(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    const lua_Integer mode = luaL_checkinteger(L, 2);
-    configuration.configuration.setPeerVerifyMode(QSslSocket::PeerVerifyMode(int(mode)));
-    return 0;
-}
-int configurationChain(lua_State* L)
-{
-    const IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    const QList<QSslCertificate> chain = configuration.configuration.localCertificateChain();
-    lua_createtable(L, int(chain.size()), 0);
-    lua_Integer index = 1;
-    for (const QSslCertificate& certificate : chain) {
-        IoMLuaObjects::push(L, std::make_shared<IoMNetSslCertificate>(certificate));
-        lua_rawseti(L, -2, index++);
-    }
-    return 1;
-}
-int configurationSetChain(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    if (!lua_istable(L, 2))
-        return 0;
-    const lua_Integer length = lua_Integer(luaL_len(L, 2));
-    // The certificates are checked before any C++ list is made: a wrong object raises.
-    for (lua_Integer i = 1; i <= length; ++i) {
-        lua_geti(L, 2, i);
-        if (lua_type(L, -1) == LUA_TUSERDATA && !LuaBind::test<std::shared_ptr<IoMNetSslCertificate>>(L, -1))
-            return luaL_error(L, "SslCertificate expected, got %s", LuaBind::typeName(L, -1));
-        lua_pop(L, 1);
-    }
-    QList<QSslCertificate> chain;
-    for (lua_Integer i = 1; i <= length; ++i) {
-        lua_geti(L, 2, i);
-        if (auto* certificate = LuaBind::test<std::shared_ptr<IoMNetSslCertificate>>(L, -1))
-            if (!(*certificate)->certificate.isNull())
-                chain.append((*certificate)->certificate);
-        lua_pop(L, 1);
-    }
-    configuration.configuration.setLocalCertificateChain(chain);
-    return 0;
-}
-int configurationAddCa(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    auto* certificate = LuaBind::test<std::shared_ptr<IoMNetSslCertificate>>(L, 2);
-    if (!certificate)
-        return luaL_error(L, "bad argument #1 to 'add_ca_certificate' (SslCertificate expected, got %s)",
-                          luaL_typename(L, 2));
-    configuration.configuration.addCaCertificate((*certificate)->certificate);
-    return 0;
-}
-
-// ---- SslSocket
-
-int sslConfiguration(lua_State* L)
-{
-    const IoMNetSslSocket& socket = self<IoMNetSslSocket>(L);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslConfiguration>(IoMLuaObjects::mainState(L), socket.configuration));
-    return 1;
-}
-int sslSetConfiguration(lua_State* L)
-{
-    IoMNetSslSocket& socket = self<IoMNetSslSocket>(L);
-    auto* configuration = LuaBind::test<std::shared_ptr<IoMNetSslConfiguration>>(L, 2);
-    if (!configuration)
-        return luaL_error(L, "bad argument #1 (SslConfiguration expected, got %s)", luaL_typename(L, 2));
-    socket.configuration = (*configuration)->configuration;
-    return 0;
-}
 
 template <class T>
 void addTcpMembers(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder)
 {
-    builder.method("connect", nothing)
-        .method("disconnect", nothing)
-        .method("abort", nothing)
-        .method("bind", answerFalse)
-        .method("bind_async", bindAsync)
-        .property("error", answerMinusOne)
-        .property("state", answerZero)
-        .property("valid", answerFalse)
-        .property("local_address", answerEmptyText)
-        .property("remote_address", answerEmptyText)
-        .property("local_port", answerZero)
-        .property("remote_port", answerZero)
-        // As a stream without a device.
-        .property("is_open", answerFalse)
-        .property("bytes_available", answerZero)
-        .property("bytes_to_write", answerZero)
-        .property("at_end", answerTrue)
-        .method("write_string", answerZero)
-        .method("read_string", answerEmptyText)
-        .property("connected_handler", getHandler<IoMNetTcpSocket, 0>, setHandler<IoMNetTcpSocket, 0>)
-        .property("disconnected_handler", getHandler<IoMNetTcpSocket, 1>, setHandler<IoMNetTcpSocket, 1>)
-        .property("host_found_handler", getHandler<IoMNetTcpSocket, 2>, setHandler<IoMNetTcpSocket, 2>)
-        .property("error_handler", getHandler<IoMNetTcpSocket, 3>, setHandler<IoMNetTcpSocket, 3>)
-        .property("state_changed_handler", getHandler<IoMNetTcpSocket, 4>, setHandler<IoMNetTcpSocket, 4>);
+    IoMDevicelessStream::addMembers<T, IoMNetTcpSocket, &IoMNetTcpSocket::readyReadHandler,
+                                    &IoMNetTcpSocket::bytesWrittenHandler, &IoMNetTcpSocket::aboutToCloseHandler>(
+        builder);
+    builder.method("connect", tcpConnect)
+        .method("disconnect", tcpNothing)
+        .method("abort", tcpNothing)
+        .method("bind", tcpBind)
+        .method("bind_async", tcpBindAsync)
+        .property("error", tcpErrorCode)
+        .property("state", tcpState)
+        .property("valid", tcpInvalid)
+        .property("local_address", tcpNoAddress)
+        .property("remote_address", tcpNoAddress)
+        .property("local_port", tcpNoPort)
+        .property("remote_port", tcpNoPort)
+        .property("connected_handler", getHandler<tcpConnectedSlot>, setHandler<tcpConnectedSlot>)
+        .property("disconnected_handler", getHandler<tcpDisconnectedSlot>, setHandler<tcpDisconnectedSlot>)
+        .property("error_handler", getHandler<tcpErrorSlot>, setHandler<tcpErrorSlot>)
+        .property("state_changed_handler", getHandler<tcpStateChangedSlot>, setHandler<tcpStateChangedSlot>)
+        .property("host_found_handler", getHandler<tcpHostFoundSlot>, setHandler<tcpHostFoundSlot>);
 }
 
 template <class T>
 void addServerMembers(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder)
 {
-    builder.method("listen", answerFalse)
-        .method("pause_accepting", nothing)
-        .method("resume_accepting", nothing)
-        .method("close", nothing)
-        .method("next_pending_connection", answerNil)
-        .method("listen_async", listenAsync)
-        .method("next_pending_connection_async", nextPendingAsync)
-        .property("listening", answerFalse)
-        .property("port", answerZero)
-        .property("max_pending_connections", answerZero, nothing)
-        .property("has_pending_connections", answerFalse)
-        .property("error_string", answerEmptyText)
-        .property("accept_error_handler", getHandler<IoMNetServer, 0>, setHandler<IoMNetServer, 0>)
-        .property("new_connection_handler", getHandler<IoMNetServer, 1>, setHandler<IoMNetServer, 1>);
+    builder.property("accept_error_handler", getHandler<serverAcceptErrorSlot>, setHandler<serverAcceptErrorSlot>)
+        .property("new_connection_handler", getHandler<serverNewConnectionSlot>, setHandler<serverNewConnectionSlot>)
+        .method("listen", serverListen)
+        .method("pause_accepting", serverNothing)
+        .method("resume_accepting", serverNothing)
+        .method("next_pending_connection", serverNil)
+        .method("close", serverNothing)
+        .property("listening", serverFalse)
+        .property("port", serverZero)
+        .property("max_pending_connections", serverZero, serverSetMaxPending)
+        .property("has_pending_connections", serverFalse)
+        .property("error_string", serverErrorString)
+        .method("listen_async", serverListenAsync)
+        .method("next_pending_connection_async", serverNextPendingAsync);
 }
 
-const std::vector<std::pair<const char*, lua_Integer>> socketErrors = {
-    {"CONNECTION_REFUSED_ERROR", 0}, {"REMOTE_HOST_CLOSED_ERROR", 1}, {"HOST_NOT_FOUND_ERROR", 2},
-    {"SOCKET_RESOURCE_ERROR", 4},   {"SOCKET_TIMEOUT_ERROR", 5},     {"DATAGRAM_TOO_LARGE_ERROR", 6},
-    {"NETWORK_ERROR", 7},           {"UNSUPPORTED_SOCKET_OPERATION_ERROR", 10},
-    {"UNFINISHED_SOCKET_OPERATION_ERROR", 11}, {"OPERATION_ERROR", 19}, {"TEMPORARY_ERROR", 22},
-    {"UNKNOWN_ERROR", -1},          {"UNCONNECTED_STATE", 0},        {"HOST_LOOKUP_STATE", 1},
-    {"CONNECTING_STATE", 2},        {"CONNECTED_STATE", 3},          {"BOUND_STATE", 4},
-    {"CLOSING_STATE", 6}};
-
-} // namespace
-
-void registerIoMNetClasses(lua_State* L)
+void registerObjectClasses(lua_State* L)
 {
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetTcpSocket>> tcp(L, 0);
@@ -434,41 +461,41 @@ void registerIoMNetClasses(lua_State* L)
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslSocket>> ssl(L, 0);
         addTcpMembers(ssl);
-        ssl.property("configuration", sslConfiguration, sslSetConfiguration)
-            .method("connect_encrypted", nothing)
-            .method("start_client_encryption", nothing)
-            .property("encrypted", answerFalse)
-            .property("mode", answerZero)
-            .property("peer_verify_mode", answerZero, nothing)
-            .property("encrypted_handler", getHandler<IoMNetTcpSocket, 5>, setHandler<IoMNetTcpSocket, 5>)
-            .property("mode_changed_handler", getHandler<IoMNetTcpSocket, 6>, setHandler<IoMNetTcpSocket, 6>)
+        ssl.property("encrypted_handler", getHandler<sslEncryptedSlot>, setHandler<sslEncryptedSlot>)
+            .property("mode_changed_handler", getHandler<sslModeChangedSlot>, setHandler<sslModeChangedSlot>)
+            .property("configuration", sslConfiguration, sslSetConfiguration)
+            .method("connect_encrypted", sslConnectEncrypted)
+            .method("start_client_encryption", sslNothing)
+            .property("encrypted", sslEncryptedFlag)
+            .property("mode", sslMode)
+            .property("peer_verify_mode", sslVerifyMode, sslSetVerifyMode)
             .end();
     }
     LuaBind::ClassBuilder<std::shared_ptr<IoMNetUdpSocket>>(L, 0)
-        .method("bind", answerFalse)
-        .method("close", nothing)
-        .method("read_datagram_bytes", answerInvalidDatagram)
-        .method("read_datagram_string", answerInvalidDatagram)
-        .method("write_datagram_bytes", answerMinusOne)
-        .method("write_datagram_string", answerMinusOne)
-        .method("join_multicast_group", answerFalse)
-        .method("leave_multicast_group", answerFalse)
-        .method("bind_async", bindAsync)
-        .method("read_datagram_bytes_async", readBytesAsync)
-        .method("read_datagram_string_async", readStringAsync)
-        .method("write_datagram_bytes_async", writeBytesAsync)
-        .method("write_datagram_string_async", writeStringAsync)
-        .method("join_multicast_group_async", joinAsync)
-        .method("leave_multicast_group_async", leaveAsync)
-        .property("error", answerMinusOne)
-        .property("error_string", answerEmptyText)
-        .property("state", answerZero)
-        .property("local_address", answerEmptyText)
-        .property("local_port", answerZero)
-        .property("ready_read_handler", getHandler<IoMNetUdpSocket, 0>, setHandler<IoMNetUdpSocket, 0>)
-        .property("bytes_written_handler", getHandler<IoMNetUdpSocket, 1>, setHandler<IoMNetUdpSocket, 1>)
-        .property("error_handler", getHandler<IoMNetUdpSocket, 2>, setHandler<IoMNetUdpSocket, 2>)
-        .property("state_changed_handler", getHandler<IoMNetUdpSocket, 3>, setHandler<IoMNetUdpSocket, 3>)
+        .property("bytes_written_handler", getHandler<udpBytesWrittenSlot>, setHandler<udpBytesWrittenSlot>)
+        .property("error_handler", getHandler<udpErrorSlot>, setHandler<udpErrorSlot>)
+        .property("ready_read_handler", getHandler<udpReadyReadSlot>, setHandler<udpReadyReadSlot>)
+        .property("state_changed_handler", getHandler<udpStateChangedSlot>, setHandler<udpStateChangedSlot>)
+        .method("bind", udpBind)
+        .method("close", udpSelfOnly)
+        .method("read_datagram_bytes", udpRead)
+        .method("read_datagram_string", udpRead)
+        .method("write_datagram_bytes", udpWrite)
+        .method("write_datagram_string", udpWriteString)
+        .method("join_multicast_group", udpGroup)
+        .method("leave_multicast_group", udpGroup)
+        .property("error", udpErrorCode)
+        .property("error_string", udpNoText)
+        .property("state", udpState)
+        .property("local_address", udpNoText)
+        .property("local_port", udpNoPort)
+        .method("bind_async", udpBindAsync)
+        .method("read_datagram_bytes_async", udpReadBytesAsync)
+        .method("read_datagram_string_async", udpReadStringAsync)
+        .method("write_datagram_bytes_async", udpWriteBytesAsync)
+        .method("write_datagram_string_async", udpWriteStringAsync)
+        .method("join_multicast_group_async", udpJoinAsync)
+        .method("leave_multicast_group_async", udpLeaveAsync)
         .end();
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetServer>> server(L, 0);
@@ -478,54 +505,133 @@ void registerIoMNetClasses(lua_State* L)
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslServer>> server(L, 0);
         addServerMembers(server);
-        server.method("next_pending_secure_connection", answerNil)
-            .method("next_pending_secure_connection_async", nextPendingSecureAsync)
+        server.method("next_pending_secure_connection", sslServerNextSecure)
+            .method("next_pending_secure_connection_async", sslServerNextSecureAsync)
             .end();
     }
-    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslCertificate>>(L, 0).property("null", certificateNull).end();
-    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslKey>>(L, 0)
-        .property("null", keyNull)
-        .property("type", keyType)
-        .property("algorithm", keyAlgorithm)
-        .end();
-    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslConfiguration>>(L, 0)
-        .property("local_certificate", configurationCertificate, configurationSetCertificate)
-        .property("private_key", configurationKey, configurationSetKey)
-        .property("peer_verify_mode", configurationVerifyMode, configurationSetVerifyMode)
-        .property("local_certificate_chain", configurationChain, configurationSetChain)
-        .method("add_ca_certificate", configurationAddCa)
-        .end();
-    LuaBind::ClassBuilder<std::shared_ptr<IoMPayload>>(L, 0).end();
+}
 
-    IoMLuaObjects::registerClassTable(L, "net", "TcpSocket", tcpSocketNew, socketErrors);
-    std::vector<std::pair<const char*, lua_Integer>> sslConstants(socketErrors);
-    sslConstants.insert(sslConstants.end(), {{"UNENCRYPTED_MODE", 0},
-                                             {"SSL_CLIENT_MODE", 1},
-                                             {"SSL_SERVER_MODE", 2},
-                                             {"VERIFY_NONE", 0},
-                                             {"QUERY_PEER", 1},
-                                             {"VERIFY_PEER", 2},
-                                             {"AUTO_VERIFY_PEER", 3}});
-    IoMLuaObjects::registerClassTable(L, "net", "SslSocket", sslSocketNew, sslConstants);
-    IoMLuaObjects::registerClassTable(L, "net", "UdpSocket", udpSocketNew,
-                                      {{"SOCKET_RESOURCE_ERROR", 4},
-                                       {"SOCKET_TIMEOUT_ERROR", 5},
-                                       {"DATAGRAM_TOO_LARGE_ERROR", 6},
-                                       {"NETWORK_ERROR", 7},
-                                       {"UNSUPPORTED_SOCKET_OPERATION_ERROR", 10},
-                                       {"UNFINISHED_SOCKET_OPERATION_ERROR", 11},
-                                       {"OPERATION_ERROR", 19},
-                                       {"UNKNOWN_ERROR", -1},
-                                       {"SSL_HANDSHAKE_FAILED_ERROR", 13},
-                                       {"SSL_INTERNAL_ERROR", 20},
-                                       {"SSL_INVALID_USERDATA_ERROR", 21},
-                                       {"UNBOUND_STATE", 0},
-                                       {"BOUND_STATE", 4}});
-    IoMLuaObjects::registerClassTable(L, "net", "TcpServer", tcpServerNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslServer", sslServerNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslCertificate", certificateNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslKey", keyNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslConfiguration", configurationNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslEncoding", nullptr, {{"PEM", 0}, {"DER", 1}});
-    IoMLuaObjects::registerClassTable(L, nullptr, "Payload", payloadNew);
+// The QAbstractSocket error and state codes a TcpSocket (and SslSocket) class offers.
+void addTcpConstants(IoMClassTable& table)
+{
+    table.constant("CONNECTION_REFUSED_ERROR", 0)
+        .constant("REMOTE_HOST_CLOSED_ERROR", 1)
+        .constant("HOST_NOT_FOUND_ERROR", 2)
+        .constant("SOCKET_RESOURCE_ERROR", 4)
+        .constant("SOCKET_TIMEOUT_ERROR", 5)
+        .constant("DATAGRAM_TOO_LARGE_ERROR", 6)
+        .constant("NETWORK_ERROR", 7)
+        .constant("UNSUPPORTED_SOCKET_OPERATION_ERROR", 10)
+        .constant("UNFINISHED_SOCKET_OPERATION_ERROR", 11)
+        .constant("OPERATION_ERROR", 19)
+        .constant("TEMPORARY_ERROR", 22)
+        .constant("UNKNOWN_ERROR", -1)
+        .constant("UNCONNECTED_STATE", 0)
+        .constant("HOST_LOOKUP_STATE", 1)
+        .constant("CONNECTING_STATE", 2)
+        .constant("CONNECTED_STATE", 3)
+        .constant("BOUND_STATE", 4)
+        .constant("CLOSING_STATE", 6);
+}
+
+void addTcpFunctions(IoMClassTable& table)
+{
+    table.function("connect", tcpConnect)
+        .function("disconnect", tcpNothing)
+        .function("abort", tcpNothing)
+        .function("bind", tcpBind)
+        .function("bind_async", tcpBindAsync);
+}
+
+void addServerFunctions(IoMClassTable& table)
+{
+    table.function("listen", serverListen)
+        .function("pause_accepting", serverNothing)
+        .function("resume_accepting", serverNothing)
+        .function("next_pending_connection", serverNil)
+        .function("close", serverNothing)
+        .function("listen_async", serverListenAsync)
+        .function("next_pending_connection_async", serverNextPendingAsync);
+}
+
+} // namespace
+
+void registerIoMNetApi(const IoMApiTarget& target)
+{
+    lua_State* L = target.L;
+    if (!ioMObjectClassRegistered(L, &LuaBind::Bound<std::shared_ptr<IoMNetTcpSocket>>::tag))
+        registerObjectClasses(L);
+
+    IoMClassTable tcp(target, "net", "TcpSocket");
+    tcp.function("new", tcpSocketNew);
+    addTcpConstants(tcp);
+    addTcpFunctions(tcp);
+    tcp.end();
+
+    IoMClassTable udp(target, "net", "UdpSocket");
+    udp.function("new", udpSocketNew)
+        .constant("SOCKET_RESOURCE_ERROR", 4)
+        .constant("SOCKET_TIMEOUT_ERROR", 5)
+        .constant("DATAGRAM_TOO_LARGE_ERROR", 6)
+        .constant("NETWORK_ERROR", 7)
+        .constant("UNSUPPORTED_SOCKET_OPERATION_ERROR", 10)
+        .constant("UNFINISHED_SOCKET_OPERATION_ERROR", 11)
+        .constant("OPERATION_ERROR", 19)
+        .constant("UNKNOWN_ERROR", -1)
+        .constant("SSL_HANDSHAKE_FAILED_ERROR", 13)
+        .constant("SSL_INTERNAL_ERROR", 20)
+        .constant("SSL_INVALID_USERDATA_ERROR", 21)
+        .constant("UNBOUND_STATE", 0)
+        .constant("BOUND_STATE", 4)
+        .function("bind", udpBind)
+        .function("close", udpSelfOnly)
+        .function("read_datagram_bytes", udpRead)
+        .function("read_datagram_string", udpRead)
+        .function("write_datagram_bytes", udpWrite)
+        .function("write_datagram_string", udpWriteString)
+        .function("join_multicast_group", udpGroup)
+        .function("leave_multicast_group", udpGroup)
+        .function("bind_async", udpBindAsync)
+        .function("read_datagram_bytes_async", udpReadBytesAsync)
+        .function("read_datagram_string_async", udpReadStringAsync)
+        .function("write_datagram_bytes_async", udpWriteBytesAsync)
+        .function("write_datagram_string_async", udpWriteStringAsync)
+        .function("join_multicast_group_async", udpJoinAsync)
+        .function("leave_multicast_group_async", udpLeaveAsync)
+        .end();
+
+    IoMClassTable server(target, "net", "TcpServer");
+    server.function("new", tcpServerNew);
+    addServerFunctions(server);
+    server.end();
+
+    // SslSocket holds the TcpSocket constants and functions as well: it derives from it.
+    IoMClassTable ssl(target, "net", "SslSocket");
+    ssl.function("new", sslSocketNew);
+    addTcpConstants(ssl);
+    addTcpFunctions(ssl);
+    ssl.constant("UNENCRYPTED_MODE", 0)
+        .constant("SSL_CLIENT_MODE", 1)
+        .constant("SSL_SERVER_MODE", 2)
+        .function("connect_encrypted", sslConnectEncrypted)
+        .function("start_client_encryption", sslNothing)
+        .constant("VERIFY_NONE", 0, {2, 2, 1})
+        .constant("QUERY_PEER", 1, {2, 2, 1})
+        .constant("VERIFY_PEER", 2, {2, 2, 1})
+        .constant("AUTO_VERIFY_PEER", 3, {2, 2, 1})
+        .end();
+
+    IoMClassTable sslServer(target, "net", "SslServer");
+    sslServer.function("new", sslServerNew);
+    addServerFunctions(sslServer);
+    sslServer.function("next_pending_secure_connection", sslServerNextSecure)
+        .function("next_pending_secure_connection_async", sslServerNextSecureAsync)
+        .end();
+}
+
+void registerIoMNetClasses(lua_State* L)
+{
+    // The TLS values belong to "net" as well.
+    registerIoMNetApi(IoMApiTarget::globals(L));
+    registerIoMSslClasses(L);
 }

@@ -213,7 +213,7 @@ IoMSerial::IoMSerial(lua_State* L, IoMSerialManager* manager)
             IoMLuaObjects::push(state, held);
             arguments.push_back(LuaRef::pop(state));
         }
-        callLuaHandler(aboutToCloseHandler, QStringLiteral("about_to_close_handler"), arguments);
+        callLuaHandler(aboutToCloseHandler, QStringLiteral("Stream about to close handler"), arguments);
     });
 }
 
@@ -368,9 +368,7 @@ int setHandler(lua_State* L)
     return 0;
 }
 
-} // namespace
-
-void registerIoMSerialClasses(lua_State* L)
+void registerObjectClasses(lua_State* L)
 {
     LuaBind::ClassBuilder<std::shared_ptr<IoMSerial>>(L, 0)
         .method("bind", serialBind)
@@ -393,11 +391,30 @@ void registerIoMSerialClasses(lua_State* L)
         .property("about_to_close_handler", getHandler<&IoMSerial::aboutToCloseHandler>,
                   setHandler<&IoMSerial::aboutToCloseHandler>)
         .end();
-    IoMLuaObjects::registerClassTable(L, nullptr, "Serial", serialNew,
-                                      {{"NOT_OPEN_MODE", 0},
-                                       {"READ_ONLY_MODE", 1},
-                                       {"WRITE_ONLY_MODE", 2},
-                                       {"READ_WRITE_MODE", 3},
-                                       {"APPEND_MODE", 4},
-                                       {"TRUNCATE_MODE", 8}});
+}
+
+} // namespace
+
+void registerIoMSerialApi(const IoMApiTarget& target)
+{
+    if (!target.reaches({2, 0, 0}))
+        return;
+    if (!ioMObjectClassRegistered(target.L, &LuaBind::Bound<std::shared_ptr<IoMSerial>>::tag))
+        registerObjectClasses(target.L);
+    // Serial derives from Stream: its class table holds the open modes as well.
+    IoMClassTable(target, nullptr, "Serial")
+        .function("new", serialNew)
+        .function("bind", serialBind)
+        .constant("NOT_OPEN_MODE", 0)
+        .constant("READ_ONLY_MODE", 1)
+        .constant("WRITE_ONLY_MODE", 2)
+        .constant("READ_WRITE_MODE", 3)
+        .constant("APPEND_MODE", 4)
+        .constant("TRUNCATE_MODE", 8)
+        .end();
+}
+
+void registerIoMSerialClasses(lua_State* L)
+{
+    registerIoMSerialApi(IoMApiTarget::globals(L));
 }

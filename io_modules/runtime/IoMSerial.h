@@ -8,6 +8,7 @@
 // Everything lives on the "IoM Thread"; the manager and the devices are connected directly, so
 // about-to-close handlers run inside the close() that caused them.
 
+#include "io_modules/runtime/IoMClassTables.h"
 #include "io_modules/runtime/LuaRef.h"
 
 #include "archive/project/IoResources.h"
@@ -99,3 +100,6 @@ public:
 private:
     std::unique_ptr<IoMSerialIODevice> m_device;
 };
+
+// "Serial" for targets of API 2.0.0 and later.
+void registerIoMSerialApi(const IoMApiTarget& target);
