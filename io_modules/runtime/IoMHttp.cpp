@@ -1,7 +1,7 @@
 #include "io_modules/runtime/IoMHttp.h"
 
 #include "io/LogMessage.h"
-#include "io_modules/runtime/IoMDevicelessStream.h"
+#include "io_modules/runtime/IoMInertMembers.h"
 #include "io_modules/runtime/IoMSsl.h"
 #include "io_modules/runtime/IoMStateService.h"
 
@@ -343,13 +343,6 @@ int httpRequest(lua_State* L)
     return 1;
 }
 
-// get, del and delete: accepted, nothing is sent, nil.
-int httpNoBody(lua_State* L)
-{
-    lua_pushnil(L);
-    return 1;
-}
-
 // put and post: the payload is checked as for request; nil.
 int httpPut(lua_State* L)
 {
@@ -406,22 +399,8 @@ int payloadSetBytes(lua_State* L)
     return 0;
 }
 
-using Slot = LuaRef& (*)(lua_State*);
-
-template <Slot Of>
-int getHandler(lua_State* L)
-{
-    IoMLuaObjects::pushRef(L, Of(L));
-    return 1;
-}
-
-template <Slot Of>
-int setHandler(lua_State* L)
-{
-    LuaRef& handler = Of(L);
-    handler = IoMLuaObjects::keep(L, 2);
-    return 0;
-}
+using IoMInert::getHandler;
+using IoMInert::setHandler;
 
 LuaRef& replyFinished(lua_State* L) { return self<IoMHttpReply>(L).finishedHandler; }
 LuaRef& replyErrorSlot(lua_State* L) { return self<IoMHttpReply>(L).errorHandler; }
@@ -500,8 +479,8 @@ void registerObjectClasses(lua_State* L)
         .property("bytes", payloadBytes, payloadSetBytes)
         .end();
     LuaBind::ClassBuilder<std::shared_ptr<IoMHttpReply>> reply(L, 0);
-    IoMDevicelessStream::addMembers<IoMHttpReply, IoMHttpReply, &IoMHttpReply::readyReadHandler,
-                                    &IoMHttpReply::bytesWrittenHandler, &IoMHttpReply::aboutToCloseHandler>(reply);
+    IoMInert::addDevicelessStream<IoMHttpReply, IoMHttpReply, &IoMHttpReply::readyReadHandler,
+                                  &IoMHttpReply::bytesWrittenHandler, &IoMHttpReply::aboutToCloseHandler>(reply);
     reply.property("download_progress_handler", getHandler<replyDownload>, setHandler<replyDownload>)
         .property("upload_progress_handler", getHandler<replyUpload>, setHandler<replyUpload>)
         .property("finished_handler", getHandler<replyFinished>, setHandler<replyFinished>)
@@ -536,11 +515,12 @@ void registerIoMHttpApi(const IoMApiTarget& target)
     const int table = lua_gettop(L);
     const int version = target.bindVersion();
     LuaBind::setFunction(L, table, "request", LuaBind::guarded<httpRequest>, version);
-    LuaBind::setFunction(L, table, "get", httpNoBody, version);
+    // get, del and delete: accepted, nothing is sent, nil.
+    LuaBind::setFunction(L, table, "get", IoMInert::nil, version);
     LuaBind::setFunction(L, table, "put", LuaBind::guarded<httpPut>, version);
     LuaBind::setFunction(L, table, "post", LuaBind::guarded<httpPost>, version);
     // del and delete are one function.
-    LuaBind::setFunction(L, table, "del", httpNoBody, version);
+    LuaBind::setFunction(L, table, "del", IoMInert::nil, version);
     lua_getfield(L, table, "del");
     lua_setfield(L, table, "delete");
     lua_pop(L, 1);

@@ -1,7 +1,7 @@
 #include "io_modules/runtime/IoMNet.h"
 
 #include "io_modules/runtime/IoM.h"
-#include "io_modules/runtime/IoMDevicelessStream.h"
+#include "io_modules/runtime/IoMInertMembers.h"
 #include "io_modules/runtime/IoMLuaUtils.h"
 #include "io_modules/runtime/IoMSsl.h"
 
@@ -18,11 +18,12 @@ const ClassTag Bound<std::shared_ptr<IoMNetSslServer>>::tag{"SslServer"};
 int ioMNetCallBack(lua_State* L, lua_CFunction answer, int callbackIndex, const char* name)
 {
     lua_settop(L, callbackIndex);
-    const LuaRef callback = IoMLuaObjects::keep(L, callbackIndex);
-    const LuaRef object = IoMLuaObjects::keep(L, 1);
+    // The answer checks its arguments (and may raise) before any C++ object lives in this frame.
     answer(L);
     const LuaRef result = IoMLuaObjects::keep(L, -1);
     lua_pop(L, 1);
+    const LuaRef callback = IoMLuaObjects::keep(L, callbackIndex);
+    const LuaRef object = IoMLuaObjects::keep(L, 1);
     callLuaHandler(callback, QString::fromLatin1(name), {object, result});
     return 0;
 }
@@ -50,23 +51,6 @@ IoMNetServer& serverSelf(lua_State* L)
 
 // ---- Handler properties: stored and read back, never called
 
-using Slot = LuaRef& (*)(lua_State*);
-
-template <Slot Of>
-int getHandler(lua_State* L)
-{
-    IoMLuaObjects::pushRef(L, Of(L));
-    return 1;
-}
-
-template <Slot Of>
-int setHandler(lua_State* L)
-{
-    LuaRef& handler = Of(L);
-    handler = IoMLuaObjects::keep(L, 2);
-    return 0;
-}
-
 LuaRef& tcpConnectedSlot(lua_State* L) { return tcpSelf(L).connectedHandler; }
 LuaRef& tcpDisconnectedSlot(lua_State* L) { return tcpSelf(L).disconnectedHandler; }
 LuaRef& tcpHostFoundSlot(lua_State* L) { return tcpSelf(L).hostFoundHandler; }
@@ -81,62 +65,68 @@ LuaRef& udpStateChangedSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).base
 LuaRef& serverAcceptErrorSlot(lua_State* L) { return serverSelf(L).acceptErrorHandler; }
 LuaRef& serverNewConnectionSlot(lua_State* L) { return serverSelf(L).newConnectionHandler; }
 
-// ---- Answers
+using IoMInert::getHandler;
+using IoMInert::on;
+using IoMInert::setHandler;
 
-int answerFalse(lua_State* L)
-{
-    lua_pushboolean(L, 0);
-    return 1;
-}
-int answerNil(lua_State* L)
-{
-    lua_pushnil(L);
-    return 1;
-}
-int answerZero(lua_State* L)
-{
-    lua_pushinteger(L, 0);
-    return 1;
-}
-int answerMinusOne(lua_State* L)
-{
-    lua_pushinteger(L, -1);
-    return 1;
-}
-int answerEmptyText(lua_State* L)
-{
-    lua_pushliteral(L, "");
-    return 1;
-}
+// ---- Object checks (each raises the binding's argument error for another value)
+
+void isTcp(lua_State* L) { tcpSelf(L); }
+void isSsl(lua_State* L) { self<IoMNetSslSocket>(L); }
+void isUdp(lua_State* L) { self<IoMNetUdpSocket>(L); }
+void isServer(lua_State* L) { serverSelf(L); }
+void isSslServer(lua_State* L) { self<IoMNetSslServer>(L); }
+
+// ---- Answers with argument checks as the binding makes them
+
 // The datagram table of a read: only "valid" = false, since nothing is ever received.
-int answerInvalidDatagram(lua_State* L)
+int invalidDatagram(lua_State* L)
 {
     lua_createtable(L, 0, 1);
     lua_pushboolean(L, 0);
     lua_setfield(L, -2, "valid");
     return 1;
 }
-
-// Operations that check their arguments as the binding does and then do nothing.
-int tcpConnect(lua_State* L)
+// (host, port, open mode): nothing.
+int connectArguments(lua_State* L)
 {
-    tcpSelf(L);
     luaL_checkstring(L, 2);
     luaL_checkinteger(L, 3);
     luaL_checkinteger(L, 4);
     return 0;
 }
-int tcpNothing(lua_State* L)
+// (port or count): false.
+int falseForInteger(lua_State* L)
 {
-    tcpSelf(L);
+    luaL_checkinteger(L, 2);
+    return IoMInert::isFalse(L);
+}
+// (address): false.
+int falseForText(lua_State* L)
+{
+    luaL_checkstring(L, 2);
+    return IoMInert::isFalse(L);
+}
+// (integer): nothing.
+int integerIgnored(lua_State* L)
+{
+    luaL_checkinteger(L, 2);
     return 0;
 }
-int tcpBind(lua_State* L)
+// (bytes or text, address, port): -1.
+int datagramWritten(lua_State* L)
 {
-    tcpSelf(L);
-    luaL_checkinteger(L, 2);
-    return answerFalse(L);
+    luaL_checkany(L, 2);
+    luaL_checkstring(L, 3);
+    luaL_checkinteger(L, 4);
+    return IoMInert::minusOne(L);
 }
+int textDatagramWritten(lua_State* L)
+{
+    luaL_checkstring(L, 2);
+    return datagramWritten(L);
+}
+
 int tcpErrorCode(lua_State* L)
 {
     lua_pushinteger(L, tcpSelf(L).base().error());
@@ -147,26 +137,31 @@ int tcpState(lua_State* L)
     lua_pushinteger(L, tcpSelf(L).base().state());
     return 1;
 }
-int tcpNoAddress(lua_State* L)
+int udpErrorCode(lua_State* L)
 {
-    tcpSelf(L);
-    return answerEmptyText(L);
+    lua_pushinteger(L, self<IoMNetUdpSocket>(L).base().error());
+    return 1;
 }
-int tcpNoPort(lua_State* L)
+int udpState(lua_State* L)
 {
-    tcpSelf(L);
-    return answerZero(L);
+    lua_pushinteger(L, self<IoMNetUdpSocket>(L).base().state());
+    return 1;
 }
-int tcpInvalid(lua_State* L)
+int sslEncryptedFlag(lua_State* L)
 {
-    tcpSelf(L);
-    return answerFalse(L);
+    lua_pushboolean(L, self<IoMNetSslSocket>(L).encrypted());
+    return 1;
 }
-int tcpBindAsync(lua_State* L)
+int sslMode(lua_State* L)
 {
-    tcpSelf(L);
-    luaL_checkinteger(L, 2);
-    return ioMNetCallBack(L, answerFalse, 3, "bind_async callback");
+    lua_pushinteger(L, self<IoMNetSslSocket>(L).mode());
+    return 1;
+}
+int serverErrorString(lua_State* L)
+{
+    const QByteArray text = serverSelf(L).errorString().toUtf8();
+    lua_pushlstring(L, text.constData(), size_t(text.size()));
+    return 1;
 }
 
 int sslConfiguration(lua_State* L)
@@ -184,199 +179,38 @@ int sslSetConfiguration(lua_State* L)
     socket.configuration = (*configuration)->configuration;
     return 0;
 }
-int sslConnectEncrypted(lua_State* L)
+
+// ---- "_async" twins: the plain operation's checks and answer, handed to the callback
+
+template <IoMInert::Check Of, lua_CFunction Plain, int CallbackIndex, const char* Name>
+int async(lua_State* L)
 {
-    self<IoMNetSslSocket>(L);
-    luaL_checkstring(L, 2);
-    luaL_checkinteger(L, 3);
-    luaL_checkinteger(L, 4);
-    return 0;
-}
-int sslNothing(lua_State* L)
-{
-    self<IoMNetSslSocket>(L);
-    return 0;
-}
-int sslEncryptedFlag(lua_State* L)
-{
-    lua_pushboolean(L, self<IoMNetSslSocket>(L).encrypted());
-    return 1;
-}
-int sslMode(lua_State* L)
-{
-    lua_pushinteger(L, self<IoMNetSslSocket>(L).mode());
-    return 1;
-}
-// Reads VERIFY_NONE; an assigned mode is checked as an integer and has no effect.
-int sslVerifyMode(lua_State* L)
-{
-    self<IoMNetSslSocket>(L);
-    return answerZero(L);
-}
-int sslSetVerifyMode(lua_State* L)
-{
-    self<IoMNetSslSocket>(L);
-    luaL_checkinteger(L, 2);
-    return 0;
+    Of(L);
+    return ioMNetCallBack(L, Plain, CallbackIndex, Name);
 }
 
-int udpSelfOnly(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    return 0;
-}
-int udpBind(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    luaL_checkinteger(L, 2);
-    return answerFalse(L);
-}
-int udpRead(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    return answerInvalidDatagram(L);
-}
-// (bytes or text, address, port) -> -1.
-int udpWrite(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    luaL_checkany(L, 2);
-    luaL_checkstring(L, 3);
-    luaL_checkinteger(L, 4);
-    return answerMinusOne(L);
-}
-int udpWriteString(lua_State* L)
-{
-    luaL_checkstring(L, 2);
-    return udpWrite(L);
-}
-int udpGroup(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    luaL_checkstring(L, 2);
-    return answerFalse(L);
-}
-int udpErrorCode(lua_State* L)
-{
-    lua_pushinteger(L, self<IoMNetUdpSocket>(L).base().error());
-    return 1;
-}
-int udpState(lua_State* L)
-{
-    lua_pushinteger(L, self<IoMNetUdpSocket>(L).base().state());
-    return 1;
-}
-int udpNoText(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    return answerEmptyText(L);
-}
-int udpNoPort(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    return answerZero(L);
-}
-int udpBindAsync(lua_State* L)
-{
-    udpBind(L);
-    lua_pop(L, 1);
-    return ioMNetCallBack(L, answerFalse, 3, "bind_async callback");
-}
-int udpReadBytesAsync(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    return ioMNetCallBack(L, answerInvalidDatagram, 2, "read_datagram_bytes_async callback");
-}
-int udpReadStringAsync(lua_State* L)
-{
-    self<IoMNetUdpSocket>(L);
-    return ioMNetCallBack(L, answerInvalidDatagram, 2, "read_datagram_string_async callback");
-}
-int udpWriteBytesAsync(lua_State* L)
-{
-    udpWrite(L);
-    lua_pop(L, 1);
-    return ioMNetCallBack(L, answerMinusOne, 5, "write_datagram_bytes_async callback");
-}
-int udpWriteStringAsync(lua_State* L)
-{
-    udpWriteString(L);
-    lua_pop(L, 1);
-    return ioMNetCallBack(L, answerMinusOne, 5, "write_datagram_string_async callback");
-}
-int udpJoinAsync(lua_State* L)
-{
-    udpGroup(L);
-    lua_pop(L, 1);
-    return ioMNetCallBack(L, answerFalse, 3, "join_multicast_group_async callback");
-}
-int udpLeaveAsync(lua_State* L)
-{
-    udpGroup(L);
-    lua_pop(L, 1);
-    return ioMNetCallBack(L, answerFalse, 3, "leave_multicast_group_async callback");
-}
+constexpr char bindName[] = "bind_async callback";
+constexpr char listenName[] = "listen_async callback";
+constexpr char nextPendingName[] = "next_pending_connection_async callback";
+constexpr char nextSecureName[] = "next_pending_secure_connection_async callback";
+constexpr char readBytesName[] = "read_datagram_bytes_async callback";
+constexpr char readStringName[] = "read_datagram_string_async callback";
+constexpr char writeBytesName[] = "write_datagram_bytes_async callback";
+constexpr char writeStringName[] = "write_datagram_string_async callback";
+constexpr char joinName[] = "join_multicast_group_async callback";
+constexpr char leaveName[] = "leave_multicast_group_async callback";
 
-int serverNothing(lua_State* L)
-{
-    serverSelf(L);
-    return 0;
-}
-int serverListen(lua_State* L)
-{
-    serverSelf(L);
-    luaL_checkinteger(L, 2);
-    return answerFalse(L);
-}
-int serverNil(lua_State* L)
-{
-    serverSelf(L);
-    return answerNil(L);
-}
-int serverFalse(lua_State* L)
-{
-    serverSelf(L);
-    return answerFalse(L);
-}
-int serverZero(lua_State* L)
-{
-    serverSelf(L);
-    return answerZero(L);
-}
-// Setting it is checked as an integer and has no effect.
-int serverSetMaxPending(lua_State* L)
-{
-    serverSelf(L);
-    luaL_checkinteger(L, 2);
-    return 0;
-}
-int serverErrorString(lua_State* L)
-{
-    const QByteArray text = serverSelf(L).errorString().toUtf8();
-    lua_pushlstring(L, text.constData(), size_t(text.size()));
-    return 1;
-}
-int serverListenAsync(lua_State* L)
-{
-    serverListen(L);
-    lua_pop(L, 1);
-    return ioMNetCallBack(L, answerFalse, 3, "listen_async callback");
-}
-int serverNextPendingAsync(lua_State* L)
-{
-    serverSelf(L);
-    return ioMNetCallBack(L, answerNil, 2, "next_pending_connection_async callback");
-}
-int sslServerNextSecure(lua_State* L)
-{
-    self<IoMNetSslServer>(L);
-    return answerNil(L);
-}
-int sslServerNextSecureAsync(lua_State* L)
-{
-    self<IoMNetSslServer>(L);
-    return ioMNetCallBack(L, answerNil, 2, "next_pending_secure_connection_async callback");
-}
+constexpr lua_CFunction tcpBindAsync = async<isTcp, falseForInteger, 3, bindName>;
+constexpr lua_CFunction udpBindAsync = async<isUdp, falseForInteger, 3, bindName>;
+constexpr lua_CFunction udpReadBytesAsync = async<isUdp, invalidDatagram, 2, readBytesName>;
+constexpr lua_CFunction udpReadStringAsync = async<isUdp, invalidDatagram, 2, readStringName>;
+constexpr lua_CFunction udpWriteBytesAsync = async<isUdp, datagramWritten, 5, writeBytesName>;
+constexpr lua_CFunction udpWriteStringAsync = async<isUdp, textDatagramWritten, 5, writeStringName>;
+constexpr lua_CFunction udpJoinAsync = async<isUdp, falseForText, 3, joinName>;
+constexpr lua_CFunction udpLeaveAsync = async<isUdp, falseForText, 3, leaveName>;
+constexpr lua_CFunction serverListenAsync = async<isServer, falseForInteger, 3, listenName>;
+constexpr lua_CFunction serverNextPendingAsync = async<isServer, IoMInert::nil, 2, nextPendingName>;
+constexpr lua_CFunction sslServerNextSecureAsync = async<isSslServer, IoMInert::nil, 2, nextSecureName>;
 
 // ---- Constructors: always a new object
 
@@ -407,24 +241,80 @@ int sslServerNew(lua_State* L)
     return 1;
 }
 
+// The methods of each class: on its objects and, callable with the object first, in its class
+// table.
+struct Method {
+    const char* name;
+    lua_CFunction function;
+};
+
+const Method tcpMethods[] = {
+    {"connect", on<isTcp, connectArguments>},   {"disconnect", on<isTcp, IoMInert::nothing>},
+    {"abort", on<isTcp, IoMInert::nothing>},    {"bind", on<isTcp, falseForInteger>},
+    {"bind_async", tcpBindAsync},
+};
+const Method sslMethods[] = {
+    {"connect_encrypted", on<isSsl, connectArguments>},
+    {"start_client_encryption", on<isSsl, IoMInert::nothing>},
+};
+const Method udpMethods[] = {
+    {"bind", on<isUdp, falseForInteger>},
+    {"close", on<isUdp, IoMInert::nothing>},
+    {"read_datagram_bytes", on<isUdp, invalidDatagram>},
+    {"read_datagram_string", on<isUdp, invalidDatagram>},
+    {"write_datagram_bytes", on<isUdp, datagramWritten>},
+    {"write_datagram_string", on<isUdp, textDatagramWritten>},
+    {"join_multicast_group", on<isUdp, falseForText>},
+    {"leave_multicast_group", on<isUdp, falseForText>},
+    {"bind_async", udpBindAsync},
+    {"read_datagram_bytes_async", udpReadBytesAsync},
+    {"read_datagram_string_async", udpReadStringAsync},
+    {"write_datagram_bytes_async", udpWriteBytesAsync},
+    {"write_datagram_string_async", udpWriteStringAsync},
+    {"join_multicast_group_async", udpJoinAsync},
+    {"leave_multicast_group_async", udpLeaveAsync},
+};
+const Method serverMethods[] = {
+    {"listen", on<isServer, falseForInteger>},
+    {"pause_accepting", on<isServer, IoMInert::nothing>},
+    {"resume_accepting", on<isServer, IoMInert::nothing>},
+    {"next_pending_connection", on<isServer, IoMInert::nil>},
+    {"close", on<isServer, IoMInert::nothing>},
+    {"listen_async", serverListenAsync},
+    {"next_pending_connection_async", serverNextPendingAsync},
+};
+const Method sslServerMethods[] = {
+    {"next_pending_secure_connection", on<isSslServer, IoMInert::nil>},
+    {"next_pending_secure_connection_async", sslServerNextSecureAsync},
+};
+
+template <class T, std::size_t N>
+void addMethods(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder, const Method (&methods)[N])
+{
+    for (const Method& method : methods)
+        builder.method(method.name, method.function);
+}
+
+template <std::size_t N>
+void addFunctions(IoMClassTable& table, const Method (&methods)[N])
+{
+    for (const Method& method : methods)
+        table.function(method.name, method.function);
+}
+
 template <class T>
 void addTcpMembers(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder)
 {
-    IoMDevicelessStream::addMembers<T, IoMNetTcpSocket, &IoMNetTcpSocket::readyReadHandler,
-                                    &IoMNetTcpSocket::bytesWrittenHandler, &IoMNetTcpSocket::aboutToCloseHandler>(
-        builder);
-    builder.method("connect", tcpConnect)
-        .method("disconnect", tcpNothing)
-        .method("abort", tcpNothing)
-        .method("bind", tcpBind)
-        .method("bind_async", tcpBindAsync)
-        .property("error", tcpErrorCode)
+    IoMInert::addDevicelessStream<T, IoMNetTcpSocket, &IoMNetTcpSocket::readyReadHandler,
+                                  &IoMNetTcpSocket::bytesWrittenHandler, &IoMNetTcpSocket::aboutToCloseHandler>(builder);
+    addMethods(builder, tcpMethods);
+    builder.property("error", tcpErrorCode)
         .property("state", tcpState)
-        .property("valid", tcpInvalid)
-        .property("local_address", tcpNoAddress)
-        .property("remote_address", tcpNoAddress)
-        .property("local_port", tcpNoPort)
-        .property("remote_port", tcpNoPort)
+        .property("valid", on<isTcp, IoMInert::isFalse>)
+        .property("local_address", on<isTcp, IoMInert::emptyText>)
+        .property("remote_address", on<isTcp, IoMInert::emptyText>)
+        .property("local_port", on<isTcp, IoMInert::zero>)
+        .property("remote_port", on<isTcp, IoMInert::zero>)
         .property("connected_handler", getHandler<tcpConnectedSlot>, setHandler<tcpConnectedSlot>)
         .property("disconnected_handler", getHandler<tcpDisconnectedSlot>, setHandler<tcpDisconnectedSlot>)
         .property("error_handler", getHandler<tcpErrorSlot>, setHandler<tcpErrorSlot>)
@@ -437,18 +327,13 @@ void addServerMembers(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder)
 {
     builder.property("accept_error_handler", getHandler<serverAcceptErrorSlot>, setHandler<serverAcceptErrorSlot>)
         .property("new_connection_handler", getHandler<serverNewConnectionSlot>, setHandler<serverNewConnectionSlot>)
-        .method("listen", serverListen)
-        .method("pause_accepting", serverNothing)
-        .method("resume_accepting", serverNothing)
-        .method("next_pending_connection", serverNil)
-        .method("close", serverNothing)
-        .property("listening", serverFalse)
-        .property("port", serverZero)
-        .property("max_pending_connections", serverZero, serverSetMaxPending)
-        .property("has_pending_connections", serverFalse)
-        .property("error_string", serverErrorString)
-        .method("listen_async", serverListenAsync)
-        .method("next_pending_connection_async", serverNextPendingAsync);
+        .property("listening", on<isServer, IoMInert::isFalse>)
+        .property("port", on<isServer, IoMInert::zero>)
+        // Setting it is checked as an integer and has no effect.
+        .property("max_pending_connections", on<isServer, IoMInert::zero>, on<isServer, integerIgnored>)
+        .property("has_pending_connections", on<isServer, IoMInert::isFalse>)
+        .property("error_string", serverErrorString);
+    addMethods(builder, serverMethods);
 }
 
 void registerObjectClasses(lua_State* L)
@@ -461,42 +346,30 @@ void registerObjectClasses(lua_State* L)
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslSocket>> ssl(L, 0);
         addTcpMembers(ssl);
+        addMethods(ssl, sslMethods);
         ssl.property("encrypted_handler", getHandler<sslEncryptedSlot>, setHandler<sslEncryptedSlot>)
             .property("mode_changed_handler", getHandler<sslModeChangedSlot>, setHandler<sslModeChangedSlot>)
             .property("configuration", sslConfiguration, sslSetConfiguration)
-            .method("connect_encrypted", sslConnectEncrypted)
-            .method("start_client_encryption", sslNothing)
             .property("encrypted", sslEncryptedFlag)
             .property("mode", sslMode)
-            .property("peer_verify_mode", sslVerifyMode, sslSetVerifyMode)
+            // Reads VERIFY_NONE; an assigned mode is checked as an integer and has no effect.
+            .property("peer_verify_mode", on<isSsl, IoMInert::zero>, on<isSsl, integerIgnored>)
             .end();
     }
-    LuaBind::ClassBuilder<std::shared_ptr<IoMNetUdpSocket>>(L, 0)
-        .property("bytes_written_handler", getHandler<udpBytesWrittenSlot>, setHandler<udpBytesWrittenSlot>)
-        .property("error_handler", getHandler<udpErrorSlot>, setHandler<udpErrorSlot>)
-        .property("ready_read_handler", getHandler<udpReadyReadSlot>, setHandler<udpReadyReadSlot>)
-        .property("state_changed_handler", getHandler<udpStateChangedSlot>, setHandler<udpStateChangedSlot>)
-        .method("bind", udpBind)
-        .method("close", udpSelfOnly)
-        .method("read_datagram_bytes", udpRead)
-        .method("read_datagram_string", udpRead)
-        .method("write_datagram_bytes", udpWrite)
-        .method("write_datagram_string", udpWriteString)
-        .method("join_multicast_group", udpGroup)
-        .method("leave_multicast_group", udpGroup)
-        .property("error", udpErrorCode)
-        .property("error_string", udpNoText)
-        .property("state", udpState)
-        .property("local_address", udpNoText)
-        .property("local_port", udpNoPort)
-        .method("bind_async", udpBindAsync)
-        .method("read_datagram_bytes_async", udpReadBytesAsync)
-        .method("read_datagram_string_async", udpReadStringAsync)
-        .method("write_datagram_bytes_async", udpWriteBytesAsync)
-        .method("write_datagram_string_async", udpWriteStringAsync)
-        .method("join_multicast_group_async", udpJoinAsync)
-        .method("leave_multicast_group_async", udpLeaveAsync)
-        .end();
+    {
+        LuaBind::ClassBuilder<std::shared_ptr<IoMNetUdpSocket>> udp(L, 0);
+        addMethods(udp, udpMethods);
+        udp.property("bytes_written_handler", getHandler<udpBytesWrittenSlot>, setHandler<udpBytesWrittenSlot>)
+            .property("error_handler", getHandler<udpErrorSlot>, setHandler<udpErrorSlot>)
+            .property("ready_read_handler", getHandler<udpReadyReadSlot>, setHandler<udpReadyReadSlot>)
+            .property("state_changed_handler", getHandler<udpStateChangedSlot>, setHandler<udpStateChangedSlot>)
+            .property("error", udpErrorCode)
+            .property("error_string", on<isUdp, IoMInert::emptyText>)
+            .property("state", udpState)
+            .property("local_address", on<isUdp, IoMInert::emptyText>)
+            .property("local_port", on<isUdp, IoMInert::zero>)
+            .end();
+    }
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetServer>> server(L, 0);
         addServerMembers(server);
@@ -505,9 +378,8 @@ void registerObjectClasses(lua_State* L)
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslServer>> server(L, 0);
         addServerMembers(server);
-        server.method("next_pending_secure_connection", sslServerNextSecure)
-            .method("next_pending_secure_connection_async", sslServerNextSecureAsync)
-            .end();
+        addMethods(server, sslServerMethods);
+        server.end();
     }
 }
 
@@ -534,26 +406,6 @@ void addTcpConstants(IoMClassTable& table)
         .constant("CLOSING_STATE", 6);
 }
 
-void addTcpFunctions(IoMClassTable& table)
-{
-    table.function("connect", tcpConnect)
-        .function("disconnect", tcpNothing)
-        .function("abort", tcpNothing)
-        .function("bind", tcpBind)
-        .function("bind_async", tcpBindAsync);
-}
-
-void addServerFunctions(IoMClassTable& table)
-{
-    table.function("listen", serverListen)
-        .function("pause_accepting", serverNothing)
-        .function("resume_accepting", serverNothing)
-        .function("next_pending_connection", serverNil)
-        .function("close", serverNothing)
-        .function("listen_async", serverListenAsync)
-        .function("next_pending_connection_async", serverNextPendingAsync);
-}
-
 } // namespace
 
 void registerIoMNetApi(const IoMApiTarget& target)
@@ -565,7 +417,7 @@ void registerIoMNetApi(const IoMApiTarget& target)
     IoMClassTable tcp(target, "net", "TcpSocket");
     tcp.function("new", tcpSocketNew);
     addTcpConstants(tcp);
-    addTcpFunctions(tcp);
+    addFunctions(tcp, tcpMethods);
     tcp.end();
 
     IoMClassTable udp(target, "net", "UdpSocket");
@@ -582,39 +434,24 @@ void registerIoMNetApi(const IoMApiTarget& target)
         .constant("SSL_INTERNAL_ERROR", 20)
         .constant("SSL_INVALID_USERDATA_ERROR", 21)
         .constant("UNBOUND_STATE", 0)
-        .constant("BOUND_STATE", 4)
-        .function("bind", udpBind)
-        .function("close", udpSelfOnly)
-        .function("read_datagram_bytes", udpRead)
-        .function("read_datagram_string", udpRead)
-        .function("write_datagram_bytes", udpWrite)
-        .function("write_datagram_string", udpWriteString)
-        .function("join_multicast_group", udpGroup)
-        .function("leave_multicast_group", udpGroup)
-        .function("bind_async", udpBindAsync)
-        .function("read_datagram_bytes_async", udpReadBytesAsync)
-        .function("read_datagram_string_async", udpReadStringAsync)
-        .function("write_datagram_bytes_async", udpWriteBytesAsync)
-        .function("write_datagram_string_async", udpWriteStringAsync)
-        .function("join_multicast_group_async", udpJoinAsync)
-        .function("leave_multicast_group_async", udpLeaveAsync)
-        .end();
+        .constant("BOUND_STATE", 4);
+    addFunctions(udp, udpMethods);
+    udp.end();
 
     IoMClassTable server(target, "net", "TcpServer");
     server.function("new", tcpServerNew);
-    addServerFunctions(server);
+    addFunctions(server, serverMethods);
     server.end();
 
     // SslSocket holds the TcpSocket constants and functions as well: it derives from it.
     IoMClassTable ssl(target, "net", "SslSocket");
     ssl.function("new", sslSocketNew);
     addTcpConstants(ssl);
-    addTcpFunctions(ssl);
+    addFunctions(ssl, tcpMethods);
+    addFunctions(ssl, sslMethods);
     ssl.constant("UNENCRYPTED_MODE", 0)
         .constant("SSL_CLIENT_MODE", 1)
         .constant("SSL_SERVER_MODE", 2)
-        .function("connect_encrypted", sslConnectEncrypted)
-        .function("start_client_encryption", sslNothing)
         .constant("VERIFY_NONE", 0, {2, 2, 1})
         .constant("QUERY_PEER", 1, {2, 2, 1})
         .constant("VERIFY_PEER", 2, {2, 2, 1})
@@ -623,10 +460,9 @@ void registerIoMNetApi(const IoMApiTarget& target)
 
     IoMClassTable sslServer(target, "net", "SslServer");
     sslServer.function("new", sslServerNew);
-    addServerFunctions(sslServer);
-    sslServer.function("next_pending_secure_connection", sslServerNextSecure)
-        .function("next_pending_secure_connection_async", sslServerNextSecureAsync)
-        .end();
+    addFunctions(sslServer, serverMethods);
+    addFunctions(sslServer, sslServerMethods);
+    sslServer.end();
 }
 
 void registerIoMNetClasses(lua_State* L)

@@ -1,5 +1,6 @@
 #include "io_modules/runtime/IoMRdmRequests.h"
 
+#include "io_modules/runtime/IoMInertMembers.h"
 #include "io_modules/runtime/IoMStateService.h"
 
 #include <lua.hpp>
@@ -91,26 +92,11 @@ int rdmDeviceInfo(lua_State* L)
 {
     checkValueClass(L, 2, "UniverseKey", "device_info");
     rdm(L).deviceInfo();
-    lua_pushnil(L);
-    return 1;
+    return IoMInert::nil(L);
 }
 
-using Slot = LuaRef& (*)(lua_State*);
-
-template <Slot Of>
-int getHandler(lua_State* L)
-{
-    IoMLuaObjects::pushRef(L, Of(L));
-    return 1;
-}
-
-template <Slot Of>
-int setHandler(lua_State* L)
-{
-    LuaRef& handler = Of(L);
-    handler = IoMLuaObjects::keep(L, 2);
-    return 0;
-}
+using IoMInert::getHandler;
+using IoMInert::setHandler;
 
 LuaRef& discoveryStarted(lua_State* L) { return self<IoMRdmDiscoveryResponse>(L).startedHandler; }
 LuaRef& discoveryDeviceFound(lua_State* L) { return self<IoMRdmDiscoveryResponse>(L).deviceFoundHandler; }
