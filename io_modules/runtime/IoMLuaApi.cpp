@@ -3,6 +3,8 @@
 #include "io_modules/runtime/IoM.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
 #include "io_modules/runtime/IoMMailgun.h"
+#include "io_modules/runtime/IoMRdmValues.h"
+#include "io_modules/runtime/IoMStream.h"
 
 #include <lua.hpp>
 
@@ -116,4 +118,6 @@ void registerIoMLuaApi(lua_State* L)
     registerIoMSerialClasses(L);
     registerIoMGpioClasses(L);
     registerIoMNetClasses(L);
+    registerIoMRdmValueClasses(L);
+    registerIoMStreamClass(L);
 }
