@@ -6,6 +6,8 @@
 #include "io_modules/runtime/IoMLuaObjects.h"
 #include "io_modules/runtime/IoMMailgun.h"
 #include "io_modules/runtime/IoMRdmRequests.h"
+#include "io_modules/runtime/IoMRdmValues.h"
+#include "io_modules/runtime/IoMStream.h"
 
 #include <lua.hpp>
 
@@ -119,6 +121,8 @@ void registerIoMLuaApi(lua_State* L)
     registerIoMSerialClasses(L);
     registerIoMGpioClasses(L);
     registerIoMNetClasses(L);
+    registerIoMRdmValueClasses(L);
+    registerIoMStreamClass(L);
     registerIoMIcmpClasses(L);
     registerIoMHttpClasses(L);
     registerIoMRdmRequestClasses(L);
