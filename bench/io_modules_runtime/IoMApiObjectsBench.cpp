@@ -1,15 +1,8 @@
-// The I/O classes of IO module scripts: registering them into a module's Lua state, once as the
-// runtime does and once per supported API version into a table each (the classes' part of the
-// goal for a whole module state: under 30 ms and 4 MB), and the HTTP request check a script runs
-// for every request it makes.
-#include "io_modules/runtime/IoMGpio.h"
+// The IO module API of a module's Lua state: registering the classes once, and a whole module state
+// with every versioned API table (goal: under 30 ms and 4 MB each; 100 states under 3 s); and the
+// HTTP request check a script runs for every request it makes.
 #include "io_modules/runtime/IoMHttp.h"
-#include "io_modules/runtime/IoMIcmp.h"
 #include "io_modules/runtime/IoMLuaApi.h"
-#include "io_modules/runtime/IoMNet.h"
-#include "io_modules/runtime/IoMRdmRequests.h"
-#include "io_modules/runtime/IoMSerial.h"
-#include "io_modules/runtime/IoMSsl.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -19,22 +12,6 @@ namespace {
 double memoryKiB(lua_State* L)
 {
     return double(lua_gc(L, LUA_GCCOUNT, 0)) + double(lua_gc(L, LUA_GCCOUNTB, 0)) / 1024.0;
-}
-
-void registerAllVersions(lua_State* L)
-{
-    for (const SoftwareVersion& version : ioModuleApiVersions()) {
-        lua_newtable(L);
-        const IoMApiTarget target{L, lua_gettop(L), version};
-        registerIoMHttpApi(target);
-        registerIoMNetApi(target);
-        registerIoMSslApi(target);
-        registerIoMIcmpApi(target);
-        registerIoMSerialApi(target);
-        registerIoMGpioApi(target);
-        registerIoMRdmRequestApi(target);
-        lua_pop(L, 1);
-    }
 }
 
 void BM_RegisterOnce(benchmark::State& state)
@@ -51,19 +28,24 @@ void BM_RegisterOnce(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterOnce)->Unit(benchmark::kMicrosecond);
 
-void BM_RegisterEveryVersion(benchmark::State& state)
+// A module state with its libraries and every API table (twelve versions, v1 and v2): goal under
+// 30 ms and 4 MB; 100 of them (one project's modules) under 3 s.
+void BM_ModuleState(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     double kib = 0;
     for (auto _ : state) {
-        lua_State* L = luaL_newstate();
-        const double before = memoryKiB(L);
-        registerAllVersions(L);
-        kib = memoryKiB(L) - before;
-        lua_close(L);
+        for (int i = 0; i < count; ++i) {
+            lua_State* L = luaL_newstate();
+            luaL_openlibs(L);
+            registerIoModuleApi(L);
+            kib = memoryKiB(L);
+            lua_close(L);
+        }
     }
     state.counters["KiB"] = kib;
 }
-BENCHMARK(BM_RegisterEveryVersion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModuleState)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_HttpRequest(benchmark::State& state)
 {

@@ -2,57 +2,29 @@
 
 #include "script/LuaBind.h"
 
-void pushIoMApiNamespace(const IoMApiTarget& target, const char* nameSpace)
+IoMClassTable::IoMClassTable(lua_State* L, const char* nameSpace, const char* name)
+    : m_state(L), m_nameSpace(nameSpace), m_name(name)
 {
-    lua_State* L = target.L;
-    if (target.table == 0)
-        lua_pushglobaltable(L);
-    else
-        lua_pushvalue(L, target.table);
-    if (!nameSpace)
-        return;
-    if (lua_getfield(L, -1, nameSpace) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        LuaBind::pushPropertyTable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -3, nameSpace);
-    }
-    lua_remove(L, -2);
+    LuaBind::pushPropertyTable(L);
+    m_table = lua_gettop(L);
 }
 
-IoMClassTable::IoMClassTable(const IoMApiTarget& target, const char* nameSpace, const char* name)
-    : m_target(target), m_nameSpace(nameSpace), m_name(name)
+IoMClassTable& IoMClassTable::constant(const char* name, long long value)
 {
-    LuaBind::pushPropertyTable(target.L);
-    m_table = lua_gettop(target.L);
-}
-
-IoMClassTable& IoMClassTable::constant(const char* name, lua_Integer value, const SoftwareVersion& from)
-{
-    if (m_target.reaches(from))
-        LuaBind::setConstant(m_target.L, m_table, name, value);
+    LuaBind::setConstant(m_state, m_table, name, lua_Integer(value));
     return *this;
 }
 
-IoMClassTable& IoMClassTable::function(const char* name, lua_CFunction function, const SoftwareVersion& from)
+IoMClassTable& IoMClassTable::function(const char* name, lua_CFunction function)
 {
-    if (m_target.reaches(from))
-        LuaBind::setFunction(m_target.L, m_table, name, function, m_target.bindVersion());
+    LuaBind::setFunction(m_state, m_table, name, function, 0);
     return *this;
 }
 
 void IoMClassTable::end()
 {
-    lua_State* L = m_target.L;
-    pushIoMApiNamespace(m_target, m_nameSpace);
-    lua_pushvalue(L, m_table);
-    lua_setfield(L, -2, m_name);
-    lua_settop(L, m_table - 1);
-}
-
-bool ioMObjectClassRegistered(lua_State* L, const void* tag)
-{
-    const bool registered = lua_rawgetp(L, LUA_REGISTRYINDEX, tag) == LUA_TTABLE;
-    lua_pop(L, 1);
-    return registered;
+    LuaBind::pushTarget(m_state, m_nameSpace);
+    lua_pushvalue(m_state, m_table);
+    lua_setfield(m_state, -2, m_name);
+    lua_settop(m_state, m_table - 1);
 }

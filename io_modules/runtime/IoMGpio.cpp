@@ -1,5 +1,7 @@
 #include "io_modules/runtime/IoMGpio.h"
 
+#include "io_modules/runtime/IoMClassTables.h"
+
 #include "io/LogMessage.h"
 #include "io_modules/runtime/IoM.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
@@ -350,31 +352,22 @@ void registerObjectClasses(lua_State* L)
 
 } // namespace
 
-void registerIoMGpioApi(const IoMApiTarget& target)
+void registerIoMGpioClasses(lua_State* L)
 {
-    if (!target.reaches({2, 0, 0}))
-        return;
-    lua_State* L = target.L;
-    if (!ioMObjectClassRegistered(L, &LuaBind::Bound<std::shared_ptr<IoMAnalogInput>>::tag))
-        registerObjectClasses(L);
-    IoMClassTable(target, nullptr, "AnalogInput")
+    registerObjectClasses(L);
+    IoMClassTable(L, nullptr, "AnalogInput")
         .function("new", gpioNew<IoMAnalogInput>)
         .function("bind", gpioBind<IoMAnalogInput, AnalogInputResource>)
         .function("close", gpioClose<IoMAnalogInput>)
         .end();
-    IoMClassTable(target, nullptr, "DigitalInput")
+    IoMClassTable(L, nullptr, "DigitalInput")
         .function("new", gpioNew<IoMDigitalInput>)
         .function("bind", gpioBind<IoMDigitalInput, DigitalInputResource>)
         .function("close", gpioClose<IoMDigitalInput>)
         .end();
-    IoMClassTable(target, nullptr, "DigitalOutput")
+    IoMClassTable(L, nullptr, "DigitalOutput")
         .function("new", gpioNew<IoMDigitalOutput>)
         .function("bind", gpioBind<IoMDigitalOutput, DigitalOutputResource>)
         .function("close", gpioClose<IoMDigitalOutput>)
         .end();
-}
-
-void registerIoMGpioClasses(lua_State* L)
-{
-    registerIoMGpioApi(IoMApiTarget::globals(L));
 }

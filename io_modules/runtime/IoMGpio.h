@@ -12,7 +12,6 @@
 //
 // Everything lives on the "IoM Thread".
 
-#include "io_modules/runtime/IoMClassTables.h"
 #include "io_modules/runtime/LuaRef.h"
 
 #include "archive/project/IoResources.h"
@@ -115,6 +114,3 @@ private:
     DigitalOutputResource m_resource;
     bool m_bound = false;
 };
-
-// "AnalogInput", "DigitalInput" and "DigitalOutput" for targets of API 2.0.0 and later.
-void registerIoMGpioApi(const IoMApiTarget& target);

@@ -1,5 +1,7 @@
 #include "io_modules/runtime/IoMHttp.h"
 
+#include "io_modules/runtime/IoMClassTables.h"
+
 #include "io/LogMessage.h"
 #include "io_modules/runtime/IoMInertMembers.h"
 #include "io_modules/runtime/IoMSsl.h"
@@ -100,9 +102,14 @@ QBuffer* IoMPayload::device(lua_State* L)
 // ---- Response
 
 IoMHttpReply::IoMHttpReply(lua_State* L)
-    : readyReadHandler(L), bytesWrittenHandler(L), aboutToCloseHandler(L), finishedHandler(L), errorHandler(L),
-      downloadProgressHandler(L), uploadProgressHandler(L), callback(L)
+    : IoMStream(L), finishedHandler(L), errorHandler(L), downloadProgressHandler(L), uploadProgressHandler(L),
+      callback(L)
 {
+}
+
+void IoMHttpReply::pushLuaObject(lua_State* L)
+{
+    IoMLuaObjects::push(L, std::static_pointer_cast<IoMHttpReply>(shared_from_this()));
 }
 
 IoMHttpReply::~IoMHttpReply()
@@ -479,8 +486,7 @@ void registerObjectClasses(lua_State* L)
         .property("bytes", payloadBytes, payloadSetBytes)
         .end();
     LuaBind::ClassBuilder<std::shared_ptr<IoMHttpReply>> reply(L, 0);
-    IoMInert::addDevicelessStream<IoMHttpReply, IoMHttpReply, &IoMHttpReply::readyReadHandler,
-                                  &IoMHttpReply::bytesWrittenHandler, &IoMHttpReply::aboutToCloseHandler>(reply);
+    addIoMStreamMembers(reply);
     reply.property("download_progress_handler", getHandler<replyDownload>, setHandler<replyDownload>)
         .property("upload_progress_handler", getHandler<replyUpload>, setHandler<replyUpload>)
         .property("finished_handler", getHandler<replyFinished>, setHandler<replyFinished>)
@@ -494,26 +500,24 @@ void registerObjectClasses(lua_State* L)
 
 } // namespace
 
-void registerIoMHttpApi(const IoMApiTarget& target)
+void registerIoMHttpClasses(lua_State* L)
 {
-    lua_State* L = target.L;
-    if (!ioMObjectClassRegistered(L, &LuaBind::Bound<std::shared_ptr<IoMPayload>>::tag))
-        registerObjectClasses(L);
+    registerObjectClasses(L);
 
-    IoMClassTable(target, nullptr, "Payload")
+    IoMClassTable(L, nullptr, "Payload")
         .function("new", payloadNew)
         .constant("STRING", IoMPayload::STRING)
         .constant("BYTE_TABLE", IoMPayload::BYTE_TABLE)
         .end();
 
-    IoMClassTable response(target, "http", "Response");
+    IoMClassTable response(L, "http", "Response");
     for (const Constant& constant : replyErrors)
         response.constant(constant.name, constant.value);
     response.end();
 
-    pushIoMApiNamespace(target, "http");
+    LuaBind::pushTarget(L, "http");
     const int table = lua_gettop(L);
-    const int version = target.bindVersion();
+    const int version = 0;
     LuaBind::setFunction(L, table, "request", LuaBind::guarded<httpRequest>, version);
     // get, del and delete: accepted, nothing is sent, nil.
     LuaBind::setFunction(L, table, "get", IoMInert::nil, version);
@@ -524,9 +528,4 @@ void registerIoMHttpApi(const IoMApiTarget& target)
     lua_getfield(L, table, "del");
     lua_setfield(L, table, "delete");
     lua_pop(L, 1);
-}
-
-void registerIoMHttpClasses(lua_State* L)
-{
-    registerIoMHttpApi(IoMApiTarget::globals(L));
 }

@@ -11,8 +11,8 @@
 //
 // Everything lives on the "IoM Thread".
 
-#include "io_modules/runtime/IoMClassTables.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
+#include "io_modules/runtime/IoMStream.h"
 #include "io_modules/runtime/LuaRef.h"
 
 #include <QtCore/QBuffer>
@@ -60,23 +60,19 @@ private:
     lua_State* m_luaState;
 };
 
-// A response of `request`: pending for good in this system.
-class IoMHttpReply {
+// A response of `request`: a stream that is pending for good in this system (no network reply is
+// ever attached as its device).
+class IoMHttpReply : public IoMStream {
 public:
     explicit IoMHttpReply(lua_State* L);
-    ~IoMHttpReply();
-    IoMHttpReply(const IoMHttpReply&) = delete;
-    IoMHttpReply& operator=(const IoMHttpReply&) = delete;
+    ~IoMHttpReply() override;
+    void pushLuaObject(lua_State* L) override;
 
     // Values of a response without a network reply.
     int statusCode() const { return 0; }
     QString statusMessage() const { return QString(); }
     int error() const { return 0; }
 
-    // Stream handlers (the response is a stream that never gets its device here).
-    LuaRef readyReadHandler;
-    LuaRef bytesWrittenHandler;
-    LuaRef aboutToCloseHandler;
     LuaRef finishedHandler;
     LuaRef errorHandler;
     LuaRef downloadProgressHandler;
@@ -128,7 +124,5 @@ private:
 IOM_LUA_SHARED_CLASS(IoMPayload)
 IOM_LUA_SHARED_CLASS(IoMHttpReply)
 
-// "Payload", "http.Response" and the "http" functions for the target's version (all 1.0.0).
-void registerIoMHttpApi(const IoMApiTarget& target);
-// The same into the global table for the newest version.
+// "Payload", "http.Response" and the "http" functions (API 1.0.0 on).
 void registerIoMHttpClasses(lua_State* L);

@@ -1,5 +1,7 @@
 #include "io_modules/runtime/IoMIcmp.h"
 
+#include "io_modules/runtime/IoMClassTables.h"
+
 #include <lua.hpp>
 
 namespace LuaBind {
@@ -61,13 +63,9 @@ int setHandler(lua_State* L)
 
 } // namespace
 
-void registerIoMIcmpApi(const IoMApiTarget& target)
+void registerIoMIcmpClasses(lua_State* L)
 {
-    if (!target.reaches({2, 4, 0}))
-        return;
-    lua_State* L = target.L;
-    if (!ioMObjectClassRegistered(L, &LuaBind::Bound<std::shared_ptr<IoMNetIcmp>>::tag))
-        LuaBind::ClassBuilder<std::shared_ptr<IoMNetIcmp>>(L, 0)
+    LuaBind::ClassBuilder<std::shared_ptr<IoMNetIcmp>>(L, 0)
             .property("ping_reply_handler", getHandler<&IoMNetIcmp::getEchoReplyHandler>,
                       setHandler<&IoMNetIcmp::setEchoReplyHandler>)
             .property("timeout_handler", getHandler<&IoMNetIcmp::getEchoReplyTimeoutHandler>,
@@ -78,15 +76,10 @@ void registerIoMIcmpApi(const IoMApiTarget& target)
             .property("error", icmpError)
             .property("error_string", icmpErrorString)
             .end();
-    IoMClassTable(target, "net", "ICMP")
+    IoMClassTable(L, "net", "ICMP")
         .constant("HOST_NOT_FOUND", IoMNetIcmp::HOST_NOT_FOUND)
         .constant("UNKNOWN_ERROR", IoMNetIcmp::UNKNOWN_ERROR)
         .function("new", icmpNew)
         .function("send_ping", icmpSendPing)
         .end();
-}
-
-void registerIoMIcmpClasses(lua_State* L)
-{
-    registerIoMIcmpApi(IoMApiTarget::globals(L));
 }

@@ -5,7 +5,6 @@
 //
 // Everything lives on the "IoM Thread".
 
-#include "io_modules/runtime/IoMClassTables.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
 #include "io_modules/runtime/LuaRef.h"
 
@@ -41,7 +40,5 @@ private:
 
 IOM_LUA_SHARED_CLASS(IoMNetIcmp)
 
-// "net.ICMP" for targets of API 2.4.0 and later.
-void registerIoMIcmpApi(const IoMApiTarget& target);
-// The same into the global table for the newest version.
+// "net.ICMP" (API 2.4.0 on).
 void registerIoMIcmpClasses(lua_State* L);

@@ -45,41 +45,4 @@ int emptyText(lua_State* L)
     return 1;
 }
 
-int emptyTable(lua_State* L)
-{
-    lua_newtable(L);
-    return 1;
-}
-
-int streamCountedBytes(lua_State* L)
-{
-    luaL_checkinteger(L, 2);
-    return emptyTable(L);
-}
-
-int streamCountedText(lua_State* L)
-{
-    luaL_checkinteger(L, 2);
-    return emptyText(L);
-}
-
-int streamCountedFalse(lua_State* L)
-{
-    luaL_checkinteger(L, 2);
-    return isFalse(L);
-}
-
-int streamWriteString(lua_State* L)
-{
-    luaL_checkstring(L, 2);
-    return zero(L);
-}
-
-int streamWriteBytes(lua_State* L)
-{
-    // Without a device nothing is collected: whatever is given, 0 bytes are written.
-    luaL_checkany(L, 2);
-    return zero(L);
-}
-
 } // namespace IoMInert

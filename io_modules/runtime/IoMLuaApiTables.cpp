@@ -72,6 +72,7 @@ const FirstVersion firstVersions[] = {
     {"rdm", V230},
     {"cloud", V230},
     {"net.ICMP", V240},
+    {"net.SslConfiguration.add_ca_certificate", V240},
     {"InstanceProperty", V250},
     {"ModuleProperty", V250},
     {"ModuleTrigger", V260},

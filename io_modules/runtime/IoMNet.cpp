@@ -1,5 +1,7 @@
 #include "io_modules/runtime/IoMNet.h"
 
+#include "io_modules/runtime/IoMClassTables.h"
+
 #include "io_modules/runtime/IoM.h"
 #include "io_modules/runtime/IoMInertMembers.h"
 #include "io_modules/runtime/IoMLuaUtils.h"
@@ -26,6 +28,16 @@ int ioMNetCallBack(lua_State* L, lua_CFunction answer, int callbackIndex, const 
     const LuaRef object = IoMLuaObjects::keep(L, 1);
     callLuaHandler(callback, QString::fromLatin1(name), {object, result});
     return 0;
+}
+
+void IoMNetTcpSocket::pushLuaObject(lua_State* L)
+{
+    IoMLuaObjects::push(L, std::static_pointer_cast<IoMNetTcpSocket>(shared_from_this()));
+}
+
+void IoMNetSslSocket::pushLuaObject(lua_State* L)
+{
+    IoMLuaObjects::push(L, std::static_pointer_cast<IoMNetSslSocket>(shared_from_this()));
 }
 
 namespace {
@@ -305,8 +317,7 @@ void addFunctions(IoMClassTable& table, const Method (&methods)[N])
 template <class T>
 void addTcpMembers(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder)
 {
-    IoMInert::addDevicelessStream<T, IoMNetTcpSocket, &IoMNetTcpSocket::readyReadHandler,
-                                  &IoMNetTcpSocket::bytesWrittenHandler, &IoMNetTcpSocket::aboutToCloseHandler>(builder);
+    addIoMStreamMembers(builder);
     addMethods(builder, tcpMethods);
     builder.property("error", tcpErrorCode)
         .property("state", tcpState)
@@ -408,19 +419,17 @@ void addTcpConstants(IoMClassTable& table)
 
 } // namespace
 
-void registerIoMNetApi(const IoMApiTarget& target)
+void registerIoMNetClasses(lua_State* L)
 {
-    lua_State* L = target.L;
-    if (!ioMObjectClassRegistered(L, &LuaBind::Bound<std::shared_ptr<IoMNetTcpSocket>>::tag))
-        registerObjectClasses(L);
+    registerObjectClasses(L);
 
-    IoMClassTable tcp(target, "net", "TcpSocket");
+    IoMClassTable tcp(L, "net", "TcpSocket");
     tcp.function("new", tcpSocketNew);
     addTcpConstants(tcp);
     addFunctions(tcp, tcpMethods);
     tcp.end();
 
-    IoMClassTable udp(target, "net", "UdpSocket");
+    IoMClassTable udp(L, "net", "UdpSocket");
     udp.function("new", udpSocketNew)
         .constant("SOCKET_RESOURCE_ERROR", 4)
         .constant("SOCKET_TIMEOUT_ERROR", 5)
@@ -438,13 +447,13 @@ void registerIoMNetApi(const IoMApiTarget& target)
     addFunctions(udp, udpMethods);
     udp.end();
 
-    IoMClassTable server(target, "net", "TcpServer");
+    IoMClassTable server(L, "net", "TcpServer");
     server.function("new", tcpServerNew);
     addFunctions(server, serverMethods);
     server.end();
 
     // SslSocket holds the TcpSocket constants and functions as well: it derives from it.
-    IoMClassTable ssl(target, "net", "SslSocket");
+    IoMClassTable ssl(L, "net", "SslSocket");
     ssl.function("new", sslSocketNew);
     addTcpConstants(ssl);
     addFunctions(ssl, tcpMethods);
@@ -452,22 +461,18 @@ void registerIoMNetApi(const IoMApiTarget& target)
     ssl.constant("UNENCRYPTED_MODE", 0)
         .constant("SSL_CLIENT_MODE", 1)
         .constant("SSL_SERVER_MODE", 2)
-        .constant("VERIFY_NONE", 0, {2, 2, 1})
-        .constant("QUERY_PEER", 1, {2, 2, 1})
-        .constant("VERIFY_PEER", 2, {2, 2, 1})
-        .constant("AUTO_VERIFY_PEER", 3, {2, 2, 1})
+        .constant("VERIFY_NONE", 0)
+        .constant("QUERY_PEER", 1)
+        .constant("VERIFY_PEER", 2)
+        .constant("AUTO_VERIFY_PEER", 3)
         .end();
 
-    IoMClassTable sslServer(target, "net", "SslServer");
+    IoMClassTable sslServer(L, "net", "SslServer");
     sslServer.function("new", sslServerNew);
     addFunctions(sslServer, serverMethods);
     addFunctions(sslServer, sslServerMethods);
     sslServer.end();
-}
 
-void registerIoMNetClasses(lua_State* L)
-{
     // The TLS values belong to "net" as well.
-    registerIoMNetApi(IoMApiTarget::globals(L));
     registerIoMSslClasses(L);
 }

@@ -8,8 +8,8 @@
 //
 // Everything lives on the "IoM Thread".
 
-#include "io_modules/runtime/IoMClassTables.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
+#include "io_modules/runtime/IoMStream.h"
 #include "io_modules/runtime/LuaRef.h"
 
 #include <QtCore/QString>
@@ -41,25 +41,19 @@ private:
     int m_state = 0;
 };
 
-// A TCP socket that never receives a device: its stream members answer as a stream without one.
-class IoMNetTcpSocket {
+// A TCP socket: a stream that never receives a device, so its stream members answer as a stream
+// without one.
+class IoMNetTcpSocket : public IoMStream {
 public:
     explicit IoMNetTcpSocket(lua_State* L, const char* name = "TcpSocket")
-        : readyReadHandler(L), bytesWrittenHandler(L), aboutToCloseHandler(L), connectedHandler(L),
-          disconnectedHandler(L), hostFoundHandler(L), m_base(L, this, name)
+        : IoMStream(L), connectedHandler(L), disconnectedHandler(L), hostFoundHandler(L), m_base(L, this, name)
     {
     }
-    virtual ~IoMNetTcpSocket() = default;
-    IoMNetTcpSocket(const IoMNetTcpSocket&) = delete;
-    IoMNetTcpSocket& operator=(const IoMNetTcpSocket&) = delete;
 
     IoMNetSocketBase<IoMNetTcpSocket>& base() { return m_base; }
     const IoMNetSocketBase<IoMNetTcpSocket>& base() const { return m_base; }
+    void pushLuaObject(lua_State* L) override;
 
-    // Stream handlers (never called: no device).
-    LuaRef readyReadHandler;
-    LuaRef bytesWrittenHandler;
-    LuaRef aboutToCloseHandler;
     LuaRef connectedHandler;
     LuaRef disconnectedHandler;
     LuaRef hostFoundHandler;
@@ -75,6 +69,7 @@ public:
     }
     bool encrypted() const { return m_encrypted; }
     int mode() const { return m_mode; }
+    void pushLuaObject(lua_State* L) override;
 
     // The settings an SslConfiguration copies in and out; never used for a connection.
     QSslConfiguration configuration;
@@ -144,6 +139,5 @@ IOM_LUA_SHARED_CLASS(IoMNetSslServer)
 // Returns nothing to Lua.
 int ioMNetCallBack(lua_State* L, lua_CFunction answer, int callbackIndex, const char* name);
 
-// The socket and server classes for the target's version (all from 1.0.0; the SslSocket
-// verification constants from 2.2.1).
-void registerIoMNetApi(const IoMApiTarget& target);
+// The socket and server classes are registered by registerIoMNetClasses (IoMLuaObjects.h), with
+// the TLS values of IoMSsl.h.

@@ -1,15 +1,14 @@
 #pragma once
 // The RDM requests of IO module scripts (table "rdm", from API 2.3.0): the request functions
-// discover, get, set and device_info, the response classes "DiscoveryResponse" and "Response",
-// and the RDM result codes, status types and ANSI E1.20 parameter ids as constants. This
-// system's runtime does not reach RDM devices: every request gives nil, no response object is
-// ever made, and so no response handler is ever called. The request functions check their
+// discover, get, set and device_info and the response classes "DiscoveryResponse" and
+// "Response" (the RDM result codes, status types and ANSI E1.20 parameter ids come with the value
+// classes of IoMRdmValues). This system's runtime does not reach RDM devices: every request gives
+// nil, no response object is ever made, and so no response handler is ever called. The request functions check their
 // arguments as the binding does: the universe must be an rdm.UniverseKey value and the device an
 // rdm.DeviceId value.
 //
 // Everything lives on the "IoM Thread".
 
-#include "io_modules/runtime/IoMClassTables.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
 #include "io_modules/runtime/LuaRef.h"
 
@@ -60,8 +59,6 @@ public:
 IOM_LUA_SHARED_CLASS(IoMRdmDiscoveryResponse)
 IOM_LUA_SHARED_CLASS(IoMRdmResponse)
 
-// The "rdm" request functions, response classes and constants for targets of API 2.3.0 and
-// later (the value classes DeviceId, DeviceInfo and UniverseKey are registered beside them).
-void registerIoMRdmRequestApi(const IoMApiTarget& target);
-// The same into the global table for the newest version.
+// The "rdm" request functions and response classes (API 2.3.0 on), beside the value classes and
+// constants of IoMRdmValues.
 void registerIoMRdmRequestClasses(lua_State* L);

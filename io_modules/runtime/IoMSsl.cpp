@@ -1,5 +1,7 @@
 #include "io_modules/runtime/IoMSsl.h"
 
+#include "io_modules/runtime/IoMClassTables.h"
+
 #include <QtNetwork/QSslSocket>
 
 #include <lua.hpp>
@@ -210,33 +212,28 @@ int configurationAddCa(lua_State* L)
 
 } // namespace
 
-void registerIoMSslApi(const IoMApiTarget& target)
+void registerIoMSslClasses(lua_State* L)
 {
-    if (!target.reaches({2, 1, 0}))
-        return;
-    lua_State* L = target.L;
-    if (!ioMObjectClassRegistered(L, &LuaBind::Bound<std::shared_ptr<IoMNetSslCertificate>>::tag)) {
-        LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslCertificate>>(L, 0).property("null", certificateNull).end();
-        LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslKey>>(L, 0)
-            .property("null", keyNull)
-            .property("type", keyType)
-            .property("algorithm", keyAlgorithm)
-            .end();
-        LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslConfiguration>>(L, 0)
-            .property("local_certificate", configurationCertificate, configurationSetCertificate)
-            .property("private_key", configurationKey, configurationSetKey)
-            .property("peer_verify_mode", configurationVerifyMode, configurationSetVerifyMode)
-            .property("local_certificate_chain", configurationChain, configurationSetChain)
-            .method("add_ca_certificate", configurationAddCa)
-            .end();
-    }
-    IoMClassTable(target, "net", "SslCertificate").function("new", certificateNew).end();
-    IoMClassTable(target, "net", "SslConfiguration")
-        .function("new", configurationNew)
-        .function("add_ca_certificate", configurationAddCa, {2, 4, 0})
+    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslCertificate>>(L, 0).property("null", certificateNull).end();
+    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslKey>>(L, 0)
+        .property("null", keyNull)
+        .property("type", keyType)
+        .property("algorithm", keyAlgorithm)
         .end();
-    IoMClassTable(target, "net", "SslEncoding").constant("PEM", 0).constant("DER", 1).end();
-    IoMClassTable(target, "net", "SslKey")
+    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslConfiguration>>(L, 0)
+        .property("local_certificate", configurationCertificate, configurationSetCertificate)
+        .property("private_key", configurationKey, configurationSetKey)
+        .property("peer_verify_mode", configurationVerifyMode, configurationSetVerifyMode)
+        .property("local_certificate_chain", configurationChain, configurationSetChain)
+        .method("add_ca_certificate", configurationAddCa)
+        .end();
+    IoMClassTable(L, "net", "SslCertificate").function("new", certificateNew).end();
+    IoMClassTable(L, "net", "SslConfiguration")
+        .function("new", configurationNew)
+        .function("add_ca_certificate", configurationAddCa)
+        .end();
+    IoMClassTable(L, "net", "SslEncoding").constant("PEM", 0).constant("DER", 1).end();
+    IoMClassTable(L, "net", "SslKey")
         .function("new", keyNew)
         .constant("RSA", IoMNetSslKey::RSA)
         .constant("DSA", IoMNetSslKey::DSA)
@@ -244,9 +241,4 @@ void registerIoMSslApi(const IoMApiTarget& target)
         .constant("PRIVATE", IoMNetSslKey::PRIVATE)
         .constant("PUBLIC", IoMNetSslKey::PUBLIC)
         .end();
-}
-
-void registerIoMSslClasses(lua_State* L)
-{
-    registerIoMSslApi(IoMApiTarget::globals(L));
 }

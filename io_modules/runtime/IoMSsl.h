@@ -8,7 +8,6 @@
 //
 // Everything lives on the "IoM Thread".
 
-#include "io_modules/runtime/IoMClassTables.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
 
 #include <QtNetwork/QSslCertificate>
@@ -59,8 +58,6 @@ IOM_LUA_SHARED_CLASS(IoMNetSslCertificate)
 IOM_LUA_SHARED_CLASS(IoMNetSslKey)
 IOM_LUA_SHARED_CLASS(IoMNetSslConfiguration)
 
-// The TLS classes and "net.SslEncoding" for the target's version (from 2.1.0;
-// "peer_verify_mode" from 2.2.1, "local_certificate_chain" and "add_ca_certificate" from 2.4.0).
-void registerIoMSslApi(const IoMApiTarget& target);
-// The same into the global table for the newest version.
+// The TLS classes and "net.SslEncoding" (API 2.1.0 on; "add_ca_certificate" of the class table
+// from 2.4.0).
 void registerIoMSslClasses(lua_State* L);

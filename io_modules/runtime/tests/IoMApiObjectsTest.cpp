@@ -5,6 +5,7 @@
 // and ports that one object must never release or use for another.
 #include "io/tests/LogCapture.h"
 #include "io_modules/runtime/IoM.h"
+#include "io_modules/IoModuleApiVersions.h"
 #include "io_modules/runtime/IoMGpio.h"
 #include "io_modules/runtime/IoMHttp.h"
 #include "io_modules/runtime/IoMIcmp.h"
@@ -96,29 +97,20 @@ using Lines = std::vector<std::string>;
 
 // ---- Class tables per API version
 
-// Builds the table of every supported version with the classes of these files into the global
-// "api" table, keyed by the version text.
-void buildVersionTables(lua_State* L)
+TEST_F(ApiObjects, EachVersionsTableHoldsWhatThatVersionIntroduced)
 {
+    // A module state as the runtime makes it: one API table per version; "api" names them by
+    // version text.
+    lua_close(L);
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    registerIoModuleApi(L);
     lua_newtable(L);
     for (const SoftwareVersion& version : ioModuleApiVersions()) {
-        lua_newtable(L);
-        const IoMApiTarget target{L, lua_gettop(L), version};
-        registerIoMHttpApi(target);
-        registerIoMNetApi(target);
-        registerIoMSerialApi(target);
-        registerIoMGpioApi(target);
-        registerIoMSslApi(target);
-        registerIoMRdmRequestApi(target);
-        registerIoMIcmpApi(target);
+        ASSERT_EQ(lua_getglobal(L, ioModuleApiTableName(version).constData()), LUA_TTABLE);
         lua_setfield(L, -2, version.toStdString().c_str());
     }
     lua_setglobal(L, "api");
-}
-
-TEST_F(ApiObjects, EachVersionsTableHoldsWhatThatVersionIntroduced)
-{
-    buildVersionTables(L);
     // Probes, each true when the table of the version has it.
     const char* probes[] = {
         "t.net.TcpSocket.CONNECTED_STATE == 3 and t.http.del == t.http.delete and t.Payload.BYTE_TABLE == 1",
@@ -330,21 +322,9 @@ TEST_F(ApiObjects, InertObjectsAnswerAsNeverOpenedAndKeepTheirHandlers)
     EXPECT_TRUE(log.lines().empty()) << log.all();
 }
 
-// Pushes a value standing in for an rdm value class object (the value classes name their
-// objects' metatables by their class name).
-void pushRdmValue(lua_State* L, const char* className)
-{
-    lua_newuserdata(L, 1);
-    luaL_newmetatable(L, className);
-    lua_setmetatable(L, -2);
-}
-
 TEST_F(ApiObjects, RdmRequestsGiveNothingAndCheckTheirArguments)
 {
-    pushRdmValue(L, "UniverseKey");
-    lua_setglobal(L, "key");
-    pushRdmValue(L, "DeviceId");
-    lua_setglobal(L, "id");
+    ASSERT_EQ(run("key = rdm.UniverseKey.new_dmx(0) id = rdm.DeviceId.new_in_parts(0x4d50, 0, 0x12345)"), "");
     LogCapture log;
     EXPECT_EQ(eval("rdm.get(id, key, rdm.DEVICE_LABEL, nil), rdm.set(id, key, 0x82, {1}), rdm.discover('x', key), "
                    "rdm.device_info(5, key)"),
