@@ -66,16 +66,16 @@ int setHandler(lua_State* L)
 void registerIoMIcmpClasses(lua_State* L)
 {
     LuaBind::ClassBuilder<std::shared_ptr<IoMNetIcmp>>(L, 0)
-            .property("ping_reply_handler", getHandler<&IoMNetIcmp::getEchoReplyHandler>,
-                      setHandler<&IoMNetIcmp::setEchoReplyHandler>)
-            .property("timeout_handler", getHandler<&IoMNetIcmp::getEchoReplyTimeoutHandler>,
-                      setHandler<&IoMNetIcmp::setEchoReplyTimeoutHandler>)
-            .property("error_handler", getHandler<&IoMNetIcmp::getErrorHandler>,
-                      setHandler<&IoMNetIcmp::setErrorHandler>)
-            .method("send_ping", icmpSendPing)
-            .property("error", icmpError)
-            .property("error_string", icmpErrorString)
-            .end();
+        .property("ping_reply_handler", getHandler<&IoMNetIcmp::getEchoReplyHandler>,
+                  setHandler<&IoMNetIcmp::setEchoReplyHandler>)
+        .property("timeout_handler", getHandler<&IoMNetIcmp::getEchoReplyTimeoutHandler>,
+                  setHandler<&IoMNetIcmp::setEchoReplyTimeoutHandler>)
+        .property("error_handler", getHandler<&IoMNetIcmp::getErrorHandler>,
+                  setHandler<&IoMNetIcmp::setErrorHandler>)
+        .method("send_ping", icmpSendPing)
+        .property("error", icmpError)
+        .property("error_string", icmpErrorString)
+        .end();
     IoMClassTable(L, "net", "ICMP")
         .constant("HOST_NOT_FOUND", IoMNetIcmp::HOST_NOT_FOUND)
         .constant("UNKNOWN_ERROR", IoMNetIcmp::UNKNOWN_ERROR)

@@ -394,21 +394,27 @@ void registerObjectClasses(lua_State* L)
     }
 }
 
-// The QAbstractSocket error and state codes a TcpSocket (and SslSocket) class offers.
-void addTcpConstants(IoMClassTable& table)
+// The QAbstractSocket error codes both socket classes offer.
+void addSocketErrors(IoMClassTable& table)
 {
-    table.constant("CONNECTION_REFUSED_ERROR", 0)
-        .constant("REMOTE_HOST_CLOSED_ERROR", 1)
-        .constant("HOST_NOT_FOUND_ERROR", 2)
-        .constant("SOCKET_RESOURCE_ERROR", 4)
+    table.constant("SOCKET_RESOURCE_ERROR", 4)
         .constant("SOCKET_TIMEOUT_ERROR", 5)
         .constant("DATAGRAM_TOO_LARGE_ERROR", 6)
         .constant("NETWORK_ERROR", 7)
         .constant("UNSUPPORTED_SOCKET_OPERATION_ERROR", 10)
         .constant("UNFINISHED_SOCKET_OPERATION_ERROR", 11)
         .constant("OPERATION_ERROR", 19)
+        .constant("UNKNOWN_ERROR", -1);
+}
+
+// The TcpSocket (and SslSocket) codes: the socket errors, the connection errors and the states.
+void addTcpConstants(IoMClassTable& table)
+{
+    addSocketErrors(table);
+    table.constant("CONNECTION_REFUSED_ERROR", 0)
+        .constant("REMOTE_HOST_CLOSED_ERROR", 1)
+        .constant("HOST_NOT_FOUND_ERROR", 2)
         .constant("TEMPORARY_ERROR", 22)
-        .constant("UNKNOWN_ERROR", -1)
         .constant("UNCONNECTED_STATE", 0)
         .constant("HOST_LOOKUP_STATE", 1)
         .constant("CONNECTING_STATE", 2)
@@ -430,16 +436,9 @@ void registerIoMNetClasses(lua_State* L)
     tcp.end();
 
     IoMClassTable udp(L, "net", "UdpSocket");
-    udp.function("new", udpSocketNew)
-        .constant("SOCKET_RESOURCE_ERROR", 4)
-        .constant("SOCKET_TIMEOUT_ERROR", 5)
-        .constant("DATAGRAM_TOO_LARGE_ERROR", 6)
-        .constant("NETWORK_ERROR", 7)
-        .constant("UNSUPPORTED_SOCKET_OPERATION_ERROR", 10)
-        .constant("UNFINISHED_SOCKET_OPERATION_ERROR", 11)
-        .constant("OPERATION_ERROR", 19)
-        .constant("UNKNOWN_ERROR", -1)
-        .constant("SSL_HANDSHAKE_FAILED_ERROR", 13)
+    udp.function("new", udpSocketNew);
+    addSocketErrors(udp);
+    udp.constant("SSL_HANDSHAKE_FAILED_ERROR", 13)
         .constant("SSL_INTERNAL_ERROR", 20)
         .constant("SSL_INVALID_USERDATA_ERROR", 21)
         .constant("UNBOUND_STATE", 0)
