@@ -180,6 +180,22 @@ void makePropertyTable(lua_State* state, int table)
     lua_setmetatable(state, table);
 }
 
+bool pushPropertyTableParts(lua_State* state, int table)
+{
+    table = lua_absindex(state, table);
+    if (lua_type(state, table) != LUA_TTABLE || !lua_getmetatable(state, table))
+        return false;
+    const int meta = lua_gettop(state);
+    if (lua_rawgetp(state, meta, &constantsKey) != LUA_TTABLE) {
+        lua_pop(state, 2);
+        return false;
+    }
+    pushHidden(state, meta, &gettersKey);
+    pushHidden(state, meta, &settersKey);
+    lua_remove(state, meta);
+    return true;
+}
+
 void setConstant(lua_State* state, int table, const char* name, lua_Integer value)
 {
     table = lua_absindex(state, table);

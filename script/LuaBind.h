@@ -78,6 +78,10 @@ void setFunction(lua_State* state, int table, const char* name, lua_CFunction fu
 void pushPropertyTable(lua_State* state);
 // Makes the table at the index a property table (no effect when it is one already).
 void makePropertyTable(lua_State* state, int table);
+// Pushes the constants, getters and setters tables of the property table at the index (three
+// values) and answers true; pushes nothing and answers false for another value. Lets a caller
+// build a filtered copy of a property table.
+bool pushPropertyTableParts(lua_State* state, int table);
 // A read-only integer of the property table; assigning it raises an error.
 void setConstant(lua_State* state, int table, const char* name, lua_Integer value);
 // A property of the property table read by the getter (called with no arguments, returning one

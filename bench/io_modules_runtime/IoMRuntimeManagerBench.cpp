@@ -1,7 +1,9 @@
 // The IO module runtime manager on its real "IoM Thread": the refresh round trip every engine
 // step waits for, with 20 modules and 200 instances loaded and 100 of the instances running a
-// timer (goal: under 0.5 ms median, 2 ms p99), and a trigger match request with a trivial test handler (goal: under 50 us median,
-// 1,000 a second sustained). The figures are per request, as the posting thread sees them.
+// timer (goal: under 0.5 ms median, 2 ms p99); the same with nothing loaded (goal: under 100 us);
+// a busy refresh of 100 instances running 1,000 timers and 100 alarms (goal: under 1 ms); and a
+// trigger match request with a trivial test handler (goal: under 50 us median, 1,000 a second
+// sustained). The figures are per request, as the posting thread sees them.
 #include "archive/ArchiveAccess.h"
 #include "archive/ArrayTable.h"
 #include "io_modules/IoMInstance.h"
@@ -22,11 +24,11 @@
 
 namespace {
 
-constexpr int Modules = 20;
-constexpr int InstancesPerModule = 10;
+// What each module's instances run besides their trigger test.
+enum class Load { SomeTimers, TenTimersAndAnAlarm };
 
 struct Fixture {
-    Fixture()
+    explicit Fixture(int modules = 20, int instancesPerModule = 10, Load load = Load::SomeTimers)
     {
         static int argc = 1;
         static char name[] = "bench";
@@ -41,7 +43,7 @@ struct Fixture {
         c.streamVersion = CurrentStreamVersion;
         db = Archive::createDatabase(c, Archive::projectArrayTable());
         Archive::setCurrentDatabase(db);
-        for (int m = 0; m < Modules; ++m) {
+        for (int m = 0; m < modules; ++m) {
             auto* module = new IoModule;
             module->package().uuid = QUuid::createUuid();
             module->package().name = QStringLiteral("Module %1").arg(m);
@@ -57,13 +59,19 @@ struct Fixture {
             QFile script(folder + QStringLiteral("/instance.lua"));
             script.open(QIODevice::WriteOnly);
             script.write("instance:trigger('Packet In').test = function(match, p, v) return true end");
-            // Half the modules' instances (100) each run a 100 ms timer.
-            if (m % 2 == 0)
-                script.write("\nticks = 0 timer = Timer.new() timer.interval = 100 "
+            // Half the modules' instances (100) each run a 100 ms timer, or every instance runs ten
+            // timers and an alarm.
+            if (load == Load::SomeTimers && m % 2 == 0)
+                script.write("\nticks = 0 timer = iomodules.Timer.new() timer.interval = 100 "
                              "timer.timeout_handler = function() ticks = ticks + 1 end timer:start()");
+            if (load == Load::TenTimersAndAnAlarm)
+                script.write("\nticks = 0 timers = {} for i = 1, 10 do local t = iomodules.Timer.new() "
+                             "t.interval = 10 * i t.timeout_handler = function() ticks = ticks + 1 end t:start() "
+                             "timers[i] = t end alarm = iomodules.Alarm.new() alarm:set_time(3, 4, 5) "
+                             "alarm.alarm_handler = function() ticks = ticks + 1 end alarm:start()");
             script.close();
             const quint32 moduleId = add(IoModule::ArrayId, module);
-            for (int i = 0; i < InstancesPerModule; ++i) {
+            for (int i = 0; i < instancesPerModule; ++i) {
                 auto* instance = new IoMInstance;
                 instance->setModuleNumber(moduleId);
                 const quint32 id = add(IoMInstance::ArrayId, instance);
@@ -121,6 +129,37 @@ void BM_RefreshRoundTrip(benchmark::State& state)
     report(state, micros);
 }
 BENCHMARK(BM_RefreshRoundTrip)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleRefreshRoundTrip(benchmark::State& state)
+{
+    Fixture fixture(0, 0);
+    std::vector<double> micros;
+    qint64 t = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        IoM::refresh(++t);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    report(state, micros);
+}
+BENCHMARK(BM_IdleRefreshRoundTrip)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// 10 modules of 10 instances, each instance with ten timers of 10 to 100 ms and an alarm: one
+// engine tick per refresh, so the timers time out every 1 to 10 refreshes.
+void BM_BusyRefresh(benchmark::State& state)
+{
+    Fixture fixture(10, 10, Load::TenTimersAndAnAlarm);
+    std::vector<double> micros;
+    qint64 t = 0;
+    IoM::refresh(t);
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        IoM::refresh(++t);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    report(state, micros);
+}
+BENCHMARK(BM_BusyRefresh)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_MatchRequest(benchmark::State& state)
 {

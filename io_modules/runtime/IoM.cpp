@@ -1,6 +1,7 @@
 #include "io_modules/runtime/IoM.h"
 
 #include "io/TriggerManager.h"
+#include "nimbet_core/Logging.h"
 
 #include <atomic>
 #include <mutex>
@@ -51,7 +52,11 @@ QStringList getTriggerConditionActionIssues(const Archive::ObjectTag& tag)
         std::lock_guard<std::mutex> lock(g_checkerMutex);
         checker = g_checker;
     }
-    return checker ? checker(tag) : QStringList();
+    if (!checker) {
+        _gDebugPrint("IoM::getTriggerConditionActionIssues() called before IoM intialised\n");
+        return QStringList();
+    }
+    return checker(tag);
 }
 
 } // namespace IoM

@@ -20,6 +20,14 @@ namespace Archive {
 class ArrayChangeSignal;
 }
 
+// The files the runtime starts with: the project's IO modules folder, and the TLS certificate and
+// private key files of its servers (one PEM file holds both, so the two are the same path).
+struct IoMRuntimePaths {
+    QString ioModulesFolder;
+    QString certificateFile;
+    QString privateKeyFile;
+};
+
 namespace IoM {
 
 // True while the runtime manager is loaded or initialising/initialised.
@@ -49,9 +57,14 @@ QStringList getTriggerConditionActionIssues(const Archive::ObjectTag& tag);
 
 // Starts the "IoM Thread" with a new manager that loads the current project's modules and
 // instances before it handles any event; installs the runtime with the engine's trigger
-// manager and the engine step. False (nothing started) when a manager already runs.
+// manager and the engine step. Returns before anything is loaded. A second call without a
+// shutdown in between is a program error: "Assert: '_pRuntimeManager == nullptr' is FALSE".
+void initialise(const IoMRuntimePaths& paths);
+// The same for callers that may find a runtime running: false, and nothing started, then.
 bool initialise(const QString& ioModulesFolder, const QString& certificateFile, const QString& keyFile);
-// Ends the thread; the manager and every Lua state are destroyed on it. Waits for that.
+// Ends the thread; the manager and every Lua state are destroyed on it. Waits for that. Requests
+// still queued then give their waiting callers the empty or false answer. A second call returns
+// at once.
 void shutdown();
 bool isRunning();
 
@@ -65,10 +78,15 @@ void initialiseRuntime();
 void cleanupRuntime();
 void networkUp(bool flag);
 void networkDown(bool flag);
+// Tells the modules' time_change handlers that the clock changed. Without a runtime it writes the
+// debug line "IoM::timeChanged() called before IoM intialised".
+void timeChanged();
 void applyChanges();
 void heartbeat();
 void onArrayChanged(const Archive::ArrayChangeSignal& signal);
 void setIoModulesFolder(const QString& folder);
+// Without a runtime: an empty text, with the debug line "IoM::getTriggerConditionActionDescription()
+// called before IoM intialised" (the issues and status calls below write theirs likewise).
 QString getTriggerConditionActionDescription(const Archive::ObjectKey& key);
 // The same request without waiting: the future of the answer, or an invalid future when no
 // runtime runs.

@@ -1,5 +1,7 @@
 #include "io_modules/runtime/IoMGpio.h"
 
+#include "io_modules/runtime/IoMClassTables.h"
+
 #include "io/LogMessage.h"
 #include "io_modules/runtime/IoM.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
@@ -41,6 +43,18 @@ bool IoMGpioRegistry::analogLevel(const AnalogInputResource& resource, quint8& l
         return false;
     level = it->second;
     return true;
+}
+
+void IoMGpioRegistry::setAnalogLevel(const AnalogInputResource& resource, quint8 level)
+{
+    const auto it = m_levels.find(resource);
+    if (it == m_levels.end())
+        return;
+    it->second = level;
+    // A copy: the callback may unbind the resource (and so destroy the stored one) while it runs.
+    const LevelCallback callback = m_levelCallbacks[resource];
+    if (callback)
+        callback(level);
 }
 
 bool IoMGpioRegistry::bindDigitalInput(const DigitalInputResource& resource, StateCallback stateChanged,
@@ -132,17 +146,20 @@ bool IoMAnalogInput::bind(const AnalogInputResource& resource)
                                                          "AnalogInput level_changed_handler")))
         return false;
     m_resource = resource;
+    m_bound = true;
     return true;
 }
 
 void IoMAnalogInput::close()
 {
-    m_registry->unbindAnalogInput(m_resource);
+    if (m_bound)
+        m_registry->unbindAnalogInput(m_resource);
+    m_bound = false;
 }
 
 bool IoMAnalogInput::level(quint8& level) const
 {
-    return m_registry->analogLevel(m_resource, level);
+    return m_bound && m_registry->analogLevel(m_resource, level);
 }
 
 bool IoMDigitalInput::bind(const DigitalInputResource& resource)
@@ -156,19 +173,22 @@ bool IoMDigitalInput::bind(const DigitalInputResource& resource)
             callbackTo<IoMDigitalInput, bool>(self, &IoMDigitalInput::repeatHandler, "DigitalInput repeat_handler")))
         return false;
     m_resource = resource;
+    m_bound = true;
     return true;
 }
 
 void IoMDigitalInput::close()
 {
-    m_registry->unbindDigitalInput(m_resource);
+    if (m_bound)
+        m_registry->unbindDigitalInput(m_resource);
+    m_bound = false;
 }
 
 bool IoMDigitalInput::state() const
 {
     bool state = false;
     bool held = false;
-    if (!m_registry->digitalInputState(m_resource, state, held))
+    if (!m_bound || !m_registry->digitalInputState(m_resource, state, held))
         logMessage(5, 2, "%s", "Queried state of unbound DigitalInput\n");
     return state;
 }
@@ -177,7 +197,7 @@ bool IoMDigitalInput::held() const
 {
     bool state = false;
     bool held = false;
-    if (!m_registry->digitalInputState(m_resource, state, held))
+    if (!m_bound || !m_registry->digitalInputState(m_resource, state, held))
         logMessage(5, 2, "%s", "Queried state of unbound DigitalInput\n");
     return held;
 }
@@ -187,25 +207,29 @@ bool IoMDigitalOutput::bind(const DigitalOutputResource& resource)
     if (!m_registry->bindDigitalOutput(resource))
         return false;
     m_resource = resource;
+    m_bound = true;
     return true;
 }
 
 void IoMDigitalOutput::close()
 {
-    m_registry->unbindDigitalOutput(m_resource);
+    if (m_bound)
+        m_registry->unbindDigitalOutput(m_resource);
+    m_bound = false;
 }
 
 bool IoMDigitalOutput::state() const
 {
     bool state = false;
-    if (!m_registry->digitalOutputState(m_resource, state))
+    if (!m_bound || !m_registry->digitalOutputState(m_resource, state))
         logMessage(5, 2, "%s", "Queried state of unbound DigitalOutput\n");
     return state;
 }
 
 void IoMDigitalOutput::setState(bool state)
 {
-    m_registry->setDigitalOutputState(m_resource, state);
+    if (m_bound)
+        m_registry->setDigitalOutputState(m_resource, state);
 }
 
 // ---- Lua classes
@@ -298,9 +322,7 @@ int digitalOutputSetState(lua_State* L)
     return 0;
 }
 
-} // namespace
-
-void registerIoMGpioClasses(lua_State* L)
+void registerObjectClasses(lua_State* L)
 {
     LuaBind::ClassBuilder<std::shared_ptr<IoMAnalogInput>>(L, 0)
         .method("bind", gpioBind<IoMAnalogInput, AnalogInputResource>)
@@ -309,8 +331,6 @@ void registerIoMGpioClasses(lua_State* L)
         .property("level_changed_handler", getHandler<IoMAnalogInput, &IoMAnalogInput::levelChangedHandler>,
                   setHandler<IoMAnalogInput, &IoMAnalogInput::levelChangedHandler>)
         .end();
-    IoMLuaObjects::registerClassTable(L, nullptr, "AnalogInput", gpioNew<IoMAnalogInput>);
-
     LuaBind::ClassBuilder<std::shared_ptr<IoMDigitalInput>>(L, 0)
         .method("bind", gpioBind<IoMDigitalInput, DigitalInputResource>)
         .method("close", gpioClose<IoMDigitalInput>)
@@ -323,12 +343,31 @@ void registerIoMGpioClasses(lua_State* L)
         .property("repeat_handler", getHandler<IoMDigitalInput, &IoMDigitalInput::repeatHandler>,
                   setHandler<IoMDigitalInput, &IoMDigitalInput::repeatHandler>)
         .end();
-    IoMLuaObjects::registerClassTable(L, nullptr, "DigitalInput", gpioNew<IoMDigitalInput>);
-
     LuaBind::ClassBuilder<std::shared_ptr<IoMDigitalOutput>>(L, 0)
         .method("bind", gpioBind<IoMDigitalOutput, DigitalOutputResource>)
         .method("close", gpioClose<IoMDigitalOutput>)
         .property("state", digitalOutputState, digitalOutputSetState)
         .end();
-    IoMLuaObjects::registerClassTable(L, nullptr, "DigitalOutput", gpioNew<IoMDigitalOutput>);
+}
+
+} // namespace
+
+void registerIoMGpioClasses(lua_State* L)
+{
+    registerObjectClasses(L);
+    IoMClassTable(L, nullptr, "AnalogInput")
+        .function("new", gpioNew<IoMAnalogInput>)
+        .function("bind", gpioBind<IoMAnalogInput, AnalogInputResource>)
+        .function("close", gpioClose<IoMAnalogInput>)
+        .end();
+    IoMClassTable(L, nullptr, "DigitalInput")
+        .function("new", gpioNew<IoMDigitalInput>)
+        .function("bind", gpioBind<IoMDigitalInput, DigitalInputResource>)
+        .function("close", gpioClose<IoMDigitalInput>)
+        .end();
+    IoMClassTable(L, nullptr, "DigitalOutput")
+        .function("new", gpioNew<IoMDigitalOutput>)
+        .function("bind", gpioBind<IoMDigitalOutput, DigitalOutputResource>)
+        .function("close", gpioClose<IoMDigitalOutput>)
+        .end();
 }

@@ -6,6 +6,10 @@
 // Nothing feeds input values into the registry in this system: bound inputs keep their first
 // values and their handlers are not called.
 //
+// An object acts on its resource only while it holds the binding: after its close (or before a
+// successful bind) it neither reads, sets nor releases a resource that another object bound in
+// the meantime. A callback the registry keeps for an object that is gone is never run.
+//
 // Everything lives on the "IoM Thread".
 
 #include "io_modules/runtime/LuaRef.h"
@@ -42,6 +46,10 @@ public:
     // Once per refresh step; nothing feeds inputs in this system.
     void refresh() {}
 
+    // The entry an input source would use: stores the level of a bound analog input and calls
+    // its level-changed callback; nothing for a resource that is not bound.
+    void setAnalogLevel(const AnalogInputResource& resource, quint8 level);
+
 private:
     struct DigitalCallbacks {
         StateCallback stateChanged;
@@ -68,6 +76,7 @@ public:
 private:
     IoMGpioRegistry* m_registry;
     AnalogInputResource m_resource;
+    bool m_bound = false;
 };
 
 class IoMDigitalInput : public std::enable_shared_from_this<IoMDigitalInput> {
@@ -89,6 +98,7 @@ public:
 private:
     IoMGpioRegistry* m_registry;
     DigitalInputResource m_resource;
+    bool m_bound = false;
 };
 
 class IoMDigitalOutput : public std::enable_shared_from_this<IoMDigitalOutput> {
@@ -102,4 +112,5 @@ public:
 private:
     IoMGpioRegistry* m_registry;
     DigitalOutputResource m_resource;
+    bool m_bound = false;
 };

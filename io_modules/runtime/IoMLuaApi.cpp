@@ -1,8 +1,13 @@
 #include "io_modules/runtime/IoMLuaApi.h"
 
 #include "io_modules/runtime/IoM.h"
+#include "io_modules/runtime/IoMHttp.h"
+#include "io_modules/runtime/IoMIcmp.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
 #include "io_modules/runtime/IoMMailgun.h"
+#include "io_modules/runtime/IoMRdmRequests.h"
+#include "io_modules/runtime/IoMRdmValues.h"
+#include "io_modules/runtime/IoMStream.h"
 
 #include <lua.hpp>
 
@@ -116,4 +121,9 @@ void registerIoMLuaApi(lua_State* L)
     registerIoMSerialClasses(L);
     registerIoMGpioClasses(L);
     registerIoMNetClasses(L);
+    registerIoMRdmValueClasses(L);
+    registerIoMStreamClass(L);
+    registerIoMIcmpClasses(L);
+    registerIoMHttpClasses(L);
+    registerIoMRdmRequestClasses(L);
 }

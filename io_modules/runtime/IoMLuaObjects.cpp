@@ -151,15 +151,14 @@ void registerClassTable(lua_State* L, const char* nameSpace, const char* name, l
                         const std::vector<std::pair<const char*, lua_Integer>>& constants)
 {
     LuaBind::pushTarget(L, nameSpace);
-    lua_newtable(L);
+    // A property table, so the constants are read-only: assigning one raises an error.
+    LuaBind::pushPropertyTable(L);
     if (constructor) {
         lua_pushcfunction(L, constructor);
         lua_setfield(L, -2, "new");
     }
-    for (const auto& [constant, value] : constants) {
-        lua_pushinteger(L, value);
-        lua_setfield(L, -2, constant);
-    }
+    for (const auto& [constant, value] : constants)
+        LuaBind::setConstant(L, -1, constant, value);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
 }

@@ -3,12 +3,14 @@
 #include "archive/project/IoMVariable.h"
 #include "io/LogMessage.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
+#include "io_modules/runtime/IoMRdmValues.h"
 #include "script/LuaSandbox.h"
 
 #include <QtCore/QCoreApplication>
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -95,6 +97,65 @@ bool pushVariableValue(lua_State* state, const Variant& variant)
         lua_pushstring(state, text);
         return true;
     }
+    default:
+        return false;
+    }
+}
+
+// Expected types of a property bound to a variable (0: none recorded, the variable's own value).
+enum ExpectedType { AnyType = 0, IntegerType = 1, RealType = 2, IpAddressType = 3, StringType = 4, BooleanType = 5 };
+
+// The Lua value of a variable converted to the type its property expects; false for a pairing
+// that has no conversion or a text that does not read as the number expected.
+bool pushVariableAs(lua_State* state, const Variant& variant, int expected)
+{
+    if (expected == AnyType)
+        return pushVariableValue(state, variant);
+    switch (variant.kind()) {
+    case Variant::Integer:
+        switch (expected) {
+        case IntegerType:
+        case RealType: lua_pushinteger(state, variant.rawValue()); return true;
+        case StringType: lua_pushstring(state, QByteArray::number(variant.rawValue()).constData()); return true;
+        case BooleanType: lua_pushboolean(state, variant.rawValue() != 0); return true;
+        default: return false;
+        }
+    case Variant::Real:
+        if (expected == RealType) {
+            lua_pushnumber(state, double(variant.rawValue()) / 65536.0);
+            return true;
+        }
+        if (expected == StringType) {
+            const char* text = nullptr;
+            if (!variant.toString(text) || !text)
+                return false;
+            lua_pushstring(state, text);
+            return true;
+        }
+        return false;
+    case Variant::String: {
+        const QByteArray text = variant.text() ? QByteArray(variant.text()) : QByteArray();
+        bool ok = false;
+        if (expected == IntegerType) {
+            const int value = text.trimmed().toInt(&ok, 10);
+            if (ok)
+                lua_pushinteger(state, value);
+            return ok;
+        }
+        if (expected == RealType) {
+            const double value = text.trimmed().toDouble(&ok);
+            if (ok)
+                lua_pushnumber(state, value);
+            return ok;
+        }
+        if (expected == StringType) {
+            lua_pushlstring(state, text.constData(), std::size_t(text.size()));
+            return true;
+        }
+        return false;
+    }
+    case Variant::IpAddress:
+        return (expected == IpAddressType || expected == StringType) && pushVariableValue(state, variant);
     default:
         return false;
     }
@@ -221,6 +282,10 @@ void qVariantToLuaValue(lua_State* state, const QVariant& value)
     default:
         if (IoMLuaObjects::pushIoResource(state, value))
             return;
+        if (value.metaType() == QMetaType::fromType<Rdm::UniverseKey>()) {
+            IoMRdmValues::pushUniverseKey(state, value.value<Rdm::UniverseKey>());
+            return;
+        }
         logMessage(5, 1, "Internal error: qVariantToLuaValue() for type id %d", value.typeId());
         lua_pushnil(state);
         return;
@@ -288,13 +353,14 @@ LuaRef createResolvedPropertyTable(lua_State* state, const IoMPropertyValues& va
             lua_setfield(state, -2, name.toUtf8().constData());
             continue;
         }
-        const int number = value.value<IoMVariable>().number;
+        const IoMVariable variable = value.value<IoMVariable>();
+        const int number = variable.number;
         if (number < 0 || std::size_t(number) >= variables.size()) {
             logText(2, handlerName + QStringLiteral(": Variable assigned to ") + name + QStringLiteral(" out of range."));
             ok = false;
             continue;
         }
-        if (!pushVariableValue(state, variables[std::size_t(number)])) {
+        if (!pushVariableAs(state, variables[std::size_t(number)], variable.kind)) {
             logText(2, handlerName + QStringLiteral(": Type mismatch in variable assigned to ") + name + QStringLiteral("."));
             ok = false;
             continue;
@@ -346,15 +412,18 @@ VariantList readVariablesTable(const LuaRef& table, const std::function<QString(
             logText(2, name() + QStringLiteral(": ")
                            + tr("Invalid key detected and ignored. A variables array expects integer keys 1, 2, 3, etc."));
         } else {
+            // Only a value taken moves the expected index on: an array with a bad entry keeps
+            // the variables before it.
             Variant variant;
-            if (variableOf(state, -1, variant))
+            if (variableOf(state, -1, variant)) {
                 result.push_back(std::move(variant));
-            else
+                ++expected;
+            } else {
                 logText(2, name() + QStringLiteral(": ")
                                + tr("Value at index %1 is not valid. Values for an array of captured variables must be of type "
                                     "Variant, number, string or boolean.")
                                      .arg(qlonglong(expected)));
-            ++expected;
+            }
         }
         lua_pop(state, 1);
     }
@@ -388,6 +457,119 @@ LuaRef makeReadOnlyTable(lua_State* state, const LuaRef& table, const QString& n
     lua_setfield(state, -2, "__len");
     lua_setmetatable(state, -2);
     return LuaRef::pop(state);
+}
+
+} // namespace IoMLuaUtils
+
+namespace {
+
+QString typeWord(int bit)
+{
+    switch (bit) {
+    case IoMLuaUtils::BooleanValue: return tr("Boolean");
+    case IoMLuaUtils::NumberValue: return tr("Number");
+    case IoMLuaUtils::StringValue: return tr("String");
+    case IoMLuaUtils::TableValue: return tr("Table");
+    default: return tr("Nil");
+    }
+}
+
+struct PropertyMapReader {
+    lua_State* state;
+    quint8 allowed;
+    const QString& prefix;
+    bool ignoreOthers;
+    std::vector<const void*> open; // the tables being read, outermost first
+
+    // Reads the table at the absolute index.
+    IoMPropertyValues read(int table)
+    {
+        IoMPropertyValues result;
+        open.push_back(lua_topointer(state, table));
+        lua_pushnil(state);
+        while (lua_next(state, table) != 0) {
+            if (lua_type(state, -2) != LUA_TSTRING) {
+                logText(2, prefix + tr("Only string keys are allowed in a property table."));
+                lua_pop(state, 1);
+                continue;
+            }
+            const QString key = QString::fromUtf8(lua_tostring(state, -2));
+            readValue(result, key, lua_gettop(state));
+            lua_pop(state, 1);
+        }
+        open.pop_back();
+        return result;
+    }
+
+    void readValue(IoMPropertyValues& result, const QString& key, int index)
+    {
+        int bit = 0;
+        const int type = lua_type(state, index);
+        if (type == LUA_TBOOLEAN)
+            bit = IoMLuaUtils::BooleanValue;
+        else if (lua_isnumber(state, index))
+            bit = IoMLuaUtils::NumberValue;
+        else if (type == LUA_TSTRING)
+            bit = IoMLuaUtils::StringValue;
+        else if (type == LUA_TTABLE)
+            bit = IoMLuaUtils::TableValue;
+        else if (type == LUA_TNIL)
+            bit = IoMLuaUtils::NilValue;
+        if (bit == 0) {
+            if (!ignoreOthers)
+                logText(2, prefix
+                               + tr("Invalid value set for key %1 in property table. Each value must be of type boolean, "
+                                    "number, string, table or nil.")
+                                     .arg(key));
+            return;
+        }
+        if (!(allowed & bit)) {
+            logText(2, prefix
+                           + tr("Unsupported value set for key %1 in property table. %2 values are not permitted in "
+                                "this case.")
+                                 .arg(key, typeWord(bit)));
+            return;
+        }
+        switch (bit) {
+        case IoMLuaUtils::BooleanValue: result[key] = QVariant(lua_toboolean(state, index) != 0); break;
+        case IoMLuaUtils::NumberValue: result[key] = QVariant(double(lua_tonumber(state, index))); break;
+        case IoMLuaUtils::StringValue: result[key] = QVariant(QString::fromUtf8(lua_tostring(state, index))); break;
+        case IoMLuaUtils::TableValue: {
+            const void* table = lua_topointer(state, index);
+            if (std::find(open.begin(), open.end(), table) != open.end()) {
+                logText(2, prefix + tr("The table set for key %1 in property table contains itself.").arg(key));
+                return;
+            }
+            if (int(open.size()) >= IoMLuaUtils::MaxPropertyTableDepth || !lua_checkstack(state, 4)) {
+                logText(2, prefix + tr("The table set for key %1 in property table is nested too deeply.").arg(key));
+                return;
+            }
+            result[key] = QVariant::fromValue(read(index));
+            break;
+        }
+        default: result[key] = QVariant(); break;
+        }
+    }
+};
+
+} // namespace
+
+namespace IoMLuaUtils {
+
+IoMPropertyValues createPropertyMap(const LuaRef& value, quint8 allowedTypes, const QString& prefix, bool ignoreOtherTypes)
+{
+    lua_State* state = value.state();
+    if (!state)
+        return {};
+    if (!value.isTable()) {
+        logText(2, prefix + tr("A property table is expected but the value passed in is not a table."));
+        return {};
+    }
+    value.push();
+    PropertyMapReader reader{state, allowedTypes, prefix, ignoreOtherTypes, {}};
+    IoMPropertyValues result = reader.read(lua_gettop(state));
+    lua_pop(state, 1);
+    return result;
 }
 
 } // namespace IoMLuaUtils

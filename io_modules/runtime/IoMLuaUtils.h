@@ -64,3 +64,21 @@ bool keepsCapturedVariables(const VariantList& updated, const VariantList& captu
 LuaRef makeReadOnlyTable(lua_State* state, const LuaRef& table, const QString& name);
 
 } // namespace IoMLuaUtils
+
+namespace IoMLuaUtils {
+
+// Kinds of Lua values a property map may take (createPropertyMap's mask).
+enum PropertyValueType : quint8 { NilValue = 1, BooleanValue = 2, NumberValue = 4, StringValue = 8, TableValue = 16 };
+// Tables nested deeper than this in a property table are refused.
+constexpr int MaxPropertyTableDepth = 32;
+
+// The property map of a Lua table: string keys only; booleans as bool, numbers (and texts that
+// read as numbers, as Lua's own number test has it) as double, texts as QString, tables as nested
+// maps read the same way. Entries of a kind the mask leaves out, of another type (skipped
+// silently when ignoreOtherTypes is set), with a key that is not a text, and tables that contain
+// themselves or nest deeper than MaxPropertyTableDepth are logged after the prefix and skipped.
+// A value that is not a table gives an empty map and a message.
+IoMPropertyValues createPropertyMap(const LuaRef& value, quint8 allowedTypes, const QString& prefix,
+                                    bool ignoreOtherTypes);
+
+} // namespace IoMLuaUtils

@@ -1,24 +1,13 @@
 #include "io_modules/runtime/IoMNet.h"
 
-#include "io_modules/runtime/IoM.h"
-#include "io_modules/runtime/IoMLuaObjects.h"
-#include "io_modules/runtime/IoMLuaUtils.h"
+#include "io_modules/runtime/IoMClassTables.h"
 
-#include <QtNetwork/QSslSocket>
+#include "io_modules/runtime/IoM.h"
+#include "io_modules/runtime/IoMInertMembers.h"
+#include "io_modules/runtime/IoMLuaUtils.h"
+#include "io_modules/runtime/IoMSsl.h"
 
 #include <lua.hpp>
-
-#include <cstring>
-
-IOM_LUA_SHARED_CLASS(IoMNetTcpSocket)
-IOM_LUA_SHARED_CLASS(IoMNetSslSocket)
-IOM_LUA_SHARED_CLASS(IoMNetUdpSocket)
-IOM_LUA_SHARED_CLASS(IoMNetServer)
-IOM_LUA_SHARED_CLASS(IoMNetSslServer)
-IOM_LUA_SHARED_CLASS(IoMNetSslCertificate)
-IOM_LUA_SHARED_CLASS(IoMNetSslKey)
-IOM_LUA_SHARED_CLASS(IoMNetSslConfiguration)
-IOM_LUA_SHARED_CLASS(IoMPayload)
 
 namespace LuaBind {
 const ClassTag Bound<std::shared_ptr<IoMNetTcpSocket>>::tag{"TcpSocket"};
@@ -26,49 +15,38 @@ const ClassTag Bound<std::shared_ptr<IoMNetSslSocket>>::tag{"SslSocket"};
 const ClassTag Bound<std::shared_ptr<IoMNetUdpSocket>>::tag{"UdpSocket"};
 const ClassTag Bound<std::shared_ptr<IoMNetServer>>::tag{"TcpServer"};
 const ClassTag Bound<std::shared_ptr<IoMNetSslServer>>::tag{"SslServer"};
-const ClassTag Bound<std::shared_ptr<IoMNetSslCertificate>>::tag{"SslCertificate"};
-const ClassTag Bound<std::shared_ptr<IoMNetSslKey>>::tag{"SslKey"};
-const ClassTag Bound<std::shared_ptr<IoMNetSslConfiguration>>::tag{"SslConfiguration"};
-const ClassTag Bound<std::shared_ptr<IoMPayload>>::tag{"Payload"};
 } // namespace LuaBind
 
-IoMNetSslCertificate::IoMNetSslCertificate(const QByteArray& data, qint64 encoding)
-    : certificate(data, encoding == 0 ? QSsl::Pem : QSsl::Der)
+int ioMNetCallBack(lua_State* L, lua_CFunction answer, int callbackIndex, const char* name)
 {
+    lua_settop(L, callbackIndex);
+    // The answer checks its arguments (and may raise) before any C++ object lives in this frame.
+    answer(L);
+    const LuaRef result = IoMLuaObjects::keep(L, -1);
+    lua_pop(L, 1);
+    const LuaRef callback = IoMLuaObjects::keep(L, callbackIndex);
+    const LuaRef object = IoMLuaObjects::keep(L, 1);
+    callLuaHandler(callback, QString::fromLatin1(name), {object, result});
+    return 0;
 }
 
-IoMNetSslKey::IoMNetSslKey(const QByteArray& data, qint64 algorithm, qint64 encoding, qint64 type,
-                           const QByteArray& passPhrase)
-    : key(data, algorithm == 0 ? QSsl::Rsa : algorithm == 1 ? QSsl::Dsa : QSsl::Ec,
-          encoding == 0 ? QSsl::Pem : QSsl::Der, type == 0 ? QSsl::PrivateKey : QSsl::PublicKey, passPhrase)
+void IoMNetTcpSocket::pushLuaObject(lua_State* L)
 {
+    IoMLuaObjects::push(L, std::static_pointer_cast<IoMNetTcpSocket>(shared_from_this()));
+}
+
+void IoMNetSslSocket::pushLuaObject(lua_State* L)
+{
+    IoMLuaObjects::push(L, std::static_pointer_cast<IoMNetSslSocket>(shared_from_this()));
 }
 
 namespace {
 
 using IoMLuaObjects::self;
 
-// ---- Shared pieces
+// ---- The object of a call (a TcpSocket method also serves SslSocket objects; a TcpServer
+// method also SslServer objects)
 
-// The data argument of the TLS constructors: the text up to its first zero byte (nil: empty).
-QByteArray zeroTerminated(lua_State* L, int index)
-{
-    if (lua_isnoneornil(L, index))
-        return QByteArray();
-    const char* text = luaL_checkstring(L, index);
-    return QByteArray(text, qsizetype(std::strlen(text)));
-}
-
-// An optional numeric argument: read as an integer when it is a number, else 0. A number without
-// an integer value raises Lua's standard error.
-qint64 optionalNumber(lua_State* L, int index)
-{
-    if (lua_type(L, index) != LUA_TNUMBER)
-        return 0;
-    return qint64(luaL_checkinteger(L, index));
-}
-
-// The socket of a TcpSocket or SslSocket method call.
 IoMNetTcpSocket& tcpSelf(lua_State* L)
 {
     if (auto* ssl = LuaBind::test<std::shared_ptr<IoMNetSslSocket>>(L, 1))
@@ -83,105 +61,170 @@ IoMNetServer& serverSelf(lua_State* L)
     return self<IoMNetServer>(L);
 }
 
-template <class T, int Slot>
-int getHandler(lua_State* L)
-{
-    if constexpr (std::is_same_v<T, IoMNetTcpSocket>)
-        IoMLuaObjects::pushRef(L, tcpSelf(L).handlers[Slot]);
-    else if constexpr (std::is_same_v<T, IoMNetServer>)
-        IoMLuaObjects::pushRef(L, serverSelf(L).handlers[Slot]);
-    else
-        IoMLuaObjects::pushRef(L, self<T>(L).handlers[Slot]);
-    return 1;
-}
+// ---- Handler properties: stored and read back, never called
 
-template <class T, int Slot>
-int setHandler(lua_State* L)
-{
-    T* object = nullptr;
-    if constexpr (std::is_same_v<T, IoMNetTcpSocket>)
-        object = &tcpSelf(L);
-    else if constexpr (std::is_same_v<T, IoMNetServer>)
-        object = &serverSelf(L);
-    else
-        object = &self<T>(L);
-    object->handlers[Slot] = IoMLuaObjects::keep(L, 2);
-    return 0;
-}
+LuaRef& tcpConnectedSlot(lua_State* L) { return tcpSelf(L).connectedHandler; }
+LuaRef& tcpDisconnectedSlot(lua_State* L) { return tcpSelf(L).disconnectedHandler; }
+LuaRef& tcpHostFoundSlot(lua_State* L) { return tcpSelf(L).hostFoundHandler; }
+LuaRef& tcpErrorSlot(lua_State* L) { return tcpSelf(L).base().errorHandler; }
+LuaRef& tcpStateChangedSlot(lua_State* L) { return tcpSelf(L).base().stateChangedHandler; }
+LuaRef& sslEncryptedSlot(lua_State* L) { return self<IoMNetSslSocket>(L).encryptedHandler; }
+LuaRef& sslModeChangedSlot(lua_State* L) { return self<IoMNetSslSocket>(L).modeChangedHandler; }
+LuaRef& udpReadyReadSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).readyReadHandler; }
+LuaRef& udpBytesWrittenSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).bytesWrittenHandler; }
+LuaRef& udpErrorSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).base().errorHandler; }
+LuaRef& udpStateChangedSlot(lua_State* L) { return self<IoMNetUdpSocket>(L).base().stateChangedHandler; }
+LuaRef& serverAcceptErrorSlot(lua_State* L) { return serverSelf(L).acceptErrorHandler; }
+LuaRef& serverNewConnectionSlot(lua_State* L) { return serverSelf(L).newConnectionHandler; }
 
-int nothing(lua_State*)
-{
-    return 0;
-}
-int answerFalse(lua_State* L)
-{
-    lua_pushboolean(L, 0);
-    return 1;
-}
-int answerNil(lua_State* L)
-{
-    lua_pushnil(L);
-    return 1;
-}
-int answerZero(lua_State* L)
-{
-    lua_pushinteger(L, 0);
-    return 1;
-}
-int answerMinusOne(lua_State* L)
-{
-    lua_pushinteger(L, -1);
-    return 1;
-}
-int answerEmptyText(lua_State* L)
-{
-    lua_pushliteral(L, "");
-    return 1;
-}
-int answerTrue(lua_State* L)
-{
-    lua_pushboolean(L, 1);
-    return 1;
-}
-int answerInvalidDatagram(lua_State* L)
+using IoMInert::getHandler;
+using IoMInert::on;
+using IoMInert::setHandler;
+
+// ---- Object checks (each raises the binding's argument error for another value)
+
+void isTcp(lua_State* L) { tcpSelf(L); }
+void isSsl(lua_State* L) { self<IoMNetSslSocket>(L); }
+void isUdp(lua_State* L) { self<IoMNetUdpSocket>(L); }
+void isServer(lua_State* L) { serverSelf(L); }
+void isSslServer(lua_State* L) { self<IoMNetSslServer>(L); }
+
+// ---- Answers with argument checks as the binding makes them
+
+// The datagram table of a read: only "valid" = false, since nothing is ever received.
+int invalidDatagram(lua_State* L)
 {
     lua_createtable(L, 0, 1);
     lua_pushboolean(L, 0);
     lua_setfield(L, -2, "valid");
     return 1;
 }
-
-// An "_async" operation: the synchronous answer, handed at once to the callback (argument
-// CallbackIndex) with the object; nothing is returned.
-template <lua_CFunction Answer, int CallbackIndex>
-int callBack(lua_State* L, const char* name)
+// (host, port, open mode): nothing.
+int connectArguments(lua_State* L)
 {
-    lua_settop(L, CallbackIndex);
-    const LuaRef callback = LuaRef::fromStack(L, CallbackIndex);
-    const LuaRef object = LuaRef::fromStack(L, 1);
-    Answer(L);
-    const LuaRef result = LuaRef::pop(L);
-    callLuaHandler(callback, QString::fromLatin1(name), {object, result});
+    luaL_checkstring(L, 2);
+    luaL_checkinteger(L, 3);
+    luaL_checkinteger(L, 4);
+    return 0;
+}
+// (port or count): false.
+int falseForInteger(lua_State* L)
+{
+    luaL_checkinteger(L, 2);
+    return IoMInert::isFalse(L);
+}
+// (address): false.
+int falseForText(lua_State* L)
+{
+    luaL_checkstring(L, 2);
+    return IoMInert::isFalse(L);
+}
+// (integer): nothing.
+int integerIgnored(lua_State* L)
+{
+    luaL_checkinteger(L, 2);
+    return 0;
+}
+// (bytes or text, address, port): -1.
+int datagramWritten(lua_State* L)
+{
+    luaL_checkany(L, 2);
+    luaL_checkstring(L, 3);
+    luaL_checkinteger(L, 4);
+    return IoMInert::minusOne(L);
+}
+int textDatagramWritten(lua_State* L)
+{
+    luaL_checkstring(L, 2);
+    return datagramWritten(L);
+}
+
+int tcpErrorCode(lua_State* L)
+{
+    lua_pushinteger(L, tcpSelf(L).base().error());
+    return 1;
+}
+int tcpState(lua_State* L)
+{
+    lua_pushinteger(L, tcpSelf(L).base().state());
+    return 1;
+}
+int udpErrorCode(lua_State* L)
+{
+    lua_pushinteger(L, self<IoMNetUdpSocket>(L).base().error());
+    return 1;
+}
+int udpState(lua_State* L)
+{
+    lua_pushinteger(L, self<IoMNetUdpSocket>(L).base().state());
+    return 1;
+}
+int sslEncryptedFlag(lua_State* L)
+{
+    lua_pushboolean(L, self<IoMNetSslSocket>(L).encrypted());
+    return 1;
+}
+int sslMode(lua_State* L)
+{
+    lua_pushinteger(L, self<IoMNetSslSocket>(L).mode());
+    return 1;
+}
+int serverErrorString(lua_State* L)
+{
+    const QByteArray text = serverSelf(L).errorString().toUtf8();
+    lua_pushlstring(L, text.constData(), size_t(text.size()));
+    return 1;
+}
+
+int sslConfiguration(lua_State* L)
+{
+    const IoMNetSslSocket& socket = self<IoMNetSslSocket>(L);
+    IoMLuaObjects::push(L, std::make_shared<IoMNetSslConfiguration>(IoMLuaObjects::mainState(L), socket.configuration));
+    return 1;
+}
+int sslSetConfiguration(lua_State* L)
+{
+    IoMNetSslSocket& socket = self<IoMNetSslSocket>(L);
+    auto* configuration = LuaBind::test<std::shared_ptr<IoMNetSslConfiguration>>(L, 2);
+    if (!configuration)
+        return luaL_error(L, "bad argument #1 (SslConfiguration expected, got %s)", LuaBind::typeName(L, 2));
+    socket.configuration = (*configuration)->configuration;
     return 0;
 }
 
-#define IOM_ASYNC(function, answer, index, name)                                                                       \
-    int function(lua_State* L) { return callBack<answer, index>(L, name); }
+// ---- "_async" twins: the plain operation's checks and answer, handed to the callback
 
-IOM_ASYNC(bindAsync, answerFalse, 3, "bind_async callback")
-IOM_ASYNC(listenAsync, answerFalse, 3, "listen_async callback")
-IOM_ASYNC(nextPendingAsync, answerNil, 2, "next_pending_connection_async callback")
-IOM_ASYNC(nextPendingSecureAsync, answerNil, 2, "next_pending_secure_connection_async callback")
-IOM_ASYNC(readBytesAsync, answerInvalidDatagram, 2, "read_datagram_bytes_async callback")
-IOM_ASYNC(readStringAsync, answerInvalidDatagram, 2, "read_datagram_string_async callback")
-IOM_ASYNC(writeBytesAsync, answerMinusOne, 5, "write_datagram_bytes_async callback")
-IOM_ASYNC(writeStringAsync, answerMinusOne, 5, "write_datagram_string_async callback")
-IOM_ASYNC(joinAsync, answerFalse, 3, "join_multicast_group_async callback")
-IOM_ASYNC(leaveAsync, answerFalse, 3, "leave_multicast_group_async callback")
+template <IoMInert::Check Of, lua_CFunction Plain, int CallbackIndex, const char* Name>
+int async(lua_State* L)
+{
+    Of(L);
+    return ioMNetCallBack(L, Plain, CallbackIndex, Name);
+}
 
-#undef IOM_ASYNC
+constexpr char bindName[] = "bind_async callback";
+constexpr char listenName[] = "listen_async callback";
+constexpr char nextPendingName[] = "next_pending_connection_async callback";
+constexpr char nextSecureName[] = "next_pending_secure_connection_async callback";
+constexpr char readBytesName[] = "read_datagram_bytes_async callback";
+constexpr char readStringName[] = "read_datagram_string_async callback";
+constexpr char writeBytesName[] = "write_datagram_bytes_async callback";
+constexpr char writeStringName[] = "write_datagram_string_async callback";
+constexpr char joinName[] = "join_multicast_group_async callback";
+constexpr char leaveName[] = "leave_multicast_group_async callback";
 
-// ---- Constructors
+constexpr lua_CFunction tcpBindAsync = async<isTcp, falseForInteger, 3, bindName>;
+constexpr lua_CFunction udpBindAsync = async<isUdp, falseForInteger, 3, bindName>;
+constexpr lua_CFunction udpReadBytesAsync = async<isUdp, invalidDatagram, 2, readBytesName>;
+constexpr lua_CFunction udpReadStringAsync = async<isUdp, invalidDatagram, 2, readStringName>;
+constexpr lua_CFunction udpWriteBytesAsync = async<isUdp, datagramWritten, 5, writeBytesName>;
+constexpr lua_CFunction udpWriteStringAsync = async<isUdp, textDatagramWritten, 5, writeStringName>;
+constexpr lua_CFunction udpJoinAsync = async<isUdp, falseForText, 3, joinName>;
+constexpr lua_CFunction udpLeaveAsync = async<isUdp, falseForText, 3, leaveName>;
+constexpr lua_CFunction serverListenAsync = async<isServer, falseForInteger, 3, listenName>;
+constexpr lua_CFunction serverNextPendingAsync = async<isServer, IoMInert::nil, 2, nextPendingName>;
+constexpr lua_CFunction sslServerNextSecureAsync = async<isSslServer, IoMInert::nil, 2, nextSecureName>;
+
+// ---- Constructors: always a new object
 
 int tcpSocketNew(lua_State* L)
 {
@@ -209,222 +252,102 @@ int sslServerNew(lua_State* L)
         L, std::make_shared<IoMNetSslServer>(IoMLuaObjects::mainState(L), IoM::tlsCertificate(), IoM::tlsPrivateKey()));
     return 1;
 }
-int certificateNew(lua_State* L)
+
+// The methods of each class: on its objects and, callable with the object first, in its class
+// table.
+struct Method {
+    const char* name;
+    lua_CFunction function;
+};
+
+const Method tcpMethods[] = {
+    {"connect", on<isTcp, connectArguments>},   {"disconnect", on<isTcp, IoMInert::nothing>},
+    {"abort", on<isTcp, IoMInert::nothing>},    {"bind", on<isTcp, falseForInteger>},
+    {"bind_async", tcpBindAsync},
+};
+const Method sslMethods[] = {
+    {"connect_encrypted", on<isSsl, connectArguments>},
+    {"start_client_encryption", on<isSsl, IoMInert::nothing>},
+};
+const Method udpMethods[] = {
+    {"bind", on<isUdp, falseForInteger>},
+    {"close", on<isUdp, IoMInert::nothing>},
+    {"read_datagram_bytes", on<isUdp, invalidDatagram>},
+    {"read_datagram_string", on<isUdp, invalidDatagram>},
+    {"write_datagram_bytes", on<isUdp, datagramWritten>},
+    {"write_datagram_string", on<isUdp, textDatagramWritten>},
+    {"join_multicast_group", on<isUdp, falseForText>},
+    {"leave_multicast_group", on<isUdp, falseForText>},
+    {"bind_async", udpBindAsync},
+    {"read_datagram_bytes_async", udpReadBytesAsync},
+    {"read_datagram_string_async", udpReadStringAsync},
+    {"write_datagram_bytes_async", udpWriteBytesAsync},
+    {"write_datagram_string_async", udpWriteStringAsync},
+    {"join_multicast_group_async", udpJoinAsync},
+    {"leave_multicast_group_async", udpLeaveAsync},
+};
+const Method serverMethods[] = {
+    {"listen", on<isServer, falseForInteger>},
+    {"pause_accepting", on<isServer, IoMInert::nothing>},
+    {"resume_accepting", on<isServer, IoMInert::nothing>},
+    {"next_pending_connection", on<isServer, IoMInert::nil>},
+    {"close", on<isServer, IoMInert::nothing>},
+    {"listen_async", serverListenAsync},
+    {"next_pending_connection_async", serverNextPendingAsync},
+};
+const Method sslServerMethods[] = {
+    {"next_pending_secure_connection", on<isSslServer, IoMInert::nil>},
+    {"next_pending_secure_connection_async", sslServerNextSecureAsync},
+};
+
+template <class T, std::size_t N>
+void addMethods(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder, const Method (&methods)[N])
 {
-    const qint64 encoding = optionalNumber(L, 2);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslCertificate>(zeroTerminated(L, 1), encoding));
-    return 1;
-}
-int keyNew(lua_State* L)
-{
-    const qint64 algorithm = optionalNumber(L, 2);
-    const qint64 encoding = optionalNumber(L, 3);
-    const qint64 type = optionalNumber(L, 4);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslKey>(zeroTerminated(L, 1), algorithm, encoding, type));
-    return 1;
-}
-int configurationNew(lua_State* L)
-{
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslConfiguration>(IoMLuaObjects::mainState(L)));
-    return 1;
-}
-int payloadNew(lua_State* L)
-{
-    IoMLuaObjects::push(L, std::make_shared<IoMPayload>(IoMLuaObjects::mainState(L)));
-    return 1;
+    for (const Method& method : methods)
+        builder.method(method.name, method.function);
 }
 
-// ---- TLS values
-
-int certificateNull(lua_State* L)
+template <std::size_t N>
+void addFunctions(IoMClassTable& table, const Method (&methods)[N])
 {
-    lua_pushboolean(L, self<IoMNetSslCertificate>(L).certificate.isNull());
-    return 1;
-}
-int keyNull(lua_State* L)
-{
-    lua_pushboolean(L, self<IoMNetSslKey>(L).key.isNull());
-    return 1;
-}
-int keyType(lua_State* L)
-{
-    lua_pushinteger(L, self<IoMNetSslKey>(L).key.type() == QSsl::PublicKey ? 1 : 0);
-    return 1;
-}
-int keyAlgorithm(lua_State* L)
-{
-    const QSsl::KeyAlgorithm algorithm = self<IoMNetSslKey>(L).key.algorithm();
-    lua_pushinteger(L, algorithm == QSsl::Rsa ? 0 : algorithm == QSsl::Dsa ? 1 : 2);
-    return 1;
-}
-
-int configurationCertificate(lua_State* L)
-{
-    const IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslCertificate>(configuration.configuration.localCertificate()));
-    return 1;
-}
-int configurationSetCertificate(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    auto* certificate = LuaBind::test<std::shared_ptr<IoMNetSslCertificate>>(L, 2);
-    if (!certificate)
-        return luaL_error(L, "bad argument #1 (SslCertificate expected, got %s)", luaL_typename(L, 2));
-    configuration.configuration.setLocalCertificate((*certificate)->certificate);
-    return 0;
-}
-int configurationKey(lua_State* L)
-{
-    const IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslKey>(configuration.configuration.privateKey()));
-    return 1;
-}
-int configurationSetKey(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    auto* key = LuaBind::test<std::shared_ptr<IoMNetSslKey>>(L, 2);
-    if (!key)
-        return luaL_error(L, "bad argument #1 (SslKey expected, got %s)", luaL_typename(L, 2));
-    configuration.configuration.setPrivateKey((*key)->key);
-    return 0;
-}
-int configurationVerifyMode(lua_State* L)
-{
-    lua_pushinteger(L, lua_Integer(self<IoMNetSslConfiguration>(L).configuration.peerVerifyMode()));
-    return 1;
-}
-int configurationSetVerifyMode(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    const lua_Integer mode = luaL_checkinteger(L, 2);
-    configuration.configuration.setPeerVerifyMode(QSslSocket::PeerVerifyMode(int(mode)));
-    return 0;
-}
-int configurationChain(lua_State* L)
-{
-    const IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    const QList<QSslCertificate> chain = configuration.configuration.localCertificateChain();
-    lua_createtable(L, int(chain.size()), 0);
-    lua_Integer index = 1;
-    for (const QSslCertificate& certificate : chain) {
-        IoMLuaObjects::push(L, std::make_shared<IoMNetSslCertificate>(certificate));
-        lua_rawseti(L, -2, index++);
-    }
-    return 1;
-}
-int configurationSetChain(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    if (!lua_istable(L, 2))
-        return 0;
-    const lua_Integer length = lua_Integer(luaL_len(L, 2));
-    // The certificates are checked before any C++ list is made: a wrong object raises.
-    for (lua_Integer i = 1; i <= length; ++i) {
-        lua_geti(L, 2, i);
-        if (lua_type(L, -1) == LUA_TUSERDATA && !LuaBind::test<std::shared_ptr<IoMNetSslCertificate>>(L, -1))
-            return luaL_error(L, "SslCertificate expected, got %s", LuaBind::typeName(L, -1));
-        lua_pop(L, 1);
-    }
-    QList<QSslCertificate> chain;
-    for (lua_Integer i = 1; i <= length; ++i) {
-        lua_geti(L, 2, i);
-        if (auto* certificate = LuaBind::test<std::shared_ptr<IoMNetSslCertificate>>(L, -1))
-            if (!(*certificate)->certificate.isNull())
-                chain.append((*certificate)->certificate);
-        lua_pop(L, 1);
-    }
-    configuration.configuration.setLocalCertificateChain(chain);
-    return 0;
-}
-int configurationAddCa(lua_State* L)
-{
-    IoMNetSslConfiguration& configuration = self<IoMNetSslConfiguration>(L);
-    auto* certificate = LuaBind::test<std::shared_ptr<IoMNetSslCertificate>>(L, 2);
-    if (!certificate)
-        return luaL_error(L, "bad argument #1 to 'add_ca_certificate' (SslCertificate expected, got %s)",
-                          luaL_typename(L, 2));
-    configuration.configuration.addCaCertificate((*certificate)->certificate);
-    return 0;
-}
-
-// ---- SslSocket
-
-int sslConfiguration(lua_State* L)
-{
-    const IoMNetSslSocket& socket = self<IoMNetSslSocket>(L);
-    IoMLuaObjects::push(L, std::make_shared<IoMNetSslConfiguration>(IoMLuaObjects::mainState(L), socket.configuration));
-    return 1;
-}
-int sslSetConfiguration(lua_State* L)
-{
-    IoMNetSslSocket& socket = self<IoMNetSslSocket>(L);
-    auto* configuration = LuaBind::test<std::shared_ptr<IoMNetSslConfiguration>>(L, 2);
-    if (!configuration)
-        return luaL_error(L, "bad argument #1 (SslConfiguration expected, got %s)", luaL_typename(L, 2));
-    socket.configuration = (*configuration)->configuration;
-    return 0;
+    for (const Method& method : methods)
+        table.function(method.name, method.function);
 }
 
 template <class T>
 void addTcpMembers(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder)
 {
-    builder.method("connect", nothing)
-        .method("disconnect", nothing)
-        .method("abort", nothing)
-        .method("bind", answerFalse)
-        .method("bind_async", bindAsync)
-        .property("error", answerMinusOne)
-        .property("state", answerZero)
-        .property("valid", answerFalse)
-        .property("local_address", answerEmptyText)
-        .property("remote_address", answerEmptyText)
-        .property("local_port", answerZero)
-        .property("remote_port", answerZero)
-        // As a stream without a device.
-        .property("is_open", answerFalse)
-        .property("bytes_available", answerZero)
-        .property("bytes_to_write", answerZero)
-        .property("at_end", answerTrue)
-        .method("write_string", answerZero)
-        .method("read_string", answerEmptyText)
-        .property("connected_handler", getHandler<IoMNetTcpSocket, 0>, setHandler<IoMNetTcpSocket, 0>)
-        .property("disconnected_handler", getHandler<IoMNetTcpSocket, 1>, setHandler<IoMNetTcpSocket, 1>)
-        .property("host_found_handler", getHandler<IoMNetTcpSocket, 2>, setHandler<IoMNetTcpSocket, 2>)
-        .property("error_handler", getHandler<IoMNetTcpSocket, 3>, setHandler<IoMNetTcpSocket, 3>)
-        .property("state_changed_handler", getHandler<IoMNetTcpSocket, 4>, setHandler<IoMNetTcpSocket, 4>);
+    addIoMStreamMembers(builder);
+    addMethods(builder, tcpMethods);
+    builder.property("error", tcpErrorCode)
+        .property("state", tcpState)
+        .property("valid", on<isTcp, IoMInert::isFalse>)
+        .property("local_address", on<isTcp, IoMInert::emptyText>)
+        .property("remote_address", on<isTcp, IoMInert::emptyText>)
+        .property("local_port", on<isTcp, IoMInert::zero>)
+        .property("remote_port", on<isTcp, IoMInert::zero>)
+        .property("connected_handler", getHandler<tcpConnectedSlot>, setHandler<tcpConnectedSlot>)
+        .property("disconnected_handler", getHandler<tcpDisconnectedSlot>, setHandler<tcpDisconnectedSlot>)
+        .property("error_handler", getHandler<tcpErrorSlot>, setHandler<tcpErrorSlot>)
+        .property("state_changed_handler", getHandler<tcpStateChangedSlot>, setHandler<tcpStateChangedSlot>)
+        .property("host_found_handler", getHandler<tcpHostFoundSlot>, setHandler<tcpHostFoundSlot>);
 }
 
 template <class T>
 void addServerMembers(LuaBind::ClassBuilder<std::shared_ptr<T>>& builder)
 {
-    builder.method("listen", answerFalse)
-        .method("pause_accepting", nothing)
-        .method("resume_accepting", nothing)
-        .method("close", nothing)
-        .method("next_pending_connection", answerNil)
-        .method("listen_async", listenAsync)
-        .method("next_pending_connection_async", nextPendingAsync)
-        .property("listening", answerFalse)
-        .property("port", answerZero)
-        .property("max_pending_connections", answerZero, nothing)
-        .property("has_pending_connections", answerFalse)
-        .property("error_string", answerEmptyText)
-        .property("accept_error_handler", getHandler<IoMNetServer, 0>, setHandler<IoMNetServer, 0>)
-        .property("new_connection_handler", getHandler<IoMNetServer, 1>, setHandler<IoMNetServer, 1>);
+    builder.property("accept_error_handler", getHandler<serverAcceptErrorSlot>, setHandler<serverAcceptErrorSlot>)
+        .property("new_connection_handler", getHandler<serverNewConnectionSlot>, setHandler<serverNewConnectionSlot>)
+        .property("listening", on<isServer, IoMInert::isFalse>)
+        .property("port", on<isServer, IoMInert::zero>)
+        // Setting it is checked as an integer and has no effect.
+        .property("max_pending_connections", on<isServer, IoMInert::zero>, on<isServer, integerIgnored>)
+        .property("has_pending_connections", on<isServer, IoMInert::isFalse>)
+        .property("error_string", serverErrorString);
+    addMethods(builder, serverMethods);
 }
 
-const std::vector<std::pair<const char*, lua_Integer>> socketErrors = {
-    {"CONNECTION_REFUSED_ERROR", 0}, {"REMOTE_HOST_CLOSED_ERROR", 1}, {"HOST_NOT_FOUND_ERROR", 2},
-    {"SOCKET_RESOURCE_ERROR", 4},   {"SOCKET_TIMEOUT_ERROR", 5},     {"DATAGRAM_TOO_LARGE_ERROR", 6},
-    {"NETWORK_ERROR", 7},           {"UNSUPPORTED_SOCKET_OPERATION_ERROR", 10},
-    {"UNFINISHED_SOCKET_OPERATION_ERROR", 11}, {"OPERATION_ERROR", 19}, {"TEMPORARY_ERROR", 22},
-    {"UNKNOWN_ERROR", -1},          {"UNCONNECTED_STATE", 0},        {"HOST_LOOKUP_STATE", 1},
-    {"CONNECTING_STATE", 2},        {"CONNECTED_STATE", 3},          {"BOUND_STATE", 4},
-    {"CLOSING_STATE", 6}};
-
-} // namespace
-
-void registerIoMNetClasses(lua_State* L)
+void registerObjectClasses(lua_State* L)
 {
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetTcpSocket>> tcp(L, 0);
@@ -434,42 +357,30 @@ void registerIoMNetClasses(lua_State* L)
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslSocket>> ssl(L, 0);
         addTcpMembers(ssl);
-        ssl.property("configuration", sslConfiguration, sslSetConfiguration)
-            .method("connect_encrypted", nothing)
-            .method("start_client_encryption", nothing)
-            .property("encrypted", answerFalse)
-            .property("mode", answerZero)
-            .property("peer_verify_mode", answerZero, nothing)
-            .property("encrypted_handler", getHandler<IoMNetTcpSocket, 5>, setHandler<IoMNetTcpSocket, 5>)
-            .property("mode_changed_handler", getHandler<IoMNetTcpSocket, 6>, setHandler<IoMNetTcpSocket, 6>)
+        addMethods(ssl, sslMethods);
+        ssl.property("encrypted_handler", getHandler<sslEncryptedSlot>, setHandler<sslEncryptedSlot>)
+            .property("mode_changed_handler", getHandler<sslModeChangedSlot>, setHandler<sslModeChangedSlot>)
+            .property("configuration", sslConfiguration, sslSetConfiguration)
+            .property("encrypted", sslEncryptedFlag)
+            .property("mode", sslMode)
+            // Reads VERIFY_NONE; an assigned mode is checked as an integer and has no effect.
+            .property("peer_verify_mode", on<isSsl, IoMInert::zero>, on<isSsl, integerIgnored>)
             .end();
     }
-    LuaBind::ClassBuilder<std::shared_ptr<IoMNetUdpSocket>>(L, 0)
-        .method("bind", answerFalse)
-        .method("close", nothing)
-        .method("read_datagram_bytes", answerInvalidDatagram)
-        .method("read_datagram_string", answerInvalidDatagram)
-        .method("write_datagram_bytes", answerMinusOne)
-        .method("write_datagram_string", answerMinusOne)
-        .method("join_multicast_group", answerFalse)
-        .method("leave_multicast_group", answerFalse)
-        .method("bind_async", bindAsync)
-        .method("read_datagram_bytes_async", readBytesAsync)
-        .method("read_datagram_string_async", readStringAsync)
-        .method("write_datagram_bytes_async", writeBytesAsync)
-        .method("write_datagram_string_async", writeStringAsync)
-        .method("join_multicast_group_async", joinAsync)
-        .method("leave_multicast_group_async", leaveAsync)
-        .property("error", answerMinusOne)
-        .property("error_string", answerEmptyText)
-        .property("state", answerZero)
-        .property("local_address", answerEmptyText)
-        .property("local_port", answerZero)
-        .property("ready_read_handler", getHandler<IoMNetUdpSocket, 0>, setHandler<IoMNetUdpSocket, 0>)
-        .property("bytes_written_handler", getHandler<IoMNetUdpSocket, 1>, setHandler<IoMNetUdpSocket, 1>)
-        .property("error_handler", getHandler<IoMNetUdpSocket, 2>, setHandler<IoMNetUdpSocket, 2>)
-        .property("state_changed_handler", getHandler<IoMNetUdpSocket, 3>, setHandler<IoMNetUdpSocket, 3>)
-        .end();
+    {
+        LuaBind::ClassBuilder<std::shared_ptr<IoMNetUdpSocket>> udp(L, 0);
+        addMethods(udp, udpMethods);
+        udp.property("bytes_written_handler", getHandler<udpBytesWrittenSlot>, setHandler<udpBytesWrittenSlot>)
+            .property("error_handler", getHandler<udpErrorSlot>, setHandler<udpErrorSlot>)
+            .property("ready_read_handler", getHandler<udpReadyReadSlot>, setHandler<udpReadyReadSlot>)
+            .property("state_changed_handler", getHandler<udpStateChangedSlot>, setHandler<udpStateChangedSlot>)
+            .property("error", udpErrorCode)
+            .property("error_string", on<isUdp, IoMInert::emptyText>)
+            .property("state", udpState)
+            .property("local_address", on<isUdp, IoMInert::emptyText>)
+            .property("local_port", on<isUdp, IoMInert::zero>)
+            .end();
+    }
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetServer>> server(L, 0);
         addServerMembers(server);
@@ -478,54 +389,89 @@ void registerIoMNetClasses(lua_State* L)
     {
         LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslServer>> server(L, 0);
         addServerMembers(server);
-        server.method("next_pending_secure_connection", answerNil)
-            .method("next_pending_secure_connection_async", nextPendingSecureAsync)
-            .end();
+        addMethods(server, sslServerMethods);
+        server.end();
     }
-    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslCertificate>>(L, 0).property("null", certificateNull).end();
-    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslKey>>(L, 0)
-        .property("null", keyNull)
-        .property("type", keyType)
-        .property("algorithm", keyAlgorithm)
-        .end();
-    LuaBind::ClassBuilder<std::shared_ptr<IoMNetSslConfiguration>>(L, 0)
-        .property("local_certificate", configurationCertificate, configurationSetCertificate)
-        .property("private_key", configurationKey, configurationSetKey)
-        .property("peer_verify_mode", configurationVerifyMode, configurationSetVerifyMode)
-        .property("local_certificate_chain", configurationChain, configurationSetChain)
-        .method("add_ca_certificate", configurationAddCa)
-        .end();
-    LuaBind::ClassBuilder<std::shared_ptr<IoMPayload>>(L, 0).end();
+}
 
-    IoMLuaObjects::registerClassTable(L, "net", "TcpSocket", tcpSocketNew, socketErrors);
-    std::vector<std::pair<const char*, lua_Integer>> sslConstants(socketErrors);
-    sslConstants.insert(sslConstants.end(), {{"UNENCRYPTED_MODE", 0},
-                                             {"SSL_CLIENT_MODE", 1},
-                                             {"SSL_SERVER_MODE", 2},
-                                             {"VERIFY_NONE", 0},
-                                             {"QUERY_PEER", 1},
-                                             {"VERIFY_PEER", 2},
-                                             {"AUTO_VERIFY_PEER", 3}});
-    IoMLuaObjects::registerClassTable(L, "net", "SslSocket", sslSocketNew, sslConstants);
-    IoMLuaObjects::registerClassTable(L, "net", "UdpSocket", udpSocketNew,
-                                      {{"SOCKET_RESOURCE_ERROR", 4},
-                                       {"SOCKET_TIMEOUT_ERROR", 5},
-                                       {"DATAGRAM_TOO_LARGE_ERROR", 6},
-                                       {"NETWORK_ERROR", 7},
-                                       {"UNSUPPORTED_SOCKET_OPERATION_ERROR", 10},
-                                       {"UNFINISHED_SOCKET_OPERATION_ERROR", 11},
-                                       {"OPERATION_ERROR", 19},
-                                       {"UNKNOWN_ERROR", -1},
-                                       {"SSL_HANDSHAKE_FAILED_ERROR", 13},
-                                       {"SSL_INTERNAL_ERROR", 20},
-                                       {"SSL_INVALID_USERDATA_ERROR", 21},
-                                       {"UNBOUND_STATE", 0},
-                                       {"BOUND_STATE", 4}});
-    IoMLuaObjects::registerClassTable(L, "net", "TcpServer", tcpServerNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslServer", sslServerNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslCertificate", certificateNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslKey", keyNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslConfiguration", configurationNew);
-    IoMLuaObjects::registerClassTable(L, "net", "SslEncoding", nullptr, {{"PEM", 0}, {"DER", 1}});
-    IoMLuaObjects::registerClassTable(L, nullptr, "Payload", payloadNew);
+// The QAbstractSocket error codes both socket classes offer.
+void addSocketErrors(IoMClassTable& table)
+{
+    table.constant("SOCKET_RESOURCE_ERROR", 4)
+        .constant("SOCKET_TIMEOUT_ERROR", 5)
+        .constant("DATAGRAM_TOO_LARGE_ERROR", 6)
+        .constant("NETWORK_ERROR", 7)
+        .constant("UNSUPPORTED_SOCKET_OPERATION_ERROR", 10)
+        .constant("UNFINISHED_SOCKET_OPERATION_ERROR", 11)
+        .constant("OPERATION_ERROR", 19)
+        .constant("UNKNOWN_ERROR", -1);
+}
+
+// The TcpSocket (and SslSocket) codes: the socket errors, the connection errors and the states.
+void addTcpConstants(IoMClassTable& table)
+{
+    addSocketErrors(table);
+    table.constant("CONNECTION_REFUSED_ERROR", 0)
+        .constant("REMOTE_HOST_CLOSED_ERROR", 1)
+        .constant("HOST_NOT_FOUND_ERROR", 2)
+        .constant("TEMPORARY_ERROR", 22)
+        .constant("UNCONNECTED_STATE", 0)
+        .constant("HOST_LOOKUP_STATE", 1)
+        .constant("CONNECTING_STATE", 2)
+        .constant("CONNECTED_STATE", 3)
+        .constant("BOUND_STATE", 4)
+        .constant("CLOSING_STATE", 6);
+}
+
+} // namespace
+
+void registerIoMNetClasses(lua_State* L)
+{
+    registerObjectClasses(L);
+
+    IoMClassTable tcp(L, "net", "TcpSocket");
+    tcp.function("new", tcpSocketNew);
+    addTcpConstants(tcp);
+    addFunctions(tcp, tcpMethods);
+    tcp.end();
+
+    IoMClassTable udp(L, "net", "UdpSocket");
+    udp.function("new", udpSocketNew);
+    addSocketErrors(udp);
+    udp.constant("SSL_HANDSHAKE_FAILED_ERROR", 13)
+        .constant("SSL_INTERNAL_ERROR", 20)
+        .constant("SSL_INVALID_USERDATA_ERROR", 21)
+        .constant("UNBOUND_STATE", 0)
+        .constant("BOUND_STATE", 4);
+    addFunctions(udp, udpMethods);
+    udp.end();
+
+    IoMClassTable server(L, "net", "TcpServer");
+    server.function("new", tcpServerNew);
+    addFunctions(server, serverMethods);
+    server.end();
+
+    // SslSocket holds the TcpSocket constants and functions as well: it derives from it.
+    IoMClassTable ssl(L, "net", "SslSocket");
+    ssl.function("new", sslSocketNew);
+    addTcpConstants(ssl);
+    addFunctions(ssl, tcpMethods);
+    addFunctions(ssl, sslMethods);
+    ssl.constant("UNENCRYPTED_MODE", 0)
+        .constant("SSL_CLIENT_MODE", 1)
+        .constant("SSL_SERVER_MODE", 2)
+        .constant("VERIFY_NONE", 0)
+        .constant("QUERY_PEER", 1)
+        .constant("VERIFY_PEER", 2)
+        .constant("AUTO_VERIFY_PEER", 3)
+        .end();
+
+    IoMClassTable sslServer(L, "net", "SslServer");
+    sslServer.function("new", sslServerNew);
+    addFunctions(sslServer, serverMethods);
+    addFunctions(sslServer, sslServerMethods);
+    sslServer.end();
+
+    // The TLS values belong to "net" as well.
+    registerIoMSslClasses(L);
 }

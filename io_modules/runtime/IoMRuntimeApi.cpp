@@ -13,6 +13,8 @@
 #include "programming/TriggerData.h"
 
 #include "archive/ArchiveAccess.h"
+#include "nimbet_core/Assert.h"
+#include "nimbet_core/Logging.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -134,11 +136,14 @@ T take(std::future<T>& future, T fallback)
 
 } // namespace
 
-bool initialise(const QString& ioModulesFolder, const QString& certificateFile, const QString& keyFile)
+namespace {
+
+// Starts the thread with a new manager; the caller holds the lock and found no manager.
+void startRuntime(const IoMRuntimePaths& paths)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    if (g_manager)
-        return false;
+    const QString ioModulesFolder = paths.ioModulesFolder;
+    const QString certificateFile = paths.certificateFile;
+    const QString keyFile = paths.privateKeyFile;
     auto* thread = new QThread();
     thread->setObjectName(QStringLiteral("IoM Thread"));
     auto* manager = new IoMRuntimeManager();
@@ -164,6 +169,24 @@ bool initialise(const QString& ioModulesFolder, const QString& certificateFile, 
             Archive::ObjectKey{int(tag.databaseId == 0xFFFFFFFFu ? 0 : tag.databaseId), tag.arrayId, tag.objectId});
     });
     thread->start(QThread::InheritPriority);
+}
+
+} // namespace
+
+void initialise(const IoMRuntimePaths& paths)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    IoMRuntimeManager* const _pRuntimeManager = g_manager;
+    NIMBET_ASSERT(_pRuntimeManager == nullptr);
+    startRuntime(paths);
+}
+
+bool initialise(const QString& ioModulesFolder, const QString& certificateFile, const QString& keyFile)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (g_manager)
+        return false;
+    startRuntime(IoMRuntimePaths{ioModulesFolder, certificateFile, keyFile});
     return true;
 }
 
@@ -275,6 +298,15 @@ void networkDown(bool flag)
     withManager([flag](IoMRuntimeManager& m) { m.networkDown(flag); });
 }
 
+void timeChanged()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (g_manager)
+        g_manager->timeChanged();
+    else
+        _gDebugPrint("IoM::timeChanged() called before IoM intialised\n");
+}
+
 void applyChanges()
 {
     withManager([](IoMRuntimeManager& m) { m.requestApplyChanges(); });
@@ -293,7 +325,8 @@ void setIoModulesFolder(const QString& folder)
 QString getTriggerConditionActionDescription(const Archive::ObjectKey& key)
 {
     std::future<QString> future;
-    withManager([&](IoMRuntimeManager& m) { future = m.postDescription(key); });
+    if (!withManager([&](IoMRuntimeManager& m) { future = m.postDescription(key); return true; }, false))
+        _gDebugPrint("IoM::getTriggerConditionActionDescription() called before IoM intialised\n");
     return take(future, QString());
 }
 
@@ -307,7 +340,8 @@ std::future<QString> postTriggerConditionActionDescription(const Archive::Object
 QStringList runtimeTriggerConditionActionIssues(const Archive::ObjectKey& key)
 {
     std::future<QStringList> future;
-    withManager([&](IoMRuntimeManager& m) { future = m.postIssues(key); });
+    if (!withManager([&](IoMRuntimeManager& m) { future = m.postIssues(key); return true; }, false))
+        _gDebugPrint("IoM::getTriggerConditionActionIssues() called before IoM intialised\n");
     return take(future, QStringList());
 }
 
@@ -338,7 +372,12 @@ bool isCloudConnected()
 
 IoMInstanceStatusMap getStatusOfInstances()
 {
-    return withManager([](IoMRuntimeManager& m) { return m.getStatusOfInstances(); }, IoMInstanceStatusMap());
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!g_manager) {
+        _gDebugPrint("IoM::getStatusOfInstances() called before IoM intialised\n");
+        return IoMInstanceStatusMap();
+    }
+    return g_manager->getStatusOfInstances();
 }
 
 QString tlsCertificate()

@@ -321,7 +321,7 @@ void IoMRuntimeInstance::runScript(const QByteArray& source, bool scrambled, IoM
         lua_pop(L, 1);
         return;
     }
-    pushSandboxProxy(L, m_environment);
+    pushEnvironmentProxy(L, m_environment);
     if (!lua_setupvalue(L, -2, 1))
         lua_pop(L, 1);
     LuaSandbox::startRunOf(L);

@@ -231,7 +231,7 @@ IoMRuntimeModule::IoMRuntimeModule(unsigned int moduleId, const QString& folder)
         const QByteArray name = "controllerV" + QByteArray::number(version);
         ScriptApi::registerFunctions(m_state, version, name.constData());
     }
-    registerIoMLuaApi(m_state);
+    registerIoModuleApi(m_state);
     makeMetatable(m_state, ModuleMeta, &moduleIndex, &moduleNewIndex);
     makeMetatable(m_state, EnvModuleMeta, &envModuleIndex, &envModuleNewIndex);
 
@@ -304,7 +304,7 @@ void IoMRuntimeModule::runScript(const QByteArray& source, bool scrambled)
         lua_pop(L, 1);
         return;
     }
-    pushSandboxProxy(L, m_sandboxKey);
+    pushEnvironmentProxy(L, m_sandboxKey);
     if (!lua_setupvalue(L, -2, 1))
         lua_pop(L, 1);
     LuaSandbox::startRunOf(L);

@@ -1,5 +1,7 @@
 #include "io_modules/runtime/IoMSandbox.h"
 
+#include "io_modules/runtime/IoMLuaApi.h"
+
 #include <lua.hpp>
 
 #include <QtCore/QByteArray>
@@ -15,35 +17,30 @@ QByteArray globalName(const QUuid& environment)
 
 QUuid createSandboxEnvironment(lua_State* L, const SoftwareVersion& ioModuleApiVersion, int controllerApiVersion)
 {
-    Q_UNUSED(ioModuleApiVersion);
     const QUuid environment = QUuid::createUuid();
-    lua_newtable(L);                                    // the environment
-    lua_pushglobaltable(L);                             // the state's globals
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {                      // env, _G, key, value
-        bool copy = lua_type(L, -2) == LUA_TSTRING;
-        if (copy) {
-            const char* key = lua_tostring(L, -2);
-            // Other scripts' environments and require caches are named "{uuid}..."; _G is
-            // replaced by the environment itself.
-            copy = key[0] != '{' && qstrcmp(key, "_G") != 0;
-        }
-        if (copy) {
-            lua_pushvalue(L, -2);
-            lua_insert(L, -2);                           // env, _G, key, key, value
-            lua_rawset(L, -5);                           // env, _G, key
-        } else {
-            lua_pop(L, 1);
-        }
+    luaL_checkstack(L, 4, nullptr);
+    lua_newtable(L);
+    const int env = lua_gettop(L);
+    // Copies the global of that name (nothing when it does not exist).
+    const auto copy = [&](const char* from, const char* to) {
+        lua_getglobal(L, from);
+        lua_setfield(L, env, to);
+    };
+    for (const char* library : {"math", "string", "table"})
+        copy(library, library);
+    if (!ioModuleApiOlderThan(ioModuleApiVersion, 2, 4)) {
+        copy("io", "io");
+        copy("utf8", "utf8");
     }
-    lua_pop(L, 1);                                      // env
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "_G");
+    copy(ioModuleApiTableName(ioModuleApiVersion).constData(), "iomodules");
     if (controllerApiVersion >= 1) {
         const QByteArray name = "controllerV" + QByteArray::number(qMin(controllerApiVersion, 12));
-        lua_getglobal(L, name.constData());
-        lua_setfield(L, -2, "controller");
+        copy(name.constData(), "controller");
     }
+    for (const char* entry : {"assert", "collectgarbage", "error", "ipairs", "next", "pairs", "pcall", "print",
+                              "select", "tonumber", "tostring", "type", "_VERSION", "xpcall", "getmetatable",
+                              "setmetatable", "rawset", "rawget"})
+        copy(entry, entry);
     lua_setglobal(L, globalName(environment).constData());
     return environment;
 }
@@ -53,7 +50,7 @@ void pushSandboxEnvironment(lua_State* L, const QUuid& environment)
     lua_getglobal(L, globalName(environment).constData());
 }
 
-void pushSandboxProxy(lua_State* L, const QUuid& environment)
+void pushEnvironmentProxy(lua_State* L, const QUuid& environment)
 {
     lua_newtable(L);                  // proxy
     lua_newtable(L);                  // its metatable

@@ -11,16 +11,21 @@
 
 struct lua_State;
 
-// Creates an environment for the API versions: a copy of the state's globals (libraries,
-// print, the controller script API namespaces and the IoM Lua API), without other environments
-// and with _G naming the environment itself; the controller API of the module's version is
-// also reachable as "controller". Returns the new environment's UUID.
+// Creates an environment for the API versions, kept as a global of the state named by the
+// braces text of a new UUID, and returns that UUID. It holds "math", "string" and "table"; from
+// IO module API 2.4.0 (a pre-release of it not included) also "io" (the restricted one) and
+// "utf8"; "iomodules", the API table of the module's version; "controller", the show-control
+// script API of the controller API version; and the safe base functions (assert, collectgarbage,
+// error, ipairs, next, pairs, pcall, print, select, tonumber, tostring, type, _VERSION, xpcall,
+// getmetatable, setmetatable, rawset, rawget). Nothing else of the globals: no load, dofile,
+// require, os, debug, package or coroutine, and no other API table. The runtime adds module,
+// instance, require and package.
 QUuid createSandboxEnvironment(lua_State* L, const SoftwareVersion& ioModuleApiVersion, int controllerApiVersion);
 // Pushes the environment table (nil when it was removed).
 void pushSandboxEnvironment(lua_State* L, const QUuid& environment);
 // Pushes a new empty table whose reads and writes go to the environment; it serves as a main
 // script's globals.
-void pushSandboxProxy(lua_State* L, const QUuid& environment);
+void pushEnvironmentProxy(lua_State* L, const QUuid& environment);
 // Drops the environment (its global becomes nil) so the collector can free it.
 void removeSandboxEnvironment(lua_State* L, const QUuid& environment);
 

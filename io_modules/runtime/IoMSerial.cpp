@@ -1,5 +1,7 @@
 #include "io_modules/runtime/IoMSerial.h"
 
+#include "io_modules/runtime/IoMClassTables.h"
+
 #include "io/LogMessage.h"
 #include "io_modules/runtime/IoM.h"
 #include "io_modules/runtime/IoMLuaObjects.h"
@@ -200,30 +202,23 @@ qint64 IoMSerialIODevice::writeData(const char* data, qint64 size)
 // ---- Serial
 
 IoMSerial::IoMSerial(lua_State* L, IoMSerialManager* manager)
-    : readyReadHandler(L), bytesWrittenHandler(L), aboutToCloseHandler(L),
-      m_device(std::make_unique<IoMSerialIODevice>(manager))
+    : IoMStream(L), m_device(std::make_unique<IoMSerialIODevice>(manager))
 {
-    QObject::connect(m_device.get(), &QIODevice::aboutToClose, m_device.get(), [this] {
-        // The handler gets the Serial itself while Lua still holds it.
-        if (aboutToCloseHandler.isNil())
-            return;
-        lua_State* state = aboutToCloseHandler.state();
-        std::vector<LuaRef> arguments;
-        if (auto held = weak_from_this().lock()) {
-            IoMLuaObjects::push(state, held);
-            arguments.push_back(LuaRef::pop(state));
-        }
-        callLuaHandler(aboutToCloseHandler, QStringLiteral("about_to_close_handler"), arguments);
-    });
+    setDevice(m_device.get());
 }
 
 IoMSerial::~IoMSerial()
 {
-    // This object's own handler is not called any more; other devices on the port still hear the
-    // port close.
-    m_device->disconnect();
+    // This stream's own handler is not called any more; other devices on the port still hear
+    // the port close.
+    setDevice(nullptr);
     m_device->detach();
     m_device->close();
+}
+
+void IoMSerial::pushLuaObject(lua_State* L)
+{
+    IoMLuaObjects::push(L, std::static_pointer_cast<IoMSerial>(shared_from_this()));
 }
 
 // ---- Lua class
@@ -249,155 +244,27 @@ int serialBind(lua_State* L)
     return 1;
 }
 
-int serialOpen(lua_State* L)
+void registerObjectClasses(lua_State* L)
 {
-    IoMSerial& serial = self<IoMSerial>(L);
-    const lua_Integer mode = luaL_checkinteger(L, 2);
-    lua_pushboolean(L, serial.device().open(QIODevice::OpenMode(int(mode & 0xFFFF))));
-    return 1;
-}
-
-int serialClose(lua_State* L)
-{
-    self<IoMSerial>(L).device().close();
-    return 0;
-}
-
-int serialWriteString(lua_State* L)
-{
-    IoMSerial& serial = self<IoMSerial>(L);
-    const char* text = luaL_checkstring(L, 2); // up to its first zero byte
-    lua_pushinteger(L, lua_Integer(serial.device().write(text, qint64(std::strlen(text)))));
-    return 1;
-}
-
-int serialWriteBytes(lua_State* L)
-{
-    IoMSerial& serial = self<IoMSerial>(L);
-    if (!lua_istable(L, 2)) {
-        lua_pushinteger(L, 0);
-        return 1;
-    }
-    luaL_Buffer buffer;
-    luaL_buffinit(L, &buffer);
-    for (lua_Integer i = 1;; ++i) {
-        lua_rawgeti(L, 2, i);
-        if (lua_type(L, -1) != LUA_TNUMBER) {
-            lua_pop(L, 1);
-            break;
-        }
-        int isInteger = 0;
-        const lua_Integer byte = lua_tointegerx(L, -1, &isInteger);
-        lua_pop(L, 1);
-        if (!isInteger)
-            return luaL_error(L, "number has no integer representation");
-        luaL_addchar(&buffer, char(byte & 0xFF));
-    }
-    luaL_pushresult(&buffer);
-    size_t length = 0;
-    const char* bytes = lua_tolstring(L, -1, &length);
-    lua_pushinteger(L, lua_Integer(serial.device().write(bytes, qint64(length))));
-    return 1;
-}
-
-int serialReadString(lua_State* L)
-{
-    IoMSerial& serial = self<IoMSerial>(L);
-    const qint64 count = qBound<qint64>(0, luaL_checkinteger(L, 2), serial.device().bytesAvailable());
-    const QByteArray bytes = serial.device().isReadable() ? serial.device().read(count) : QByteArray();
-    lua_pushlstring(L, bytes.constData(), size_t(bytes.size()));
-    return 1;
-}
-
-int serialReadAllString(lua_State* L)
-{
-    IoMSerial& serial = self<IoMSerial>(L);
-    const qint64 count = serial.device().bytesAvailable();
-    const QByteArray bytes = serial.device().isReadable() ? serial.device().read(count) : QByteArray();
-    lua_pushlstring(L, bytes.constData(), size_t(bytes.size()));
-    return 1;
-}
-
-int serialIsOpen(lua_State* L)
-{
-    lua_pushboolean(L, self<IoMSerial>(L).device().isOpen());
-    return 1;
-}
-int serialOpenMode(lua_State* L)
-{
-    lua_pushinteger(L, lua_Integer(int(self<IoMSerial>(L).device().openMode())));
-    return 1;
-}
-int serialBytesAvailable(lua_State* L)
-{
-    lua_pushinteger(L, lua_Integer(self<IoMSerial>(L).device().bytesAvailable()));
-    return 1;
-}
-int serialBytesToWrite(lua_State* L)
-{
-    lua_pushinteger(L, lua_Integer(self<IoMSerial>(L).device().bytesToWrite()));
-    return 1;
-}
-int serialAtEnd(lua_State* L)
-{
-    lua_pushboolean(L, self<IoMSerial>(L).device().atEnd());
-    return 1;
-}
-int serialCanReadLine(lua_State* L)
-{
-    lua_pushboolean(L, self<IoMSerial>(L).device().canReadLine());
-    return 1;
-}
-int serialSequential(lua_State* L)
-{
-    lua_pushboolean(L, self<IoMSerial>(L).device().isSequential());
-    return 1;
-}
-
-template <LuaRef IoMSerial::*Handler>
-int getHandler(lua_State* L)
-{
-    IoMLuaObjects::pushRef(L, self<IoMSerial>(L).*Handler);
-    return 1;
-}
-template <LuaRef IoMSerial::*Handler>
-int setHandler(lua_State* L)
-{
-    IoMSerial& serial = self<IoMSerial>(L);
-    serial.*Handler = IoMLuaObjects::keep(L, 2);
-    return 0;
+    LuaBind::ClassBuilder<std::shared_ptr<IoMSerial>> serial(L, 0);
+    addIoMStreamMembers(serial);
+    serial.method("bind", serialBind).end();
 }
 
 } // namespace
 
 void registerIoMSerialClasses(lua_State* L)
 {
-    LuaBind::ClassBuilder<std::shared_ptr<IoMSerial>>(L, 0)
-        .method("bind", serialBind)
-        .method("open", serialOpen)
-        .method("close", serialClose)
-        .method("write_string", serialWriteString)
-        .method("write_bytes", serialWriteBytes)
-        .method("read_string", serialReadString)
-        .method("read_all_string", serialReadAllString)
-        .property("is_open", serialIsOpen)
-        .property("open_mode", serialOpenMode)
-        .property("bytes_available", serialBytesAvailable)
-        .property("bytes_to_write", serialBytesToWrite)
-        .property("at_end", serialAtEnd)
-        .property("can_read_line", serialCanReadLine)
-        .property("sequential", serialSequential)
-        .property("ready_read_handler", getHandler<&IoMSerial::readyReadHandler>, setHandler<&IoMSerial::readyReadHandler>)
-        .property("bytes_written_handler", getHandler<&IoMSerial::bytesWrittenHandler>,
-                  setHandler<&IoMSerial::bytesWrittenHandler>)
-        .property("about_to_close_handler", getHandler<&IoMSerial::aboutToCloseHandler>,
-                  setHandler<&IoMSerial::aboutToCloseHandler>)
+    registerObjectClasses(L);
+    // Serial derives from Stream: its class table holds the open modes as well.
+    IoMClassTable(L, nullptr, "Serial")
+        .function("new", serialNew)
+        .function("bind", serialBind)
+        .constant("NOT_OPEN_MODE", 0)
+        .constant("READ_ONLY_MODE", 1)
+        .constant("WRITE_ONLY_MODE", 2)
+        .constant("READ_WRITE_MODE", 3)
+        .constant("APPEND_MODE", 4)
+        .constant("TRUNCATE_MODE", 8)
         .end();
-    IoMLuaObjects::registerClassTable(L, nullptr, "Serial", serialNew,
-                                      {{"NOT_OPEN_MODE", 0},
-                                       {"READ_ONLY_MODE", 1},
-                                       {"WRITE_ONLY_MODE", 2},
-                                       {"READ_WRITE_MODE", 3},
-                                       {"APPEND_MODE", 4},
-                                       {"TRUNCATE_MODE", 8}});
 }

@@ -8,6 +8,7 @@
 // Everything lives on the "IoM Thread"; the manager and the devices are connected directly, so
 // about-to-close handlers run inside the close() that caused them.
 
+#include "io_modules/runtime/IoMStream.h"
 #include "io_modules/runtime/LuaRef.h"
 
 #include "archive/project/IoResources.h"
@@ -84,17 +85,15 @@ private:
     bool m_bound = false;
 };
 
-class IoMSerial : public std::enable_shared_from_this<IoMSerial> {
+// A stream whose device, made at construction, is a port of the manager.
+class IoMSerial : public IoMStream {
 public:
     IoMSerial(lua_State* L, IoMSerialManager* manager);
-    ~IoMSerial();
+    ~IoMSerial() override;
 
-    IoMSerialIODevice& device() { return *m_device; }
+    IoMSerialIODevice& serialDevice() { return *m_device; }
     bool bind(const SerialResource& port) { return m_device->bindPort(port); }
-
-    LuaRef readyReadHandler;
-    LuaRef bytesWrittenHandler;
-    LuaRef aboutToCloseHandler;
+    void pushLuaObject(lua_State* L) override;
 
 private:
     std::unique_ptr<IoMSerialIODevice> m_device;

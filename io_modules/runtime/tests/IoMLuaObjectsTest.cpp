@@ -477,7 +477,7 @@ protected:
 TEST_F(ScriptObjects, EngineStepsDriveTheScriptsTimers)
 {
     LogCapture log;
-    addModule("local t = Timer.new() t.interval = 50 t.timeout_handler = function() print('@tick') end t:start()");
+    addModule("local t = iomodules.Timer.new() t.interval = 50 t.timeout_handler = function() print('@tick') end t:start()");
     for (qint64 t : {1, 5, 6, 10, 11})
         IoM::refresh(t);
     IoM::heartbeat();

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -514,11 +515,11 @@ TEST_F(Manager, ModuleViewGatesAndMembers)
 TEST_F(Manager, MailObjectsSendNothingAndKeepTheirReplyHandler)
 {
     addModule(1, QStringLiteral("Mail"),
-              "local m = Mailgun.new('example.org', 'key-secret') local f = function() end "
+              "local m = iomodules.Mailgun.new('example.org', 'key-secret') local f = function() end "
               "m.reply_handler = f print('@kept ' .. tostring(m.reply_handler == f)) "
               "print('@sent ' .. select('#', m:send_mail('a', 'b', 'c', 'd', f))) "
               "m.reply_handler = nil print('@cleared ' .. tostring(m.reply_handler)) "
-              "print('@http ' .. tostring(http.del({}, f)) .. ' ' .. tostring(http.delete({}, f)))",
+              "print('@http ' .. tostring(iomodules.http.del({}, f)) .. ' ' .. tostring(iomodules.http.delete({}, f)))",
               std::string());
     LogCapture log;
     start();
@@ -585,6 +586,63 @@ TEST_F(Manager, RequestsLeftQueuedWhenTheRuntimeEndsReleaseTheirPosters)
     delete manager;
     EXPECT_THROW(description.get(), std::future_error);
     EXPECT_THROW(refresh.get(), std::future_error);
+}
+
+TEST_F(Manager, TimeChangesReachTheModulesOnlyWhileTheRuntimeIsUp)
+{
+    addModule(1, QStringLiteral("Clock"), "module.time_change = function() print('@module time') end",
+              "instance.time_change = function() print('@instance time') end", SoftwareVersion(2, 1, 0));
+    addInstance(3, 1);
+    LogCapture log;
+    ::testing::internal::CaptureStderr();
+    IoM::timeChanged();
+    EXPECT_EQ(IoM::getTriggerConditionActionDescription({0, 16, 1}), QString());
+    EXPECT_TRUE(IoM::getTriggerConditionActionIssues(Archive::ObjectTag{0, 16, 1}).isEmpty());
+    EXPECT_TRUE(IoM::getStatusOfInstances().empty());
+    const std::string before = ::testing::internal::GetCapturedStderr();
+    for (const char* line : {"IoM::timeChanged() called before IoM intialised\n",
+                             "IoM::getTriggerConditionActionDescription() called before IoM intialised\n",
+                             "IoM::getTriggerConditionActionIssues() called before IoM intialised\n",
+                             "IoM::getStatusOfInstances() called before IoM intialised\n"})
+        EXPECT_NE(before.find(line), std::string::npos) << line << before;
+    EXPECT_TRUE(marks(log).empty());
+
+    IoM::initialise(IoMRuntimePaths{dir.path(), QString(), QString()});
+    IoM::heartbeat();
+    ::testing::internal::CaptureStderr();
+    IoM::timeChanged();
+    IoM::heartbeat();
+    const std::string after = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(after.find("intialised"), std::string::npos) << after;
+    std::vector<std::string> heard = marks(log);
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"instance time", "module time"})) << log.all();
+}
+
+TEST_F(Manager, ShutdownTwiceReturnsAtOnceAndTheNextProjectStartsAgain)
+{
+    addModule(1, QStringLiteral("Clock"), "print('@loaded')", std::string());
+    LogCapture log;
+    start();
+    IoM::shutdown();
+    IoM::shutdown();
+    EXPECT_FALSE(IoM::isRunning());
+    start();
+    EXPECT_TRUE(IoM::isRunning());
+    EXPECT_EQ(marks(log), (std::vector<std::string>{"loaded", "loaded"})) << log.all();
+}
+
+using ManagerDeathTest = Manager;
+
+TEST_F(ManagerDeathTest, ASecondInitialiseWithoutShutdownStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            IoM::initialise(IoMRuntimePaths{dir.path(), QString(), QString()});
+            IoM::initialise(IoMRuntimePaths{dir.path(), QString(), QString()});
+        },
+        "Assert: '_pRuntimeManager == nullptr' is FALSE");
 }
 
 TEST(IoMMemoryText, PrintsTrueFigures)

@@ -305,13 +305,14 @@ TEST_F(Conditions, HandlersMayAppendButNotChangeCapturedVariables)
                         "existing captured variables may not be modified."))
         << log.all();
 
-    // A 64-bit integer does not fit a trigger variable: skipped with a warning.
+    // A 64-bit integer does not fit a trigger variable: skipped with a warning, and what follows
+    // it no longer continues the array.
     log.clear();
     variables = threeVariables();
     EXPECT_TRUE(evaluate("function(p, v) v[4] = 1 << 40; v[5] = 2.5; return true end", variables));
-    ASSERT_EQ(variables.size(), 4u);
-    EXPECT_EQ(variables[3], Variant::real(5 << 15));
+    EXPECT_EQ(variables, threeVariables());
     EXPECT_TRUE(log.has("Value at index 4 is not valid.")) << log.all();
+    EXPECT_TRUE(log.has("Invalid key detected and ignored.")) << log.all();
 }
 
 TEST_F(Conditions, BoundPropertiesTakeTheirVariablesOrSkipTheHandler)
