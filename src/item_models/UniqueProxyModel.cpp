@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -116,22 +117,26 @@ void UniqueProxyModel::rebuild()
     m_sourceToProxy.clear();
     m_proxyToSource.clear();
     if (const QAbstractItemModel* source = sourceModel()) {
-        const int rows = source->rowCount();
+        const int rows = std::max(source->rowCount(), 0);
         DistinctValues values;
+        m_sourceToProxy.reserve(std::size_t(rows));
         for (int row = 0; row < rows; ++row) {
             const QModelIndex key = source->index(row, m_keyColumn);
             const int proxyRow = values.positionOf(key.isValid() ? source->data(key, m_keyRole) : QVariant());
-            m_sourceToProxy.emplace(row, proxyRow);
-            m_proxyToSource[proxyRow].insert(row);
+            m_sourceToProxy.push_back(proxyRow);
+            if (proxyRow == int(m_proxyToSource.size()))
+                m_proxyToSource.emplace_back();
+            m_proxyToSource[std::size_t(proxyRow)].push_back(row);
         }
     }
     endResetModel();
 }
 
-std::set<int> UniqueProxyModel::sourceRows(int proxyRow) const
+std::vector<int> UniqueProxyModel::sourceRows(int proxyRow) const
 {
-    const auto found = m_proxyToSource.find(proxyRow);
-    return found == m_proxyToSource.end() ? std::set<int>() : found->second;
+    if (proxyRow < 0 || proxyRow >= int(m_proxyToSource.size()))
+        return {};
+    return m_proxyToSource[std::size_t(proxyRow)];
 }
 
 QModelIndex UniqueProxyModel::index(int row, int column, const QModelIndex& parent) const
@@ -165,18 +170,18 @@ QModelIndex UniqueProxyModel::mapToSource(const QModelIndex& proxyIndex) const
     const QAbstractItemModel* source = sourceModel();
     if (!source || !proxyIndex.isValid())
         return {};
-    const auto found = m_proxyToSource.find(proxyIndex.row());
-    if (found == m_proxyToSource.end() || found->second.empty())
+    const int row = proxyIndex.row();
+    if (row < 0 || row >= int(m_proxyToSource.size()) || m_proxyToSource[std::size_t(row)].empty())
         return {};
-    return source->index(*found->second.begin(), proxyIndex.column());
+    return source->index(m_proxyToSource[std::size_t(row)].front(), proxyIndex.column());
 }
 
 QModelIndex UniqueProxyModel::mapFromSource(const QModelIndex& sourceIndex) const
 {
     if (!sourceIndex.isValid() || sourceIndex.parent().isValid())
         return {};
-    const auto found = m_sourceToProxy.find(sourceIndex.row());
-    if (found == m_sourceToProxy.end())
+    const int row = sourceIndex.row();
+    if (row < 0 || row >= int(m_sourceToProxy.size()))
         return {};
-    return createIndex(found->second, sourceIndex.column());
+    return createIndex(m_sourceToProxy[std::size_t(row)], sourceIndex.column());
 }

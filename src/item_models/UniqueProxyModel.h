@@ -8,8 +8,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMetaObject>
 
-#include <map>
-#include <set>
+#include <vector>
 
 class UniqueProxyModel : public QAbstractProxyModel {
     Q_OBJECT
@@ -34,7 +33,7 @@ public:
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
 
     // The source rows that share a proxy row's value, ascending; empty for a row out of range.
-    std::set<int> sourceRows(int proxyRow) const;
+    std::vector<int> sourceRows(int proxyRow) const;
 
 public slots:
     void rebuild();
@@ -43,7 +42,8 @@ private:
     int m_keyColumn = 0;
     int m_keyRole = Qt::DisplayRole;
     bool m_autoRebuild = true;
-    std::map<int, int> m_sourceToProxy;
-    std::map<int, std::set<int>> m_proxyToSource;
+    // Source row -> proxy row, and proxy row -> its source rows (ascending).
+    std::vector<int> m_sourceToProxy;
+    std::vector<std::vector<int>> m_proxyToSource;
     QList<QMetaObject::Connection> m_sourceConnections;
 };

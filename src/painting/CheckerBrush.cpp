@@ -21,7 +21,7 @@ struct PatternKey {
 };
 
 struct Pattern {
-    QImage image;
+    QBrush brush; // copies share its data: taking it is a reference count, not an allocation
     int uses = 0;
 };
 
@@ -92,16 +92,12 @@ CheckerBrush::~CheckerBrush()
 void CheckerBrush::acquire()
 {
     PatternCache& c = cache();
-    QImage image;
-    {
-        QMutexLocker lock(&c.mutex);
-        Pattern& pattern = c.patterns[keyOf(m_first, m_second, m_tile)];
-        if (pattern.image.isNull())
-            pattern.image = drawPattern(m_first, m_second, m_tile);
-        ++pattern.uses;
-        image = pattern.image;
-    }
-    setTextureImage(image);
+    QMutexLocker lock(&c.mutex);
+    Pattern& pattern = c.patterns[keyOf(m_first, m_second, m_tile)];
+    if (pattern.brush.style() == Qt::NoBrush)
+        pattern.brush.setTextureImage(drawPattern(m_first, m_second, m_tile));
+    ++pattern.uses;
+    QBrush::operator=(pattern.brush);
 }
 
 void CheckerBrush::release()

@@ -21,6 +21,10 @@ std::map<int, SharedTimeLine>& sharedTimeLines()
     return *table;
 }
 
+// Frames being delivered right now: a timeline whose last animation stops while its frame is
+// being delivered is deleted once the delivery is over.
+int deliveringFrames = 0;
+
 } // namespace
 
 SyncPropertyAnimation::SyncPropertyAnimation(QObject* parent)
@@ -101,7 +105,9 @@ int SyncPropertyAnimation::timeForFrame(int period, int frame)
 
 void SyncPropertyAnimation::frameChanged(int frame)
 {
+    ++deliveringFrames;
     m_animation->setCurrentTime(timeForFrame(m_animation->duration(), frame));
+    --deliveringFrames;
 }
 
 void SyncPropertyAnimation::attach()
@@ -128,8 +134,14 @@ void SyncPropertyAnimation::detach()
     if (found == table.end())
         return;
     disconnect(found->second.timeLine.get(), &QTimeLine::frameChanged, this, &SyncPropertyAnimation::frameChanged);
-    if (--found->second.uses <= 0)
-        table.erase(found);
+    if (--found->second.uses > 0)
+        return;
+    if (deliveringFrames > 0) {
+        QTimeLine* timeLine = found->second.timeLine.release();
+        timeLine->stop();
+        timeLine->deleteLater();
+    }
+    table.erase(found);
 }
 
 void SyncPropertyAnimation::writeProperty(const QVariant& value) const

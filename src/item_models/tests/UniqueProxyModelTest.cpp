@@ -66,7 +66,7 @@ TEST(UniqueProxyModel, ShowsEachValueOnceInOrderOfFirstAppearance)
     EXPECT_EQ(proxy.mapToSource(proxy.index(1, 1)).column(), 1);
     EXPECT_EQ(proxy.mapFromSource(source->index(4, 0)).row(), 1);
     EXPECT_EQ(proxy.mapFromSource(source->index(4, 1)).column(), 1);
-    EXPECT_EQ(proxy.sourceRows(1), (std::set<int>{1, 4}));
+    EXPECT_EQ(proxy.sourceRows(1), (std::vector<int>{1, 4}));
     EXPECT_FALSE(proxy.index(3, 0).isValid());
     EXPECT_FALSE(proxy.index(0, 2).isValid());
     EXPECT_FALSE(proxy.mapToSource(QModelIndex()).isValid());
@@ -100,7 +100,7 @@ TEST(UniqueProxyModel, InvalidValuesShareARowAndADeletedSourceEmptiesTheProxy)
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     proxy.setSourceModel(source.get());
     EXPECT_EQ(proxy.rowCount(), 2);
-    EXPECT_EQ(proxy.sourceRows(0), (std::set<int>{0, 2, 4}));
+    EXPECT_EQ(proxy.sourceRows(0), (std::vector<int>{0, 2, 4}));
 
     source.reset();
     EXPECT_EQ(proxy.rowCount(), 0);

@@ -133,6 +133,41 @@ TEST(SyncPropertyAnimation, PeriodChangeOffValueAndEndOfLife)
 
 namespace {
 
+// Stops its animation as soon as the animation first writes to it.
+class StopsOnChange : public QObject {
+public:
+    SyncPropertyAnimation* animation = nullptr;
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange && animation && animation->isRunning())
+            animation->setRunning(false);
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+TEST(SyncPropertyAnimation, TheLastAnimationMayStopWhileItsFrameIsDelivered)
+{
+    StopsOnChange target;
+    SyncPropertyAnimation animation;
+    target.animation = &animation;
+    animation.animation()->setTargetObject(&target);
+    animation.animation()->setPropertyName("level");
+    animation.animation()->setStartValue(0);
+    animation.animation()->setEndValue(1000);
+    animation.setPeriod(4000);
+    animation.setRunning(true);
+    QTimeLine* timeLine = SyncPropertyAnimation::sharedTimeLine(4000);
+    ASSERT_NE(timeLine, nullptr);
+    timeLine->setCurrentTime(1000); // the frame stops the only animation of the period
+    EXPECT_FALSE(animation.isRunning());
+    EXPECT_EQ(SyncPropertyAnimation::sharedTimeLine(4000), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
 constexpr auto DensityVariable = "ORCHELIN_DENSITY_CHILD";
 
 // Runs one test again in a process whose offscreen screen has the given logical density.
