@@ -1,30 +1,17 @@
 // A unique proxy over 10,000 source rows holding 500 distinct names rebuilds in one pass (goal:
 // under 50 ms). The numbers case shows the cost of values that are compared one by one.
 #include "item_models/UniqueProxyModel.h"
+#include "bench/widgets/BenchApplication.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QStandardItemModel>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        Q_UNUSED(app);
-    }
-}
-
 void rebuild(benchmark::State& state, bool texts)
 {
-    ensureApplication();
+    benchApplication();
     constexpr int Rows = 10000;
     constexpr int Distinct = 500;
     QStandardItemModel source(Rows, 1);

@@ -2,9 +2,9 @@
 // 10,000 checker brushes made and destroyed (goal: under 5 ms).
 #include "painting/CheckerBrush.h"
 #include "painting/SyncPropertyAnimation.h"
+#include "bench/widgets/BenchApplication.h"
 
 #include <QtCore/QTimeLine>
-#include <QtGui/QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -13,22 +13,9 @@
 
 namespace {
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        Q_UNUSED(app);
-    }
-}
-
 void BM_ThousandAnimationsOneFrame(benchmark::State& state)
 {
-    ensureApplication();
+    benchApplication();
     constexpr int Count = 1000;
     constexpr int Period = 1000;
     std::vector<std::unique_ptr<QObject>> targets;
@@ -59,7 +46,7 @@ BENCHMARK(BM_ThousandAnimationsOneFrame)->Unit(benchmark::kMillisecond);
 
 void BM_TenThousandCheckerBrushes(benchmark::State& state)
 {
-    ensureApplication();
+    benchApplication();
     const CheckerBrush keep(10); // a swatch on screen keeps the pattern alive
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
@@ -72,7 +59,7 @@ BENCHMARK(BM_TenThousandCheckerBrushes)->Unit(benchmark::kMillisecond);
 
 void BM_TenThousandCheckerBrushesAlone(benchmark::State& state)
 {
-    ensureApplication();
+    benchApplication();
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
             CheckerBrush brush(10); // drawn and freed each time
