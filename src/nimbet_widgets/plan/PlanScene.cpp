@@ -292,6 +292,12 @@ void PlanScene::setBackgroundImage(const QString& path)
     invalidate(before.united(m_imageLayer->boundingRect()), QGraphicsScene::BackgroundLayer);
 }
 
+void PlanScene::setBackgroundImageFolders(const QStringList& folders)
+{
+    ensureImageLayer();
+    m_imageLayer->setAllowedFolders(folders);
+}
+
 QRect PlanScene::backgroundImageRect() const
 {
     if (!m_imageLayer)
