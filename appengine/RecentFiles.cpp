@@ -49,7 +49,11 @@ bool RecentFiles::add(const QString& path)
 
 bool RecentFiles::remove(const QString& path)
 {
-    const qsizetype at = find(normalised(path));
+    // An entry as stored comes first: entries read back from the settings were stored as they
+    // were then, and may no longer be in the form the path normalises to now.
+    qsizetype at = find(path);
+    if (at < 0)
+        at = find(normalised(path));
     if (at < 0)
         return false;
     m_files.removeAt(at);

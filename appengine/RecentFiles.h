@@ -15,7 +15,8 @@ public:
     // Moves or inserts the path at the front (an existing file by its canonical path, anything
     // else cleaned of "." and ".." parts); answers true.
     virtual bool add(const QString& path);
-    // Whether the path was in the list.
+    // Removes the first entry equal to the path as given, else to its normalised form; whether
+    // there was one.
     virtual bool remove(const QString& path);
     virtual void clear();
 

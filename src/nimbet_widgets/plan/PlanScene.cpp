@@ -278,18 +278,24 @@ void PlanScene::ensureImageLayer()
     m_compositorConnections.clear();
     m_compositor = std::make_shared<LayerCompositor>();
     connectCompositor();
-    m_imageLayer = m_compositor->addImageLayer();
+    m_imageLayer = m_compositor->addLayer<ImageLayer>();
     m_imageLayer->setRect(sceneRect());
 }
 
 void PlanScene::setBackgroundImage(const QString& path)
 {
     ensureImageLayer();
-    if (m_imageLayer->filePath() == path)
+    if (m_imageLayer->fileName() == path)
         return;
     const QRectF before = m_imageLayer->boundingRect();
-    m_imageLayer->setFilePath(path);
+    m_imageLayer->setFileName(path);
     invalidate(before.united(m_imageLayer->boundingRect()), QGraphicsScene::BackgroundLayer);
+}
+
+void PlanScene::setBackgroundImageFolders(const QStringList& folders)
+{
+    ensureImageLayer();
+    m_imageLayer->setAllowedFolders(folders);
 }
 
 QRect PlanScene::backgroundImageRect() const
@@ -334,7 +340,7 @@ void PlanScene::setBackgroundImageScaleMode(int mode)
 void PlanScene::drawLayers(QPainter* painter, const QRectF& rect)
 {
     if (m_compositor)
-        m_compositor->paint(*painter, rect);
+        m_compositor->paint(painter, rect);
 }
 
 void PlanScene::drawGrid(QPainter* painter, const QRectF& rect)

@@ -10,6 +10,7 @@
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtGui/QCursor>
 #include <QtGui/QPolygonF>
 #include <QtWidgets/QGraphicsScene>
@@ -80,6 +81,9 @@ public:
     void setLayerCompositor(const std::shared_ptr<LayerCompositor>& compositor);
     const std::shared_ptr<LayerCompositor>& layerCompositor() const { return m_compositor; }
     void setBackgroundImage(const QString& path);
+    // The folders a background image named by the project may come from (the project's own);
+    // an image elsewhere is not read. Applies from the next image set.
+    void setBackgroundImageFolders(const QStringList& folders);
     QRect backgroundImageRect() const;
     void setBackgroundImageMultiply(bool multiply);
     void setBackgroundImageRect(const QRect& rect);

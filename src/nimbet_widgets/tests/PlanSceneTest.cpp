@@ -4,6 +4,8 @@
 #include "nimbet_widgets/plan/PlanView.h"
 #include "nimbet_widgets/tests/GoldenImage.h"
 
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -185,6 +187,19 @@ TEST(PlanScene, SnapsToGridAndEdges)
     EXPECT_EQ(scene.backgroundImageRect(), QRect(0, 0, -1, -1));
     scene.setBackgroundImage(QStringLiteral("/nonexistent/plan.png"));
     EXPECT_EQ(scene.backgroundImageRect(), QRect(0, 0, -1, -1));
+
+    // A background image outside the project's folders is not read.
+    QTemporaryDir project;
+    QTemporaryDir elsewhere;
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(project.filePath(QStringLiteral("plan.png"))));
+    ASSERT_TRUE(image.save(elsewhere.filePath(QStringLiteral("plan.png"))));
+    scene.setBackgroundImageFolders({project.path()});
+    scene.setBackgroundImage(elsewhere.filePath(QStringLiteral("plan.png")));
+    EXPECT_EQ(scene.backgroundImageRect(), QRect(0, 0, -1, -1));
+    scene.setBackgroundImage(project.filePath(QStringLiteral("plan.png")));
+    EXPECT_EQ(scene.backgroundImageRect(), QRect(0, 0, 30, 20));
 }
 
 TEST(PlanSceneGestures, ProgressiveBandKeepsThePressModifiers)
