@@ -155,6 +155,10 @@ void BrevixApp::initialiseTransponders()
         else
             model->onUniverseArrayChanged(s);
     };
+    actions["DiscoveredKinetPowerSupplies"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (DiscoveredKinetPowerSupplies* table = engine->discoveredKinetPowerSupplies(); table && s.arrayId == KinetPowerSupply::ArrayId)
+            table->onKinetPowerSupplyArrayChanged(s);
+    };
     // Removed interface pages, page switchers and controls reach the clipboard.
     actions["Clipboard"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
         Clipboard* clipboard = engine ? engine->clipboard() : nullptr;
@@ -303,14 +307,8 @@ void BrevixApp::startServices()
 void BrevixApp::activateServicesBeforeEngine(int databaseId)
 {
     // The project's KiNET power-supply types the library does not know yet.
-    if (KinetPowerSupplyLibrary* library = m_appEngine->kinetPowerSupplyLibrary();
-        library && Archive::findArray(KinetPowerSupply::ArrayId, databaseId)) {
-        for (Archive::ObjectIterator<KinetPowerSupply> it(Archive::getArray(KinetPowerSupply::ArrayId, databaseId)); it.next();) {
-            const KinetPowerSupply::SupplyType& type = it.current()->getSupplyType();
-            if (!type.name.isEmpty())
-                library->addProjectType({type.name, type.portCount, type.typeByte, type.flag});
-        }
-    }
+    if (KinetPowerSupplyLibrary* library = m_appEngine->kinetPowerSupplyLibrary())
+        library->addProjectTypes(databaseId);
     setControllerRedirectLookup(&dmxRedirectOf);
 }
 
