@@ -5,15 +5,12 @@
 // read a row's set under ControllerSetRole; a supply none of whose ports carries a universe has
 // no set and answers that role with no value.
 
+#include "appengine/BitVector.h"
 #include "object_models/ArchiveObjectModel.h"
-
-#include <QtCore/QMetaType>
-
-#include <boost/dynamic_bitset.hpp>
 
 #include <map>
 
-using ControllerSet = boost::dynamic_bitset<>;
+using ControllerSet = bitvector;
 
 class KinetPowerSupplyMapperInterface {
 public:
@@ -68,5 +65,3 @@ private:
     std::map<quint32, ControllerSet> m_supplyControllers;
 };
 
-
-Q_DECLARE_METATYPE(ControllerSet)

@@ -177,15 +177,18 @@ void BrevixApp::initialiseTransponders()
     };
     actions["ControllerUniverseData(hold)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
         if (ControllerUniverseData* data = engine->controllerUniverseData())
-            data->hold();
+            data->holdUpdates(true);
     };
     actions["ControllerUniverseData(release)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
         if (ControllerUniverseData* data = engine->controllerUniverseData())
-            data->release();
+            data->holdUpdates(false);
     };
     actions["ControllerUniverseData"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
-        if (ControllerUniverseData* data = engine->controllerUniverseData(); data && s.arrayId == Controller::ArrayId)
+        ControllerUniverseData* data = engine->controllerUniverseData();
+        if (data && s.arrayId == Controller::ArrayId)
             data->onControllerArrayChanged(s);
+        else if (data && s.arrayId == Universe::ArrayId)
+            data->onUniverseArrayChanged(s);
     };
     actions["DaliPortModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
         if (DaliPortModel* model = engine->daliPortModel())
@@ -374,5 +377,5 @@ void BrevixApp::flushServices()
 {
     PatchCache::instance().flushChanges();
     if (ControllerUniverseData* data = m_appEngine ? m_appEngine->controllerUniverseData() : nullptr)
-        data->ensureSelection();
+        data->ensureController();
 }
