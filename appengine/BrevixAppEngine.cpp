@@ -284,7 +284,7 @@ void BrevixAppEngine::deactivateProject(ProgressHandler& progress)
         },
         /* 19 */ [this] {
             if (m_discoveredKinetPowerSupplies)
-                m_discoveredKinetPowerSupplies->deactivateProject();
+                m_discoveredKinetPowerSupplies->clearInProjectFlags();
         },
         /* 20 */ [this] {
             if (m_kinetPowerSupplyModel)

@@ -1,5 +1,9 @@
 #include "appengine/KinetPowerSupplyLibrary.h"
 
+#include "archive/ArchiveAccess.h"
+#include "nimbet_core/NaturalCompare.h"
+#include "output/KinetPowerSupply.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
@@ -24,8 +28,7 @@ KinetPowerSupplyLibrary::KinetPowerSupplyLibrary(const QString& path, QObject* p
     initialiseAppengineResources();
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        read(file);
-    m_libraryCount = int(m_types.size());
+        load(file);
 }
 
 QString KinetPowerSupplyLibrary::normalisedName(const QString& name)
@@ -34,15 +37,23 @@ QString KinetPowerSupplyLibrary::normalisedName(const QString& name)
     return name.toLower().remove(other);
 }
 
-QStringList KinetPowerSupplyLibrary::splitFields(const QString& line)
+bool KinetPowerSupplyLibrary::splitFields(const QString& line, QStringList& fields)
 {
-    QStringList fields;
+    fields.clear();
     QString field;
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
-        if (c == u'\\' && i + 1 < line.size()) {
-            field += line.at(++i);
+        if (c == u'\\') {
+            if (i + 1 >= line.size())
+                return false;
+            const QChar next = line.at(++i);
+            if (next == u'"' || next == u'\\')
+                field += next;
+            else if (next == u'n')
+                field += u'\n';
+            else
+                return false;
         } else if (c == u'"') {
             quoted = !quoted;
         } else if (c == u',' && !quoted) {
@@ -53,16 +64,22 @@ QStringList KinetPowerSupplyLibrary::splitFields(const QString& line)
         }
     }
     fields << field.trimmed();
-    return fields;
+    return true;
 }
 
-void KinetPowerSupplyLibrary::read(QIODevice& device)
+void KinetPowerSupplyLibrary::load(QIODevice& device)
 {
+    beginResetModel();
+    m_types.clear();
+    m_serials.clear();
+    m_names.clear();
     QTextStream in(&device);
     in.setEncoding(QStringConverter::Utf8);
     QString line;
     while (in.readLineInto(&line))
         readLine(line);
+    m_libraryCount = int(m_types.size());
+    endResetModel();
 }
 
 void KinetPowerSupplyLibrary::readLine(const QString& raw)
@@ -72,8 +89,8 @@ void KinetPowerSupplyLibrary::readLine(const QString& raw)
     const QString line = raw.trimmed();
     if (line.isEmpty())
         return;
-    const QStringList fields = splitFields(line);
-    if (fields.size() < 4)
+    QStringList fields;
+    if (!splitFields(line, fields) || fields.size() < 4)
         return;
     const QString key = normalisedName(fields.at(0));
     if (m_names.count(key))
@@ -112,11 +129,12 @@ QVariant KinetPowerSupplyLibrary::data(const QModelIndex& index, int role) const
     const Type& t = m_types[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+    case NameRole:
         return t.name;
     case PortCountRole:
         return t.portCount;
     case ProtocolVersionRole:
-        return uint(t.protocolVersion);
+        return int(t.protocolVersion);
     case ChromasicRole:
         return t.chromasic;
     default:
@@ -136,7 +154,30 @@ int KinetPowerSupplyLibrary::rowOfName(const QString& name) const
     return it == m_names.end() ? -1 : it->second;
 }
 
-bool KinetPowerSupplyLibrary::addProjectType(const Type& type)
+QModelIndex KinetPowerSupplyLibrary::indexOf(const QString& name) const
+{
+    const int row = rowOfName(name);
+    return row < 0 ? QModelIndex() : index(row, 0);
+}
+
+QModelIndex KinetPowerSupplyLibrary::indexOfSerial(quint16 serial) const
+{
+    const int row = rowOfSerial(serial);
+    return row < 0 ? QModelIndex() : index(row, 0);
+}
+
+void KinetPowerSupplyLibrary::addProjectTypes(int databaseId)
+{
+    if (!Archive::findArray(KinetPowerSupply::ArrayId, databaseId))
+        return;
+    for (Archive::ObjectIterator<KinetPowerSupply> it(Archive::getArray(KinetPowerSupply::ArrayId, databaseId)); it.next();) {
+        const KinetPowerSupply::SupplyType& type = it.current()->getSupplyType();
+        if (!type.name.isEmpty())
+            addType({type.name, type.portCount, type.typeByte, type.flag});
+    }
+}
+
+bool KinetPowerSupplyLibrary::addType(const Type& type)
 {
     const QString key = normalisedName(type.name);
     if (m_names.count(key))
@@ -158,4 +199,16 @@ void KinetPowerSupplyLibrary::removeProjectTypes()
         it = it->second >= m_libraryCount ? m_names.erase(it) : std::next(it);
     m_types.resize(std::size_t(m_libraryCount));
     endRemoveRows();
+}
+
+KinetPowerSupplyLibrarySortProxy::KinetPowerSupplyLibrarySortProxy(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(true);
+    sort(0, Qt::AscendingOrder);
+}
+
+bool KinetPowerSupplyLibrarySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return naturalCompare(left.data(Qt::DisplayRole).toString(), right.data(Qt::DisplayRole).toString()) < 0;
 }

@@ -46,8 +46,8 @@ QVariant KinetPowerSupplyModel::data(const QModelIndex& index, int role) const
         const ControllerSet* set = controllersOfSupply(row.id);
         return set ? QVariant::fromValue(*set) : QVariant();
     }
-    if (role != Qt::DisplayRole)
-        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != SortRole)
+        return ArchiveObjectModel::data(index, role);
     const auto* s = dynamic_cast<const KinetPowerSupply*>(row.object.get());
     if (!s)
         return {};
@@ -57,15 +57,53 @@ QVariant KinetPowerSupplyModel::data(const QModelIndex& index, int role) const
     case 1:
         return s->getTypeName();
     case 2:
-        return row.name;
-    case 3:
-    {
+        // Unnamed supplies sort where their type name sorts.
+        return role == SortRole && row.name.isEmpty() ? s->getTypeName() : row.name;
+    case 3: {
         const quint32 a = s->getAddress();
-        return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
+        if (role != Qt::DisplayRole)
+            return a;
+        return QString::asprintf("%d.%d.%d.%d", int(a >> 24), int((a >> 16) & 0xFF), int((a >> 8) & 0xFF), int(a & 0xFF));
     }
     default:
         return {};
     }
+}
+
+Qt::ItemFlags KinetPowerSupplyModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+}
+
+bool KinetPowerSupplyModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    switch (index.column()) {
+    case 0:
+        return setNumber(index, value.toUInt());
+    case 1:
+        return setType(index, value.toString());
+    case 2:
+        return setName(index, value.toString());
+    case 3:
+        return setAddress(index, value.toUInt());
+    default:
+        return false;
+    }
+}
+
+bool KinetPowerSupplyModel::setAddress(const QModelIndex&, uint) { return false; }
+bool KinetPowerSupplyModel::setName(const QModelIndex&, const QString&) { return false; }
+bool KinetPowerSupplyModel::setType(const QModelIndex&, const QString&) { return false; }
+bool KinetPowerSupplyModel::setNumber(const QModelIndex&, uint) { return false; }
+
+QModelIndex KinetPowerSupplyModel::indexOfObject(quint32 supplyId) const
+{
+    const int row = rowForObject(supplyId);
+    return row < 0 ? QModelIndex() : index(row, 0);
 }
 
 QVariant KinetPowerSupplyModel::headerData(int section, Qt::Orientation orientation, int role) const

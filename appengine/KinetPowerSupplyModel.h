@@ -5,19 +5,18 @@
 // read a row's set under ControllerSetRole; a supply none of whose ports carries a universe has
 // no set and answers that role with no value.
 
+#include "appengine/BitVector.h"
 #include "object_models/ArchiveObjectModel.h"
-
-#include <QtCore/QMetaType>
-
-#include <boost/dynamic_bitset.hpp>
 
 #include <map>
 
-using ControllerSet = boost::dynamic_bitset<>;
+using ControllerSet = bitvector;
 
 class KinetPowerSupplyMapperInterface {
 public:
     virtual ~KinetPowerSupplyMapperInterface() = default;
+    // The row of the supply (column 0); invalid when it has none.
+    virtual QModelIndex indexOfObject(quint32 supplyId) const = 0;
     // The controller set of the supply, null when it has none.
     virtual const ControllerSet* controllersOfSupply(quint32 supplyId) const = 0;
 };
@@ -25,6 +24,7 @@ public:
 class KinetPowerSupplyModel : public ArchiveObjectModel, public KinetPowerSupplyMapperInterface {
     Q_OBJECT
 public:
+    static constexpr int SortRole = Qt::UserRole + 2;          // 258
     static constexpr int ControllerSetRole = Qt::UserRole + 3; // 259
     static constexpr int ColumnCount = 4;
     static constexpr std::size_t ControllerBits = 40;
@@ -34,6 +34,12 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The edit role only: hands the value to the column's hook. The hooks of this class refuse,
+    // so the model never changes data itself; editing proxies make edits through undo commands.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    QModelIndex indexOfObject(quint32 supplyId) const override;
 
     const ControllerSet* controllersOfSupply(quint32 supplyId) const override;
     const std::map<quint32, ControllerSet>& supplyControllers() const { return m_supplyControllers; }
@@ -47,11 +53,15 @@ public:
     // Follows KiNET universes that move to another controller.
     void onUniverseArrayChanged(const Archive::ArrayChangeSignal& signal);
 
+protected:
+    virtual bool setAddress(const QModelIndex& index, uint address);
+    virtual bool setName(const QModelIndex& index, const QString& name);
+    virtual bool setType(const QModelIndex& index, const QString& type);
+    virtual bool setNumber(const QModelIndex& index, uint number);
+
 private:
     void refreshSupplyControllers(quint32 supplyId);
 
     std::map<quint32, ControllerSet> m_supplyControllers;
 };
 
-
-Q_DECLARE_METATYPE(ControllerSet)

@@ -304,6 +304,14 @@ QVariant UniverseModel::data(const QModelIndex& index, int role) const
         return u ? QVariant(u->getControllerId()) : QVariant();
     case ProtocolRole:
         return u ? QVariant(uint(u->getKey().type)) : QVariant();
+    case NumberRole:
+        return u ? QVariant(uint(u->getDisplayNumber())) : QVariant();
+    case SubNetIndexRole:
+        return u ? QVariant(uint((u->getKey().number & 0x7FFF) >> 4)) : QVariant();
+    case SupplyOrNodeRole:
+        return u ? QVariant(uint(u->getKey().number)) : QVariant();
+    case SortKeyRole:
+        return u ? QVariant(uint(u->getOrderKey())) : QVariant();
     default:
         return {};
     }

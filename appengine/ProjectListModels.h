@@ -113,8 +113,12 @@ class UniverseModel : public ArchiveObjectModel {
     Q_OBJECT
 public:
     // Role 257 is the object id (the base's).
+    static constexpr int NumberRole = Qt::UserRole + 3;      // 259: the number the patch views show
     static constexpr int ControllerRole = Qt::UserRole + 4;
     static constexpr int ProtocolRole = Qt::UserRole + 5;
+    static constexpr int SubNetIndexRole = Qt::UserRole + 7; // 263: Art-Net address >> 4
+    static constexpr int SupplyOrNodeRole = Qt::UserRole + 8; // 264: KiNET supply or FOV node id
+    static constexpr int SortKeyRole = Qt::UserRole + 9;     // 265
 
     explicit UniverseModel(QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -157,6 +157,10 @@ void BrevixApp::initialiseTransponders()
         else
             model->onUniverseArrayChanged(s);
     };
+    actions["DiscoveredKinetPowerSupplies"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
+        if (DiscoveredKinetPowerSupplies* table = engine->discoveredKinetPowerSupplies(); table && s.arrayId == KinetPowerSupply::ArrayId)
+            table->onKinetPowerSupplyArrayChanged(s);
+    };
     // Removed interface pages, page switchers and controls reach the clipboard.
     actions["Clipboard"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
         Clipboard* clipboard = engine ? engine->clipboard() : nullptr;
@@ -196,15 +200,18 @@ void BrevixApp::initialiseTransponders()
     };
     actions["ControllerUniverseData(hold)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
         if (ControllerUniverseData* data = engine->controllerUniverseData())
-            data->hold();
+            data->holdUpdates(true);
     };
     actions["ControllerUniverseData(release)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
         if (ControllerUniverseData* data = engine->controllerUniverseData())
-            data->release();
+            data->holdUpdates(false);
     };
     actions["ControllerUniverseData"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
-        if (ControllerUniverseData* data = engine->controllerUniverseData(); data && s.arrayId == Controller::ArrayId)
+        ControllerUniverseData* data = engine->controllerUniverseData();
+        if (data && s.arrayId == Controller::ArrayId)
             data->onControllerArrayChanged(s);
+        else if (data && s.arrayId == Universe::ArrayId)
+            data->onUniverseArrayChanged(s);
     };
     actions["DaliPortModel"].onArray = [engine](const Archive::ArrayChangeSignal& s) {
         if (DaliPortModel* model = engine->daliPortModel())
@@ -331,14 +338,8 @@ void BrevixApp::startServices()
 void BrevixApp::activateServicesBeforeEngine(int databaseId)
 {
     // The project's KiNET power-supply types the library does not know yet.
-    if (KinetPowerSupplyLibrary* library = m_appEngine->kinetPowerSupplyLibrary();
-        library && Archive::findArray(KinetPowerSupply::ArrayId, databaseId)) {
-        for (Archive::ObjectIterator<KinetPowerSupply> it(Archive::getArray(KinetPowerSupply::ArrayId, databaseId)); it.next();) {
-            const KinetPowerSupply::SupplyType& type = it.current()->getSupplyType();
-            if (!type.name.isEmpty())
-                library->addProjectType({type.name, type.portCount, type.typeByte, type.flag});
-        }
-    }
+    if (KinetPowerSupplyLibrary* library = m_appEngine->kinetPowerSupplyLibrary())
+        library->addProjectTypes(databaseId);
     setControllerRedirectLookup(&dmxRedirectOf);
 }
 
@@ -404,5 +405,5 @@ void BrevixApp::flushServices()
 {
     PatchCache::instance().flushChanges();
     if (ControllerUniverseData* data = m_appEngine ? m_appEngine->controllerUniverseData() : nullptr)
-        data->ensureSelection();
+        data->ensureController();
 }

@@ -130,7 +130,7 @@ TEST_F(Engine, InitialiseBuildsTheMembersAndTheDownloadsFolder)
     EXPECT_EQ(engine.discoveredKinetPowerSupplies()->library(), engine.kinetPowerSupplyLibrary());
     EXPECT_GT(engine.cityModel()->rowCount(), 0);
     EXPECT_GT(engine.timeZoneModel()->rowCount(), 0);
-    EXPECT_EQ(engine.controllerUniverseData()->universeModel(), engine.universeModel());
+    EXPECT_EQ(engine.controllerUniverseData()->universeListModel(), engine.universeModel());
     EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("data/downloads/io_modules"))).isDir());
     EXPECT_EQ(engine.ioModuleLibrary()->folder(IoModuleLibrary::User), userFolder() + QStringLiteral("/IO Modules"));
     EXPECT_TRUE(engine.selectedPixtures()->empty());
@@ -175,7 +175,7 @@ TEST_F(Engine, AnEmptyProjectActivatesInOneStageOf35WithTheModuleStageInsideStep
         EXPECT_TRUE(t == 35 || t == 140) << t;
 
     // No controller to select, the colour tags hold "None" only.
-    EXPECT_EQ(engine.controllerUniverseData()->selectedController(), -1);
+    EXPECT_EQ(engine.controllerUniverseData()->currentController(), -1);
     ASSERT_EQ(engine.colourTagModel()->rowCount(), 1);
     EXPECT_EQ(engine.colourTagModel()->index(0, 0).data().toString(), QStringLiteral("None"));
     EXPECT_EQ(engine.universeModel()->rowCount(), 0);
@@ -214,9 +214,9 @@ TEST_F(Engine, ActivationFollowsTheProjectsControllersUniversesAndColourTags)
     QObject::connect(engine.controllerUniverseData(), &ControllerUniverseData::controllerChanged,
                      [&changed](int c) { changed = c; });
     activate();
-    EXPECT_EQ(engine.controllerUniverseData()->selectedController(), qint32(lowest));
+    EXPECT_EQ(engine.controllerUniverseData()->currentController(), qint32(lowest));
     EXPECT_EQ(changed, int(lowest));
-    EXPECT_EQ(engine.controllerUniverseData()->controllers().size(), 3u);
+    EXPECT_EQ(engine.controllerUniverseData()->entries().size(), 3u);
     EXPECT_EQ(engine.universeModel()->rowCount(), 3);
     EXPECT_EQ(engine.outputDriverTypeModel()->protocols(),
               (std::vector<quint16>{Patch::ProtocolArtNet, Patch::ProtocolSacn}));
@@ -231,11 +231,11 @@ TEST_F(Engine, ActivationFollowsTheProjectsControllersUniversesAndColourTags)
 
     deactivate();
     ControllerUniverseData* data = engine.controllerUniverseData();
-    EXPECT_EQ(data->selectedController(), -1);
+    EXPECT_EQ(data->currentController(), -1);
     EXPECT_EQ(changed, -1);
-    EXPECT_TRUE(data->controllers().empty());
-    EXPECT_EQ(data->controllerFilter(), -1);
-    EXPECT_EQ(data->protocolFilter(), 0xFFFFu);
+    EXPECT_TRUE(data->entries().empty());
+    EXPECT_EQ(data->universeModel()->controller(), -1);
+    EXPECT_EQ(data->universeModel()->excludedProtocols(), 0xFFFFu);
     EXPECT_EQ(engine.universeModel()->rowCount(), 0);
     EXPECT_TRUE(engine.outputDriverTypeModel()->protocols().empty());
 }

@@ -3,9 +3,12 @@
 
 #include "appengine/KinetPowerSupplyLibrary.h"
 
+#include "model/fixtures/tests/ProjectTestSupport.h"
+#include "output/KinetPowerSupply.h"
 #include "testsupport/TempDir.h"
 
 #include <QtCore/QFile>
+#include <QtTest/QAbstractItemModelTester>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +56,69 @@ TEST(KinetPowerSupplyLibrary, ShippedListHoldsItsTwentySixTypesAndTheirSerials)
         for (const auto& [serial, r] : library.serials())
             EXPECT_NE(r, row) << name;
     }
-    EXPECT_EQ(library.index(0).data(KinetPowerSupplyLibrary::PortCountRole).toUInt(), 1u);
+    const QModelIndex nine = library.index(9);
+    EXPECT_EQ(nine.data(257).toString(), QStringLiteral("sPDS-480ca 7.5V"));
+    EXPECT_EQ(nine.data(258).toUInt(), 16u);
+    EXPECT_EQ(nine.data(259).toInt(), 2);
+    EXPECT_EQ(nine.data(260).toBool(), true);
+    EXPECT_FALSE(nine.data(261).isValid());
+
+    // Lookups by normalised name and by serial prefix, as model indexes.
+    EXPECT_EQ(library.indexOf(QStringLiteral("pds 150E")).row(), 0);
+    EXPECT_EQ(library.indexOf(QStringLiteral("pds60ca75vdmxethernet")).data().toString(),
+              QStringLiteral("PDS-60ca 7.5V DMX/Ethernet"));
+    EXPECT_FALSE(library.indexOf(QStringLiteral("nothing like it")).isValid());
+    EXPECT_EQ(library.indexOfSerial(0x7005).data().toString(), QStringLiteral("Accent Compact"));
+    EXPECT_FALSE(library.indexOfSerial(0x7100).isValid());
+    // Chosen by name, never matched by a discovered serial.
+    EXPECT_TRUE(library.indexOf(QStringLiteral("PDS-60 24V Ethernet")).isValid());
+}
+
+TEST(KinetPowerSupplyLibrary, SortProxyUsesNaturalOrder)
+{
+    KinetPowerSupplyLibrary library;
+    KinetPowerSupplyLibrarySortProxy proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(&library);
+    int small = -1, large = -1;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        const QString name = proxy.index(row, 0).data().toString();
+        if (name == QStringLiteral("PDS-60ca 7.5V DMX/Ethernet"))
+            small = row;
+        if (name == QStringLiteral("PDS-60ca 12V DMX/Ethernet"))
+            large = row;
+    }
+    ASSERT_GE(small, 0);
+    EXPECT_LT(small, large) << "7.5V before 12V";
+    library.addType({QStringLiteral("AAA first"), 1, 1, false});
+    EXPECT_EQ(proxy.index(0, 0).data().toString(), QStringLiteral("AAA first")) << "sorting follows new rows";
+}
+
+class KinetLibraryProject : public ModelTest::ProjectDatabase {
+protected:
+    void addSupply(const QString& typeName)
+    {
+        KinetPowerSupply s;
+        s.setSupplyType({typeName, 6, 3, true});
+        add(KinetPowerSupply::ArrayId, s);
+    }
+};
+
+TEST_F(KinetLibraryProject, ProjectTypesFollowTheBuiltInRowsWhileTheProjectIsOpen)
+{
+    KinetPowerSupplyLibrary library;
+    QAbstractItemModelTester tester(&library, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    addSupply(QStringLiteral("Custom Six"));
+    addSupply(QStringLiteral("pds-500e")); // a built-in type under another spelling
+    addSupply(QStringLiteral("custom six"));
+    library.addProjectTypes();
+    ASSERT_EQ(library.rowCount(), 27);
+    EXPECT_EQ(library.types()[26], (KinetPowerSupplyLibrary::Type{QStringLiteral("Custom Six"), 6, 3, true}));
+    EXPECT_EQ(library.indexOf(QStringLiteral("CUSTOM-SIX")).row(), 26);
+    library.removeProjectTypes();
+    EXPECT_EQ(library.rowCount(), 26);
+    EXPECT_FALSE(library.indexOf(QStringLiteral("Custom Six")).isValid());
+    EXPECT_TRUE(library.indexOf(QStringLiteral("PDS-500e")).isValid());
 }
 
 TEST(KinetPowerSupplyLibrary, MalformedAndRepeatedLinesAreSkipped)
@@ -67,6 +132,8 @@ TEST(KinetPowerSupplyLibrary, MalformedAndRepeatedLinesAreSkipped)
                             "   // an indented line is no comment, and has too few fields\n"
                             "\"Wide\", 4294967296, 258, 7, 0x0010-0x0012, 0x0020-0x001F, junk, 0x12\n"
                             "\"Quoted, \\\"name\\\"\" , x, 2, 0, 0x2000\n"
+                            "\"Bad \\escape\", 1, 1, 0\n"
+                            "\"Ends in backslash\", 1, 1, 0\\\n"
                             "\"Last\", 2, 1, 1";
     KinetPowerSupplyLibrary library(writeList(dir, text));
     ASSERT_EQ(library.rowCount(), 4);
@@ -93,8 +160,8 @@ TEST(KinetPowerSupplyLibrary, MissingListLeavesItEmptyAndProjectTypesComeAndGo)
     TempDir dir;
     KinetPowerSupplyLibrary library(dir.filePath(QStringLiteral("absent.txt")));
     EXPECT_EQ(library.rowCount(), 0);
-    EXPECT_TRUE(library.addProjectType({QStringLiteral("Custom-1"), 2, 2, false}));
-    EXPECT_FALSE(library.addProjectType({QStringLiteral("custom 1"), 2, 2, false}));
+    EXPECT_TRUE(library.addType({QStringLiteral("Custom-1"), 2, 2, false}));
+    EXPECT_FALSE(library.addType({QStringLiteral("custom 1"), 2, 2, false}));
     EXPECT_EQ(library.rowCount(), 1);
     library.removeProjectTypes();
     EXPECT_EQ(library.rowCount(), 0);

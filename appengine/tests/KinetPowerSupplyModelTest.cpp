@@ -2,6 +2,8 @@
 // commits through array transponders, as the application engine installs them.
 
 #include "appengine/KinetPowerSupplyModel.h"
+#include "appengine/SetKinetPowerSupplyAddressCommand.h"
+#include "appengine/UserPrompts.h"
 #include "appengine/usage_tracker/UsageTracker.h"
 
 #include "archive/ArchiveAccess.h"
@@ -265,3 +267,103 @@ TEST_F(KinetList, ClosingAndOpeningRebuildsEverything)
     EXPECT_EQ(bits(b), (Bits{39}));
     EXPECT_EQ(UsageTracker::universeOfPowerSupplyPort(b, 0), -1);
 }
+
+namespace {
+
+constexpr quint32 ip(int a, int b, int c, int d) { return (quint32(a) << 24) | (quint32(b) << 16) | (quint32(c) << 8) | quint32(d); }
+
+class Prompts : public UserPrompts {
+public:
+    QStringList texts;
+    void information(const QString& title, const QString& text) override
+    {
+        EXPECT_EQ(title, QStringLiteral("Set Power Supply Address"));
+        texts << text;
+    }
+    void critical(const QString& title, const QString& text) override { information(title, text); }
+    bool question(const QString&, const QString&) override { return false; }
+    void messageList(const QString&, const QString&, const QStringList&) override {}
+};
+
+TEST_F(KinetList, RolesFlagsAndRefusedEdits)
+{
+    const quint32 named = addSupply(2, QStringLiteral("Lobby"));
+    const quint32 unnamed = addSupply(3);
+    model.activateProject();
+    const QModelIndex row = model.indexOfObject(unnamed);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(model.indexOfObject(named).row(), 0);
+    EXPECT_FALSE(model.indexOfObject(9999).isValid());
+    EXPECT_EQ(model.flags(row), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::NoItemFlags);
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(model.index(row.row(), column).data(257).toUInt(), unnamed) << column;
+    EXPECT_EQ(model.index(row.row(), 2).data(KinetPowerSupplyModel::SortRole).toString(), QStringLiteral("PDS-3"))
+        << "an unnamed supply sorts by its type name";
+    EXPECT_EQ(model.index(0, 2).data(KinetPowerSupplyModel::SortRole).toString(), model.index(0, 2).data().toString());
+    EXPECT_EQ(model.index(row.row(), 3).data(Qt::EditRole).toUInt(), ip(10, 0, 0, 0)) << "a new supply's address";
+    EXPECT_EQ(model.index(row.row(), 3).data(KinetPowerSupplyModel::SortRole).toUInt(), ip(10, 0, 0, 0));
+    EXPECT_EQ(model.index(row.row(), 3).data().toString(), QStringLiteral("10.0.0.0"));
+    EXPECT_FALSE(model.setData(model.index(row.row(), 2), QStringLiteral("New")));
+    EXPECT_FALSE(model.setData(model.index(row.row(), 3), 5u, Qt::DisplayRole));
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("IP Address"));
+    EXPECT_FALSE(model.headerData(4, Qt::Horizontal).isValid());
+    EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
+}
+
+TEST_F(KinetList, AddressCommandRefusesAndUndoFreesTheAddress)
+{
+    Prompts prompts;
+    ScopedUserPrompts scope(&prompts);
+    UndoController& undo = UndoController::instance();
+    undo.clear();
+    const quint32 a = addSupply(1);
+    const quint32 b = addSupply(1);
+    model.activateProject();
+    const auto address = [](quint32 id) {
+        return Archive::ConstObjectPtr<KinetPowerSupply>(Archive::getObject(KinetPowerSupply::ArrayId, id))->getAddress();
+    };
+    // New supplies start at 10.0.0.0; no address (0) passes every test, and two supplies may share it.
+    ASSERT_TRUE(undo.push(new SetKinetPowerSupplyAddressCommand(a, 0)));
+    ASSERT_TRUE(undo.push(new SetKinetPowerSupplyAddressCommand(b, 0)));
+    EXPECT_FALSE(UsageTracker::isPowerSupplyAddressUsed(0));
+
+    // No host part, by the address's class.
+    for (quint32 network : {ip(10, 0, 0, 0), ip(172, 16, 0, 0), ip(192, 168, 1, 0)}) {
+        EXPECT_FALSE(undo.push(new SetKinetPowerSupplyAddressCommand(a, network)));
+        EXPECT_EQ(prompts.texts.last(), QStringLiteral("The address must have a non-zero host ID."));
+    }
+    EXPECT_EQ(undo.stack().count(), 2);
+    for (quint32 host : {ip(10, 0, 0, 1), ip(172, 16, 0, 1), ip(192, 168, 1, 1)})
+        EXPECT_TRUE(SetKinetPowerSupplyAddressCommand(a, host).prepare());
+
+    ASSERT_TRUE(undo.push(new SetKinetPowerSupplyAddressCommand(a, ip(10, 0, 0, 1))));
+    EXPECT_EQ(address(a), ip(10, 0, 0, 1));
+    EXPECT_EQ(model.index(0, 3).data().toString(), QStringLiteral("10.0.0.1"));
+    prompts.texts.clear();
+    EXPECT_FALSE(undo.push(new SetKinetPowerSupplyAddressCommand(b, ip(10, 0, 0, 1))));
+    EXPECT_EQ(prompts.texts, QStringList{QStringLiteral("The address 10.0.0.1 is already used by another power supply in the project.")});
+    prompts.texts.clear();
+    EXPECT_FALSE(undo.push(new SetKinetPowerSupplyAddressCommand(a, ip(10, 0, 0, 1)))) << "the same address again";
+    EXPECT_FALSE(undo.push(new SetKinetPowerSupplyAddressCommand(b, 0))) << "already 0";
+    EXPECT_TRUE(prompts.texts.isEmpty()) << "refused silently";
+    EXPECT_EQ(undo.stack().count(), 3);
+
+    // Undo frees the address for the other supply; redo takes it back.
+    undo.stack().undo();
+    EXPECT_EQ(address(a), 0u);
+    EXPECT_FALSE(UsageTracker::isPowerSupplyAddressUsed(ip(10, 0, 0, 1)));
+    ASSERT_TRUE(undo.push(new SetKinetPowerSupplyAddressCommand(b, ip(10, 0, 0, 1))));
+    EXPECT_EQ(address(b), ip(10, 0, 0, 1));
+    EXPECT_EQ(UsageTracker::findPowerSupply(ip(10, 0, 0, 1)), qint32(b));
+    // 0.0.0.0 is no address: both supplies may have it, and it is never reported as used.
+    ASSERT_TRUE(undo.push(new SetKinetPowerSupplyAddressCommand(b, 0)));
+    EXPECT_EQ(address(a), 0u);
+    EXPECT_EQ(address(b), 0u);
+    EXPECT_FALSE(UsageTracker::isPowerSupplyAddressUsed(0));
+    undo.stack().undo();
+    EXPECT_EQ(address(b), ip(10, 0, 0, 1));
+    undo.clear();
+}
+
+} // namespace

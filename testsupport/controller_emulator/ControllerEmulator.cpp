@@ -548,6 +548,7 @@ void EmulatedNode::sendNodeStatus()
     status.project = m_project;
     status.flags = m_config.statusFlags;
     status.logLevel = 2;
+    status.statusWord3 = m_guestGroups; // the guest's groups travel before the user list
     for (const auto& [name, user] : m_users)
         status.users.append(NodeMessages::NodeUser{name, user.groups});
     NodeMessages::Buffer buffer;
