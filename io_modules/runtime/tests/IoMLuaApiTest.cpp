@@ -148,6 +148,7 @@ TEST_F(LuaApi, EachVersionSeesExactlyItsOwnApi)
         {"iomodules.Stream", {1, 0, 0}},
         {"iomodules.Payload", {1, 0, 0}},
         {"iomodules.http", {1, 0, 0}},
+        {"iomodules.http.del == iomodules.http.delete or nil", {1, 0, 0}},
         {"iomodules.net.TcpSocket.CONNECTED_STATE == 3 or nil", {1, 0, 0}},
         {"iomodules.net.SslServer", {1, 0, 0}},
         {"iomodules.Alarm", {2, 0, 0}},
@@ -279,6 +280,21 @@ TEST_F(LuaApi, ReadOnlyViewsReadThroughAndNameThemselvesWhenWritten)
 }
 
 // ---- Conversions
+
+TEST_F(LuaApi, DisplayTablesShowVariablesAndKeepTheirDescriptors)
+{
+    const QUuid env = environment(SoftwareVersion(2, 8, 0));
+    const IoMPropertyValues properties{{QStringLiteral("room"), QVariant::fromValue(IoMVariable{2, 4})},
+                                       {QStringLiteral("level"), QVariant(12)},
+                                       {QStringLiteral("names"), QVariant(QStringList{"a", "b"})}};
+    IoMLuaUtils::createPropertyTable(L, properties).push();
+    setInEnvironment(env, "p");
+    ASSERT_EQ(run(env, "local d = getmetatable(p) "
+                       "mark(p.room, p.level, p.names[2], d.room.is_variable, d.room.value_or_variable, tostring(d.room), "
+                       "tostring(d.level), d.level.is_variable)"),
+              "");
+    EXPECT_EQ(take(), std::vector<std::string>{"<variable 3> 12 b true 3 <variable 3> 12 false"});
+}
 
 TEST_F(LuaApi, BoundVariablesAreConvertedToTheTypeTheirPropertyExpects)
 {
