@@ -10,6 +10,7 @@
 #include "io_modules/runtime/IoMLuaUtils.h"
 #include "io_modules/runtime/IoMRdmValues.h"
 #include "io_modules/runtime/IoMSandbox.h"
+#include "io_modules/runtime/IoMStatusPublisher.h"
 #include "io_modules/runtime/IoMStream.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "script/LuaSandbox.h"
@@ -604,6 +605,29 @@ TEST_F(LuaApi, StreamHandlersHearTheirDevice)
     device.open(QIODevice::ReadOnly);
     device.close();
     EXPECT_TRUE(take().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(StatusPublisher, PublishesOnlyRealChangesOncePerStep)
+{
+    IoMStatusPublisher publisher;
+    publisher.setStatus(8, QStringLiteral("level"), QStringLiteral("5"));
+    publisher.setStatus(9, QStringLiteral("mode"), QStringLiteral("on"));
+    // A snapshot between a change and its publication already holds it.
+    EXPECT_EQ(publisher.snapshot().at(8).at(QStringLiteral("level")), QStringLiteral("5"));
+    EXPECT_TRUE(publisher.publish());
+    EXPECT_FALSE(publisher.publish());
+    // The published value again, or a change set back within the step: nothing to publish.
+    publisher.setStatus(8, QStringLiteral("level"), QStringLiteral("5"));
+    publisher.setStatus(9, QStringLiteral("mode"), QStringLiteral("off"));
+    publisher.setStatus(9, QStringLiteral("mode"), QStringLiteral("on"));
+    EXPECT_FALSE(publisher.publish());
+    const IoMInstanceStatusMap expected{{8, {{QStringLiteral("level"), QStringLiteral("5")}}},
+                                        {9, {{QStringLiteral("mode"), QStringLiteral("on")}}}};
+    EXPECT_EQ(publisher.snapshot(), expected);
 }
 
 } // namespace
