@@ -117,23 +117,40 @@ void pushVersionedCopy(lua_State* L, int from, const QByteArray& path, const Sof
     copyEntries(L, from, to, path, since, version);
 }
 
+// Whether the list names anything inside the table of that path (the top level: always).
+bool holdsListedEntries(const QByteArray& path)
+{
+    if (path.isEmpty())
+        return true;
+    const QByteArray prefix = path + '.';
+    for (const FirstVersion& entry : firstVersions) {
+        if (std::strncmp(entry.path, prefix.constData(), std::size_t(prefix.size())) == 0)
+            return true;
+    }
+    return false;
+}
+
 void copyEntries(lua_State* L, int from, int to, const QByteArray& path, const SoftwareVersion& since,
                  const SoftwareVersion& version)
 {
+    // Most tables hold nothing listed: their members take the table's version unlooked.
+    const bool listed = holdsListedEntries(path);
     lua_pushnil(L);
     while (lua_next(L, from) != 0) {
         if (lua_type(L, -2) != LUA_TSTRING) {
             lua_pop(L, 1);
             continue;
         }
-        const QByteArray memberPath = path.isEmpty() ? QByteArray(lua_tostring(L, -2))
-                                                     : path + '.' + lua_tostring(L, -2);
-        const SoftwareVersion memberSince = firstVersionOf(memberPath, since);
+        const bool nested = lua_type(L, -1) == LUA_TTABLE;
+        const QByteArray memberPath = !listed && !nested ? QByteArray()
+                                      : path.isEmpty()    ? QByteArray(lua_tostring(L, -2))
+                                                          : path + '.' + lua_tostring(L, -2);
+        const SoftwareVersion memberSince = listed ? firstVersionOf(memberPath, since) : since;
         if (version < memberSince) {
             lua_pop(L, 1);
             continue;
         }
-        if (lua_type(L, -1) == LUA_TTABLE) {
+        if (nested) {
             pushVersionedCopy(L, -1, memberPath, memberSince, version);
             lua_remove(L, -2);
         }

@@ -292,6 +292,35 @@ void qVariantToLuaValue(lua_State* state, const QVariant& value)
     }
 }
 
+namespace {
+
+// __tostring of a variable descriptor: "<variable N>" for a bound property, else its value.
+int descriptorToString(lua_State* state)
+{
+    lua_pushliteral(state, "is_variable");
+    lua_rawget(state, 1);
+    const bool variable = lua_toboolean(state, -1);
+    lua_pushliteral(state, "value_or_variable");
+    lua_rawget(state, 1);
+    if (variable) {
+        const QByteArray text = tr("<variable %1>").arg(qlonglong(lua_tointeger(state, -1))).toUtf8();
+        lua_pushlstring(state, text.constData(), std::size_t(text.size()));
+        return 1;
+    }
+    luaL_tolstring(state, -1, nullptr);
+    return 1;
+}
+
+void pushDescriptorMetatable(lua_State* state)
+{
+    if (luaL_newmetatable(state, "IoMVariableDescriptor")) {
+        lua_pushcfunction(state, &descriptorToString);
+        lua_setfield(state, -2, "__tostring");
+    }
+}
+
+} // namespace
+
 namespace IoMLuaUtils {
 
 void pushVariant(lua_State* state, const Variant& variant)
@@ -336,6 +365,8 @@ LuaRef createPropertyTable(lua_State* state, const IoMPropertyValues& values)
             qVariantToLuaValue(state, value);
         }
         lua_setfield(state, -2, "value_or_variable");
+        pushDescriptorMetatable(state);
+        lua_setmetatable(state, -2);
         lua_setfield(state, -2, key.constData());
     }
     lua_setmetatable(state, -2);

@@ -278,7 +278,6 @@ IoMRuntimeInstance::~IoMRuntimeInstance()
     m_properties.clear();
     m_conditions.clear();
     m_actions.clear();
-    m_statusPublisher.removeInstance(m_instanceId);
 }
 
 QString IoMRuntimeInstance::displayName() const
@@ -483,7 +482,7 @@ QString IoMRuntimeInstance::statusValue(const QString& key) const
 void IoMRuntimeInstance::setStatusValue(const QString& key, const QString& value)
 {
     m_status[key] = value;
-    m_statusPublisher.setStatusValue(m_instanceId, key, value);
+    m_statusPublisher.setStatus(m_instanceId, key, value);
 }
 
 void IoMRuntimeInstance::broadcast(const LuaRef& variables)

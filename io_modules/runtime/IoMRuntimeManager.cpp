@@ -478,7 +478,7 @@ void IoMRuntimeManager::setIoModulesFolder(const QString& folder)
 IoMInstanceStatusMap IoMRuntimeManager::getStatusOfInstances() const
 {
     // The publisher locks itself; the context lives as long as the manager after the load.
-    return m_hasContext.load() && m_context ? m_context->statusPublisher.getStatus() : IoMInstanceStatusMap();
+    return m_hasContext.load() && m_context ? m_context->statusPublisher.snapshot() : IoMInstanceStatusMap();
 }
 
 bool IoMRuntimeManager::onOwnThread() const

@@ -19,7 +19,7 @@ QEvent::Type IoMStatusChangedEvent::type()
     return registered;
 }
 
-void IoMStatusPublisher::setStatusValue(quint32 instance, const QString& key, const QString& value)
+void IoMStatusPublisher::setStatus(quint32 instance, const QString& key, const QString& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const QString& published = m_published[instance][key];
@@ -35,14 +35,7 @@ void IoMStatusPublisher::setStatusValue(quint32 instance, const QString& key, co
     m_pending[instance][key] = value;
 }
 
-void IoMStatusPublisher::removeInstance(quint32 instance)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_published.erase(instance);
-    m_pending.erase(instance);
-}
-
-IoMInstanceStatusMap IoMStatusPublisher::getStatus() const
+IoMInstanceStatusMap IoMStatusPublisher::snapshot() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     IoMInstanceStatusMap status = m_published;

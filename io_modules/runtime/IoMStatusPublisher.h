@@ -27,12 +27,11 @@ public:
 class IoMStatusPublisher {
 public:
     // Records a change; setting the value that is published already cancels a pending change.
-    void setStatusValue(quint32 instance, const QString& key, const QString& value);
-    // Forgets an unloaded instance's values, published and pending.
-    void removeInstance(quint32 instance);
+    // Values stay until the publisher goes (with the runtime): those of an unloaded instance too.
+    void setStatus(quint32 instance, const QString& key, const QString& value);
     // The published values with the pending changes applied, taken under the lock; callable
     // from any thread.
-    IoMInstanceStatusMap getStatus() const;
+    IoMInstanceStatusMap snapshot() const;
     // Once per refresh: with changes pending, posts them in an IoMStatusChangedEvent and makes
     // them the published values. Answers whether there were any.
     bool publish();

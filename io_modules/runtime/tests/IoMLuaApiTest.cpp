@@ -10,6 +10,7 @@
 #include "io_modules/runtime/IoMLuaUtils.h"
 #include "io_modules/runtime/IoMRdmValues.h"
 #include "io_modules/runtime/IoMSandbox.h"
+#include "io_modules/runtime/IoMStatusPublisher.h"
 #include "io_modules/runtime/IoMStream.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "script/LuaSandbox.h"
@@ -148,6 +149,7 @@ TEST_F(LuaApi, EachVersionSeesExactlyItsOwnApi)
         {"iomodules.Stream", {1, 0, 0}},
         {"iomodules.Payload", {1, 0, 0}},
         {"iomodules.http", {1, 0, 0}},
+        {"iomodules.http.del == iomodules.http.delete or nil", {1, 0, 0}},
         {"iomodules.net.TcpSocket.CONNECTED_STATE == 3 or nil", {1, 0, 0}},
         {"iomodules.net.SslServer", {1, 0, 0}},
         {"iomodules.Alarm", {2, 0, 0}},
@@ -279,6 +281,21 @@ TEST_F(LuaApi, ReadOnlyViewsReadThroughAndNameThemselvesWhenWritten)
 }
 
 // ---- Conversions
+
+TEST_F(LuaApi, DisplayTablesShowVariablesAndKeepTheirDescriptors)
+{
+    const QUuid env = environment(SoftwareVersion(2, 8, 0));
+    const IoMPropertyValues properties{{QStringLiteral("room"), QVariant::fromValue(IoMVariable{2, 4})},
+                                       {QStringLiteral("level"), QVariant(12)},
+                                       {QStringLiteral("names"), QVariant(QStringList{"a", "b"})}};
+    IoMLuaUtils::createPropertyTable(L, properties).push();
+    setInEnvironment(env, "p");
+    ASSERT_EQ(run(env, "local d = getmetatable(p) "
+                       "mark(p.room, p.level, p.names[2], d.room.is_variable, d.room.value_or_variable, tostring(d.room), "
+                       "tostring(d.level), d.level.is_variable)"),
+              "");
+    EXPECT_EQ(take(), std::vector<std::string>{"<variable 3> 12 b true 3 <variable 3> 12 false"});
+}
 
 TEST_F(LuaApi, BoundVariablesAreConvertedToTheTypeTheirPropertyExpects)
 {
@@ -588,6 +605,29 @@ TEST_F(LuaApi, StreamHandlersHearTheirDevice)
     device.open(QIODevice::ReadOnly);
     device.close();
     EXPECT_TRUE(take().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(StatusPublisher, PublishesOnlyRealChangesOncePerStep)
+{
+    IoMStatusPublisher publisher;
+    publisher.setStatus(8, QStringLiteral("level"), QStringLiteral("5"));
+    publisher.setStatus(9, QStringLiteral("mode"), QStringLiteral("on"));
+    // A snapshot between a change and its publication already holds it.
+    EXPECT_EQ(publisher.snapshot().at(8).at(QStringLiteral("level")), QStringLiteral("5"));
+    EXPECT_TRUE(publisher.publish());
+    EXPECT_FALSE(publisher.publish());
+    // The published value again, or a change set back within the step: nothing to publish.
+    publisher.setStatus(8, QStringLiteral("level"), QStringLiteral("5"));
+    publisher.setStatus(9, QStringLiteral("mode"), QStringLiteral("off"));
+    publisher.setStatus(9, QStringLiteral("mode"), QStringLiteral("on"));
+    EXPECT_FALSE(publisher.publish());
+    const IoMInstanceStatusMap expected{{8, {{QStringLiteral("level"), QStringLiteral("5")}}},
+                                        {9, {{QStringLiteral("mode"), QStringLiteral("on")}}}};
+    EXPECT_EQ(publisher.snapshot(), expected);
 }
 
 } // namespace
