@@ -7,6 +7,7 @@
 #include "appengine/KinetPowerSupplyLibrary.h"
 #include "appengine/KinetPowerSupplyModel.h"
 #include "appengine/NimbetApp.h"
+#include "appengine/NonLocalControllerAddressModel.h"
 #include "appengine/ProjectListModels.h"
 #include "appengine/BrevixSelectionManager.h"
 #include "appengine/SceneEditor.h"

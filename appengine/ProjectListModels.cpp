@@ -101,48 +101,6 @@ void ColourTagModel::deactivateProject()
 
 void ColourTagModel::onArrayChanged(const Archive::ArrayChangeSignal& signal) { handleArrayChange(signal, tagName); }
 
-// ---- Directly connected controller addresses
-
-NonLocalControllerAddressModel::NonLocalControllerAddressModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
-
-int NonLocalControllerAddressModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_addresses.size());
-}
-
-QVariant NonLocalControllerAddressModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_addresses.size()) || role != Qt::DisplayRole)
-        return {};
-    return m_addresses.at(index.row());
-}
-
-void NonLocalControllerAddressModel::activateProject()
-{
-    beginResetModel();
-    m_addresses.clear();
-    if (hasArray(ProjectObjectsArray)) {
-        const auto addresses = Archive::ConstObjectPtr<DirectConnectAddresses>(
-            Archive::getObject(ProjectObjectsArray, DirectConnectObject));
-        if (addresses)
-            for (const QString& a : addresses->addresses())
-                m_addresses << a;
-    }
-    endResetModel();
-}
-
-void NonLocalControllerAddressModel::deactivateProject()
-{
-    beginResetModel();
-    m_addresses.clear();
-    endResetModel();
-}
-
-void NonLocalControllerAddressModel::onObjectChanged(const Archive::ObjectChangeSignal&) { activateProject(); }
-
 // ---- DALI ports
 
 DaliPortModel::DaliPortModel(QObject* parent)

@@ -36,22 +36,6 @@ public:
     void onArrayChanged(const Archive::ArrayChangeSignal& signal);
 };
 
-// The addresses of the project's DirectConnectAddresses object (array 0, object 13).
-class NonLocalControllerAddressModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    explicit NonLocalControllerAddressModel(QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    const QStringList& addresses() const { return m_addresses; }
-    void activateProject();
-    void deactivateProject();
-    void onObjectChanged(const Archive::ObjectChangeSignal& signal);
-
-private:
-    QStringList m_addresses;
-};
-
 // One row per DALI-capable controller (array 19) and per DALI bus of each remote device (array 20).
 class DaliPortModel : public QAbstractListModel {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "appengine/KinetPowerSupplyLibrary.h"
 #include "appengine/KinetPowerSupplyModel.h"
 #include "appengine/OutputLiveMaskLink.h"
+#include "appengine/NonLocalControllerAddressModel.h"
 #include "appengine/ProjectListModels.h"
 #include "appengine/SceneEditor.h"
 #include "appengine/SimulationController.h"
@@ -304,6 +305,8 @@ void BrevixApp::startServices()
         auto* nodes = new NodeController();
         nodes->setProjectLookups(std::make_shared<ProjectNodeLookups>());
         engine.nodeControllerSlot().reset(nodes);
+        if (NonLocalControllerAddressModel* addresses = engine.nonLocalControllerAddressModel())
+            addresses->setNodeController(nodes);
         nodes->start();
     }
     if (!engine.timelinePainterSlot()) {
