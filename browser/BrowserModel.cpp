@@ -114,7 +114,20 @@ BrowserModel::BrowserModel(GuiFeaturesManager& features, PixtureChangeTracker& p
     reloadIcons();
 }
 
-BrowserModel::~BrowserModel() { QObject::disconnect(m_patchConnection); }
+BrowserModel::~BrowserModel()
+{
+    QObject::disconnect(m_patchConnection);
+    clearNodes();
+}
+
+void BrowserModel::clearNodes()
+{
+    // Groups that hold themselves through other groups make their nodes hold each other: the
+    // child maps are emptied first so that every node is freed.
+    for (auto& entry : m_nodes)
+        entry.second->children.clear();
+    m_nodes.clear();
+}
 
 void BrowserModel::reloadIcons()
 {
@@ -132,6 +145,7 @@ void BrowserModel::guiFeaturesChanged() { m_pinAudioRows->setVisible(isFeatureEn
 void BrowserModel::activate()
 {
     m_active = true;
+    m_resetPending = false;
     if (const auto properties = read<ProjectProperties>(ProjectPropertiesArray, 0))
         m_simulationAudio = properties->isSimulationAudioEnabled();
     if (Archive::findArray(DaliInterface::ArrayId))
@@ -171,7 +185,7 @@ void BrowserModel::deactivate()
     m_root->children.clear();
     m_root->childCount = 0;
     emit modelReset();
-    m_nodes.clear();
+    clearNodes();
     m_expansion.clearSilently();
     m_compositionRows.clear();
     m_controllerRows.clear();
@@ -712,6 +726,8 @@ void BrowserModel::removeNode(FixOrGroupKey key)
     if (placed)
         setResetPending();
     m_nodes.erase(key.value);
+    // A removed node that held a node holding it would keep both alive.
+    node->children.clear();
     m_expansion.removePathsContaining(key.value);
 }
 

@@ -191,6 +191,7 @@ private:
     void rebuildRoot();
     void refreshNode(FixOrGroupKey key);
     void removeNode(FixOrGroupKey key);
+    void clearNodes();
     // Gives the nodes of keys that gained their first child rows a place under every node that
     // shows them.
     void attachNewNodes(const std::set<quint64>& keys);

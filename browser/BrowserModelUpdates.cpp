@@ -105,6 +105,8 @@ void BrowserModel::attachPixturesRow(quint32 containerId)
 
 void BrowserModel::onProjectPropertiesChanged(const Archive::ObjectChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const Archive::ConstObjectPtr<ProjectProperties> properties(signal.newObject);
     if (!properties)
         return;
@@ -118,6 +120,8 @@ void BrowserModel::onProjectPropertiesChanged(const Archive::ObjectChangeSignal&
 
 void BrowserModel::onTimelinesChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const std::vector<quint32>* tracks = sceneTracks();
     const quint32 oldCount = tracks ? quint32(tracks->size()) : 0;
     quint32 newCount = oldCount;
@@ -141,6 +145,10 @@ void BrowserModel::setCurrentTimeline(qint32 timelineId)
 {
     if (timelineId == m_currentTimeline)
         return;
+    if (!m_active) {
+        m_currentTimeline = timelineId;
+        return;
+    }
     const std::vector<quint32>* tracks = sceneTracks();
     const quint32 oldCount = tracks ? quint32(tracks->size()) : 0;
     m_currentTimeline = timelineId;
@@ -150,6 +158,8 @@ void BrowserModel::setCurrentTimeline(qint32 timelineId)
 
 void BrowserModel::onStaticScenesChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const auto change = changesOf<StaticScene>(signal);
     const quint32 count = Archive::findArray(StaticSceneArray) ? Archive::objectCount(StaticSceneArray) : 0;
     // The proxies show the Scenes group only while the project has a static scene.
@@ -163,6 +173,8 @@ void BrowserModel::onStaticScenesChanged(const Archive::ArrayChangeSignal& signa
 
 void BrowserModel::onControllersChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     bool structural = false;
     bool controllersChanged = false;
     bool audioChanged = false;
@@ -291,6 +303,8 @@ void BrowserModel::onControllersChanged(const Archive::ArrayChangeSignal& signal
 
 void BrowserModel::onDaliInterfacesChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     bool structural = false;
     bool daliChanged = false;
     const auto change = changesOf<DaliInterface>(signal);
@@ -350,6 +364,8 @@ void BrowserModel::onDaliInterfacesChanged(const Archive::ArrayChangeSignal& sig
 void BrowserModel::onPatchChanged(const std::set<Archive::ObjectId>& changedUniverseIds,
                                   const std::set<Archive::ObjectId>&)
 {
+    if (!m_active)
+        return;
     bool refreshed = false;
     for (const Archive::ObjectId universeId : changedUniverseIds) {
         if (!Archive::findArray(Universe::ArrayId))
@@ -373,6 +389,8 @@ void BrowserModel::onPatchChanged(const std::set<Archive::ObjectId>& changedUniv
 
 void BrowserModel::onFixturesChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const auto change = changesOf<Fixture>(signal);
     std::set<quint64> gained;
     for (const auto& e : change.deleted) {
@@ -408,6 +426,8 @@ void BrowserModel::onFixturesChanged(const Archive::ArrayChangeSignal& signal)
 
 void BrowserModel::onGroupsChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const auto change = changesOf<Group>(signal);
     std::map<quint64, NodePtr> newNodes;
     std::vector<NodePtr> toBuild;
@@ -475,6 +495,8 @@ void BrowserModel::onGroupsChanged(const Archive::ArrayChangeSignal& signal)
 
 void BrowserModel::onPixelMatricesChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const auto change = changesOf<PixelMatrix>(signal);
     bool refreshAllMatrices = false;
     for (const auto& e : change.deleted) {
@@ -515,6 +537,8 @@ void BrowserModel::onPixelMatricesChanged(const Archive::ArrayChangeSignal& sign
 
 void BrowserModel::onPixtureContainersChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const auto change = changesOf<PixtureContainer>(signal);
     for (const auto& e : change.created) {
         if (e.id > 0xffff || e.object->getPixtureCount() == 0)
@@ -558,6 +582,8 @@ void BrowserModel::onPixtureContainersChanged(const Archive::ArrayChangeSignal& 
 
 void BrowserModel::onPixtureGroupsChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const auto change = changesOf<PixtureGroup>(signal);
     ControllerSet controllers;
     const auto markGroupController = [&](const PixtureGroup& group) {
@@ -611,6 +637,8 @@ void BrowserModel::onPixtureGroupsChanged(const Archive::ArrayChangeSignal& sign
 
 void BrowserModel::onCompositionsChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const auto change = changesOf<Composition>(signal);
     ControllerSet controllers;
     const auto markAndDrop = [&](qint64 controller) {
@@ -660,6 +688,8 @@ void BrowserModel::onCompositionsChanged(const Archive::ArrayChangeSignal& signa
 
 void BrowserModel::onAdjustmentsChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     const auto change = changesOf<Adjustment>(signal);
     ControllerSet controllers;
     for (const auto& e : change.created)
@@ -699,6 +729,8 @@ void BrowserModel::onAdjustmentsChanged(const Archive::ArrayChangeSignal& signal
 
 void BrowserModel::onColourTagsChanged(const Archive::ArrayChangeSignal& signal)
 {
+    if (!m_active)
+        return;
     std::bitset<ColourTagCapacity> tags;
     for (const auto& e : changesOf<ColourTag>(signal).changed)
         if (e.id < ColourTagCapacity)
