@@ -418,6 +418,30 @@ const std::vector<quint8>* BrowserModel::pixturePatchPoints(FixOrGroupKey key)
     return &it->second;
 }
 
+bool BrowserModel::hasPixturesWithRows(quint32 containerId)
+{
+    ContainerRows* rows = containerRows(containerId);
+    if (!rows)
+        return false;
+    if (rows->anyWithRows < 0) {
+        rows->anyWithRows = 0;
+        const PixtureContainer& container = *rows->container;
+        std::set<quint16> models;
+        for (qint64 i = container.firstKey(); i >= 0; i = container.nextKey(quint64(i)))
+            models.insert(container.getPixture(quint32(i)).modelIndex);
+        for (quint16 model : models) {
+            auto it = rows->patchPointsByModel.find(model);
+            if (it == rows->patchPointsByModel.end())
+                it = rows->patchPointsByModel.emplace(model, patchPointsOfModel(model)).first;
+            if (!it->second.empty()) {
+                rows->anyWithRows = 1;
+                break;
+            }
+        }
+    }
+    return rows->anyWithRows > 0;
+}
+
 FixOrGroupKey BrowserModel::pixtureAt(quint32 containerId, quint32 position)
 {
     ContainerRows* rows = containerRows(containerId);
@@ -662,8 +686,17 @@ BrowserModel::NodePtr BrowserModel::makeNode(FixOrGroupKey key, quint32 childCou
 
 void BrowserModel::buildChildren(const NodePtr& node)
 {
+    // The rows of a group are its members: the group is read once, not once per row.
+    Archive::ConstObjectPtr<Group> group;
+    if (R::kind(node->key) == R::Group && !R::isVirtualGroup(R::id(node->key)))
+        group = read<Group>(Group::ArrayId, R::id(node->key));
+    // Pixtures have rows of their own only with models of several patch points: a container
+    // without any is all leaves, and its rows need not be read.
+    if (R::kind(node->key) == R::Pixtures && !hasPixturesWithRows(R::id(node->key)))
+        return;
     for (quint32 r = 0; r < node->childCount; ++r) {
-        const FixOrGroupKey k = childKey(node->key, r);
+        const FixOrGroupKey k = group ? (r < group->members().size() ? group->members()[r] : FixOrGroupKey())
+                                      : childKey(node->key, r);
         if (R::isEmpty(k))
             continue;
         // The index is asked first: a group that holds itself through other groups gets the
@@ -712,23 +745,38 @@ void BrowserModel::refreshNode(FixOrGroupKey key)
 
 void BrowserModel::removeNode(FixOrGroupKey key)
 {
-    const auto it = m_nodes.find(key.value);
-    if (it == m_nodes.end())
+    if (m_nodes.count(key.value))
+        removeNodes({key.value});
+}
+
+void BrowserModel::removeNodes(const std::set<quint64>& keys)
+{
+    std::set<const BrowserModelNode*> removed;
+    std::vector<NodePtr> held;
+    for (quint64 value : keys)
+        if (const auto it = m_nodes.find(value); it != m_nodes.end()) {
+            removed.insert(it->second.get());
+            held.push_back(it->second);
+            m_nodes.erase(it);
+        }
+    if (removed.empty())
         return;
-    const NodePtr node = it->second;
+    // One pass over every child map, however many nodes go.
     bool placed = false;
     const auto unplace = [&](BrowserModelNode& parent) {
-        placed |= std::erase_if(parent.children, [&](const auto& entry) { return entry.second == node; }) != 0;
+        if (!parent.children.empty())
+            placed |= std::erase_if(parent.children, [&](const auto& entry) { return removed.count(entry.second.get()); })
+                      != 0;
     };
     unplace(*m_root);
     for (auto& entry : m_nodes)
         unplace(*entry.second);
     if (placed)
         setResetPending();
-    m_nodes.erase(key.value);
     // A removed node that held a node holding it would keep both alive.
-    node->children.clear();
-    m_expansion.removePathsContaining(key.value);
+    for (const NodePtr& node : held)
+        node->children.clear();
+    m_expansion.removePathsContaining(keys);
 }
 
 void BrowserModel::attachNewNodes(const std::set<quint64>& keys)

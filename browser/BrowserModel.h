@@ -163,6 +163,8 @@ private:
         quint32 cursorIndex = 0;
         // The usage index knows no pixture of the container: rows follow the container's order.
         bool containerOrder = false;
+        // Whether some pixture has rows of its own (-1: not known yet).
+        int anyWithRows = -1;
     };
 
     BrowserModel(GuiFeaturesManager& features, PixtureChangeTracker& pixtureChanges);
@@ -192,6 +194,8 @@ private:
     void refreshNode(FixOrGroupKey key);
     void removeNode(FixOrGroupKey key);
     void clearNodes();
+    void removeNodes(const std::set<quint64>& keys);
+    bool hasPixturesWithRows(quint32 containerId);
     // Gives the nodes of keys that gained their first child rows a place under every node that
     // shows them.
     void attachNewNodes(const std::set<quint64>& keys);

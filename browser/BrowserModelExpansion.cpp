@@ -70,9 +70,16 @@ void BrowserModelExpansion::clearSilently()
     m_saveTimer.stop();
 }
 
-void BrowserModelExpansion::removePathsContaining(quint64 key)
+void BrowserModelExpansion::removePathsContaining(const std::set<quint64>& keys)
 {
-    const auto removed = std::erase_if(m_expanded, [key](const BrowserModelPath& p) { return p.contains(key); });
+    if (m_expanded.empty() || keys.empty())
+        return;
+    const auto removed = std::erase_if(m_expanded, [&keys](const BrowserModelPath& p) {
+        for (quint32 i = 0; i < p.count(); ++i)
+            if (keys.count(p.at(i)))
+                return true;
+        return false;
+    });
     if (removed == 0)
         return;
     notifyChanged();

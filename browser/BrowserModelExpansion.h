@@ -40,7 +40,9 @@ public:
     // project gets nothing written after its deactivation.
     void clearSilently();
     // Drops every path holding the key at any place.
-    void removePathsContaining(quint64 key);
+    void removePathsContaining(quint64 key) { removePathsContaining(std::set<quint64>{key}); }
+    // Drops every path holding any of the keys.
+    void removePathsContaining(const std::set<quint64>& keys);
     // Tells a change held back during a commit.
     void flushPending();
     bool isPending() const { return m_pending; }

@@ -393,11 +393,13 @@ void BrowserModel::onFixturesChanged(const Archive::ArrayChangeSignal& signal)
         return;
     const auto change = changesOf<Fixture>(signal);
     std::set<quint64> gained;
+    std::set<quint64> gone;
     for (const auto& e : change.deleted) {
-        removeNode(e.object->getFixOrGroupKey());
+        gone.insert(e.object->getFixOrGroupKey().value);
         m_fixtureRows.erase(e.id);
         m_daliFixtureRows.erase(e.id);
     }
+    removeNodes(gone);
     for (const auto& e : change.changed) {
         if (e.id >= FixtureCapacity)
             continue;
@@ -553,10 +555,13 @@ void BrowserModel::onPixtureContainersChanged(const Archive::ArrayChangeSignal& 
         if (e.id > 0xffff)
             continue;
         m_containerRows.erase(e.id);
+        std::set<quint64> gone;
         const PixtureContainer& old = *e.object;
         for (qint64 i = old.firstKey(); i >= 0; i = old.nextKey(quint64(i)))
-            removeNode(R::pixture(e.id, quint32(i)));
-        removeNode(R::make(R::Pixtures, quint16(e.id)));
+            if (const FixOrGroupKey k = R::pixture(e.id, quint32(i)); m_nodes.count(k.value))
+                gone.insert(k.value);
+        gone.insert(R::make(R::Pixtures, quint16(e.id)).value);
+        removeNodes(gone);
     }
     for (const auto& e : change.changed) {
         if (e.id > 0xffff)
@@ -566,10 +571,12 @@ void BrowserModel::onPixtureContainersChanged(const Archive::ArrayChangeSignal& 
         if (!changes || changes->onlyGeometryChanged())
             continue;
         m_containerRows.erase(e.id);
+        std::set<quint64> gone;
         const PixtureContainer& old = *e.previous;
         for (qint64 i = old.firstKey(); i >= 0; i = old.nextKey(quint64(i)))
-            if (!e.current->contains(quint32(i)))
-                removeNode(R::pixture(e.id, quint32(i)));
+            if (const FixOrGroupKey k = R::pixture(e.id, quint32(i)); !e.current->contains(quint32(i)) && m_nodes.count(k.value))
+                gone.insert(k.value);
+        removeNodes(gone);
         const FixOrGroupKey key = R::make(R::Pixtures, quint16(e.id));
         if (m_nodes.count(key.value)) {
             refreshNode(key);
