@@ -6,6 +6,7 @@
 
 #include "fixtures/PixtureContainer.h"
 #include "model/ColourTag.h"
+#include "model/Composition.h"
 #include "model/dali/DaliInterface.h"
 #include "output/Controller.h"
 #include "output/Universe.h"
@@ -360,4 +361,31 @@ TEST_F(BrowserUpdates, ColourTagsAndScenes)
     EXPECT_EQ(notices.resets, 1);
     commit([&] { Archive::removeObject(StaticSceneArray, Archive::editObject(StaticSceneArray, scene)); });
     EXPECT_EQ(notices.resets, 1);
+}
+
+TEST_F(BrowserUpdates, IdsOfDamagedFilesAreSkipped)
+{
+    constexpr quint32 CompositionArray = 36;
+    constexpr quint32 AdjustmentArray = 43;
+    Group tagged;
+    tagged.setColourTagId(150); // past the 100 colour tags
+    add(Group::ArrayId, tagged);
+    activate();
+    listen();
+    // Compositions and adjustments naming controllers past the 40 the project can hold, and a
+    // colour tag change, leave the tree and its signals alone.
+    commit([] {
+        Composition composition;
+        composition.setControllerNumber(45);
+        composition.addContentTarget(1, QSize(4, 4), QPointF());
+        insert(CompositionArray, composition);
+        Adjustment adjustment;
+        adjustment.setControllerNumber(0xfffffff0u);
+        insert(AdjustmentArray, adjustment);
+        insert(59u, ColourTag(0x123456));
+    });
+    commit([] { edit<ColourTag>(59, 0)->setColour(0x654321); });
+    EXPECT_EQ(notices.resets, 0);
+    EXPECT_TRUE(notices.data.empty());
+    EXPECT_EQ(model->rowCount(groupKey(R::ControllersGroup)), 0u);
 }
