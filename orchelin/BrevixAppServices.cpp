@@ -12,6 +12,7 @@
 #include "appengine/ControllerUniverseData.h"
 #include "appengine/DiscoveredKinetPowerSupplies.h"
 #include "appengine/GuiFeaturesManager.h"
+#include "appengine/PixtureChangeTracker.h"
 #include "appengine/KinetPowerSupplyLibrary.h"
 #include "appengine/KinetPowerSupplyModel.h"
 #include "appengine/OutputLiveMaskLink.h"
