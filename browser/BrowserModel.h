@@ -102,6 +102,8 @@ public:
     QAction* pinAudioRowsAction() const { return m_pinAudioRows; }
 
     // ---- Change handlers, each called once per commit that touched its source.
+    // Hands the change of one of the arrays the browser shows to its handler; others are ignored.
+    void onArrayChanged(const Archive::ArrayChangeSignal& signal);
     void onProjectPropertiesChanged(const Archive::ObjectChangeSignal& signal);
     void onTimelinesChanged(const Archive::ArrayChangeSignal& signal);
     void onStaticScenesChanged(const Archive::ArrayChangeSignal& signal);

@@ -61,6 +61,25 @@ qint64 controllerOf(quint32 controllerNumber) { return controllerNumber == 0xfff
 
 } // namespace
 
+void BrowserModel::onArrayChanged(const Archive::ArrayChangeSignal& signal)
+{
+    switch (signal.arrayId) {
+    case Fixture::ArrayId: onFixturesChanged(signal); break;
+    case Group::ArrayId: onGroupsChanged(signal); break;
+    case StaticSceneArray: onStaticScenesChanged(signal); break;
+    case PixelMatrix::ArrayId: onPixelMatricesChanged(signal); break;
+    case DaliInterface::ArrayId: onDaliInterfacesChanged(signal); break;
+    case Timeline::ArrayId: onTimelinesChanged(signal); break;
+    case Controller::ArrayId: onControllersChanged(signal); break;
+    case CompositionArray: onCompositionsChanged(signal); break;
+    case PixtureContainer::ArrayId: onPixtureContainersChanged(signal); break;
+    case AdjustmentArray: onAdjustmentsChanged(signal); break;
+    case PixtureGroup::ArrayId: onPixtureGroupsChanged(signal); break;
+    case ColourTagArray: onColourTagsChanged(signal); break;
+    default: break;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shared steps
 

@@ -135,15 +135,7 @@ struct Project {
         for (quint32 arrayId : {2u, 5u, 8u, 19u, 38u}) {
             auto transponder = std::make_unique<Archive::ArrayTransponder>(arrayId);
             transponder->callback = [](const Archive::ArrayChangeSignal& s) {
-                BrowserModel* m = BrowserModel::instance();
-                switch (s.arrayId) {
-                case 2: m->onFixturesChanged(s); break;
-                case 5: m->onGroupsChanged(s); break;
-                case 8: m->onPixelMatricesChanged(s); break;
-                case 19: m->onControllersChanged(s); break;
-                case 38: m->onPixtureContainersChanged(s); break;
-                default: break;
-                }
+                BrowserModel::instance()->onArrayChanged(s);
             };
             transponders.push_back(std::move(transponder));
         }

@@ -117,12 +117,12 @@ private:
     mutable std::map<std::pair<quintptr, quint32>, quintptr> m_byParent;
 };
 
-class BrowserProject : public ::testing::Test {
+class BrowserProject : public ModelTest::ProjectDatabase {
 protected:
     void SetUp() override
     {
-        m_db = Archive::createDatabase(ModelTest::projectConfig(), Archive::projectArrayTable());
-        Archive::setCurrentDatabase(m_db);
+        ProjectDatabase::SetUp();
+        // Kept in files in the test's own folder, as an opened project is.
         Archive::DatabaseLoadRequest request;
         request.path = m_dir.filePath(QStringLiteral("project.molt"));
         request.expectedVersion = CurrentStreamVersion;
@@ -160,42 +160,14 @@ protected:
         m_properties.reset();
         PatchCache::instance().clear();
         BrevixOperations::setModifiedHook({});
-        if (Archive::databaseExists(m_db))
-            Archive::deleteDatabase(m_db);
-        Archive::setCurrentDatabase(-1);
+        ProjectDatabase::TearDown();
     }
 
-    // The application's listeners: each array's change to its handler, the universes to the
-    // patch cache first.
+    // The application's listener: each array's change to the model's handler.
     void deliver(const Archive::ArrayChangeSignal& s)
     {
         duringCommit = true;
-        switch (s.arrayId) {
-        case 2: model->onFixturesChanged(s); break;
-        case 5: model->onGroupsChanged(s); break;
-        case 6: model->onStaticScenesChanged(s); break;
-        case 8: model->onPixelMatricesChanged(s); break;
-        case 12: model->onDaliInterfacesChanged(s); break;
-        case 14: model->onTimelinesChanged(s); break;
-        case 19: model->onControllersChanged(s); break;
-        case 36: model->onCompositionsChanged(s); break;
-        case 38: model->onPixtureContainersChanged(s); break;
-        case 43: model->onAdjustmentsChanged(s); break;
-        case 44: model->onPixtureGroupsChanged(s); break;
-        case 59: model->onColourTagsChanged(s); break;
-        default: break;
-        }
-    }
-
-    template <class T>
-    quint32 add(quint32 arrayId, const T& object, quint32 wanted = Archive::INVALID_OBJECT)
-    {
-        Archive::EditTransaction t;
-        Archive::ObjectPtr p(new T(object));
-        Archive::ObjectId id = wanted;
-        Archive::addObject(arrayId, id, p);
-        t.commit();
-        return id;
+        model->onArrayChanged(s);
     }
 
     // One committed edit, then the application's after-commit steps.
@@ -228,7 +200,7 @@ protected:
     }
 
     // A model of `elements` elements, each on the patch points 0 to `patchPoints` - 1.
-    quint32 addModel(quint16 elements, quint16 patchPoints, int modelClass = FixModelClassLed)
+    quint32 addBarModel(quint16 elements, quint16 patchPoints, int modelClass = FixModelClassLed)
     {
         FixtureModel m = ModelTest::barModel(elements);
         m.spec.modelClass = modelClass;
@@ -238,19 +210,7 @@ protected:
                 e.patchPoints.push_back({p, 3});
         }
         m.rebuildPatchPointChannelCounts();
-        return add(FixtureModel::ArrayId, m);
-    }
-
-    quint32 addFixture(quint32 modelId, const QString& name = {}, quint32 wanted = Archive::INVALID_OBJECT)
-    {
-        Archive::EditTransaction t;
-        Archive::ObjectPtr p(new Fixture());
-        Archive::ObjectId id = wanted;
-        Archive::addObject(Fixture::ArrayId, id, p);
-        p.as<Fixture>()->createElementsFromModel(modelId);
-        p.as<Fixture>()->setUserName(name);
-        t.commit();
-        return id;
+        return ProjectDatabase::addModel(m);
     }
 
     quint32 addGroup(const std::vector<FixOrGroupKey>& members, qint32 number = 1, quint32 wanted = Archive::INVALID_OBJECT)
@@ -307,7 +267,6 @@ protected:
     }
 
     TestSupport::TempDir m_dir;
-    int m_db = -1;
     GuiFeaturesManager m_features;
     PixtureChangeTracker m_pixtureChanges;
     BrowserModel* model = nullptr;

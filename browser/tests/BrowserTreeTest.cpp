@@ -34,7 +34,7 @@ TEST_F(BrowserTree, ChildCountsOfFixturesFollowElementsAndPatchPoints)
     const Case cases[] = {{1, 1, 0}, {2, 1, 2}, {1, 3, 3}, {2, 3, 5}};
     std::vector<quint32> fixtures;
     for (const Case& c : cases)
-        fixtures.push_back(addFixture(addModel(c.elements, c.patchPoints)));
+        fixtures.push_back(addFixture(addBarModel(c.elements, c.patchPoints)));
     activate();
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(model->rowCount(fixtureKey(fixtures[i])), cases[i].rows) << i;
@@ -96,7 +96,7 @@ TEST_F(BrowserTree, VideoControllerRows)
     qmz.setUserNumber(2);
     const quint32 q = add(Controller::ArrayId, qmz);
     PixtureContainer container(100);
-    const quint32 modelId = addModel(1, 1);
+    const quint32 modelId = addBarModel(1, 1);
     const auto* fm = Archive::ConstObjectPtr<FixtureModel>(Archive::getObject(FixtureModel::ArrayId, modelId)).get();
     for (quint32 n = 1; n <= 3; ++n) {
         Pixture p;
@@ -172,7 +172,7 @@ TEST_F(BrowserTree, VideoControllerRows)
 
 TEST_F(BrowserTree, OneNodePerKeyAndOneDataChangeForARename)
 {
-    const quint32 f = addFixture(addModel(2, 1), QStringLiteral("Bar"));
+    const quint32 f = addFixture(addBarModel(2, 1));
     std::vector<quint32> groups;
     for (int i = 0; i < 3; ++i)
         groups.push_back(addGroup({fixtureKey(f)}, i + 1));
@@ -213,7 +213,7 @@ TEST_F(BrowserTree, OneNodePerKeyAndOneDataChangeForARename)
 
 TEST_F(BrowserTree, GroupCyclesEndActivationWalksAndExpansion)
 {
-    const quint32 f = addFixture(addModel(2, 1));
+    const quint32 f = addFixture(addBarModel(2, 1));
     // a holds b, b holds a and the fixture; the All Groups group holds both.
     const quint32 a = addGroup({}, 1);
     const quint32 b = addGroup({groupKey(a), fixtureKey(f)}, 2);
@@ -247,7 +247,7 @@ TEST_F(BrowserTree, GroupCyclesEndActivationWalksAndExpansion)
 
 TEST_F(BrowserTree, ExpandGroupsCollapsesPixelMatricesAndCollapseAllEmpties)
 {
-    const quint32 f = addFixture(addModel(1, 1));
+    const quint32 f = addFixture(addBarModel(1, 1));
     PixelMatrix matrix;
     PixmatFixtureInfo item;
     item.fixtureId = f;
@@ -271,7 +271,7 @@ TEST_F(BrowserTree, ExpandGroupsCollapsesPixelMatricesAndCollapseAllEmpties)
 
 TEST_F(BrowserTree, PixelMatrixItemsByPositionAndDamagedIdsSkipped)
 {
-    const quint32 f = addFixture(addModel(3, 1));
+    const quint32 f = addFixture(addBarModel(3, 1));
     const auto elements = Archive::ConstObjectPtr<Fixture>(Archive::getObject(Fixture::ArrayId, f))->getElementIds();
     PixelMatrix matrix;
     const auto place = [&](quint32 fixture, quint32 element, int x, int y) {
@@ -296,7 +296,7 @@ TEST_F(BrowserTree, PixelMatrixItemsByPositionAndDamagedIdsSkipped)
 
 TEST_F(BrowserTree, DeactivationEmptiesAndActivationReadsTheStoredState)
 {
-    const quint32 f = addFixture(addModel(2, 1));
+    const quint32 f = addFixture(addBarModel(2, 1));
     const quint32 g = addGroup({fixtureKey(f)});
     setMembers(0, {groupKey(g)});
     const BrowserModelPath stored = path({groupKey(0), groupKey(g)});

@@ -146,10 +146,10 @@ TEST_F(BrowserUpdates, TimelinesWithEqualSceneTrackCountsSwitchSilently)
 
 TEST_F(BrowserUpdates, RenameAndModelChangeInOneCommitTellBoth)
 {
-    const quint32 plain = addModel(1, 1);
-    const quint32 three = addModel(1, 3);
-    const quint32 two = addModel(1, 2);
-    const quint32 f = addFixture(three, QStringLiteral("Wash"));
+    const quint32 plain = addBarModel(1, 1);
+    const quint32 three = addBarModel(1, 3);
+    const quint32 two = addBarModel(1, 2);
+    const quint32 f = addFixture(three);
     const quint32 g = addGroup({fixtureKey(f)});
     setMembers(0, {groupKey(g)});
     activate();
@@ -174,8 +174,8 @@ TEST_F(BrowserUpdates, RenameAndModelChangeInOneCommitTellBoth)
 
 TEST_F(BrowserUpdates, AFixtureGainingRowsGetsItsNodeInEveryGroupThatShowsIt)
 {
-    const quint32 plain = addModel(1, 1);
-    const quint32 three = addModel(1, 3);
+    const quint32 plain = addBarModel(1, 1);
+    const quint32 three = addBarModel(1, 3);
     const quint32 other = addFixture(plain);
     const quint32 f = addFixture(plain);
     const quint32 a = addGroup({fixtureKey(f)}, 1);
@@ -196,7 +196,7 @@ TEST_F(BrowserUpdates, AFixtureGainingRowsGetsItsNodeInEveryGroupThatShowsIt)
 
 TEST_F(BrowserUpdates, GroupNodesAreMadeAndPlacedWhereTheGroupIsAMember)
 {
-    const quint32 f = addFixture(addModel(1, 1));
+    const quint32 f = addFixture(addBarModel(1, 1));
     const quint32 inner = addGroup({}, 1);
     const quint32 outer = addGroup({fixtureKey(f), groupKey(inner)}, 2);
     activate(); // group 0 holds no group yet: no node
@@ -235,7 +235,7 @@ TEST_F(BrowserUpdates, GroupNodesAreMadeAndPlacedWhereTheGroupIsAMember)
 
 TEST_F(BrowserUpdates, RemovedRowsLeaveTheExpansionOnceAfterTheCommit)
 {
-    const quint32 f = addFixture(addModel(2, 1));
+    const quint32 f = addFixture(addBarModel(2, 1));
     const quint32 g = addGroup({fixtureKey(f)}, 1);
     const quint32 h = addGroup({fixtureKey(f)}, 2);
     setMembers(0, {groupKey(g), groupKey(h)});
@@ -305,7 +305,7 @@ TEST_F(BrowserUpdates, PixtureContainersChangeRowsOnlyWithARecordedChange)
     Controller plus(5);
     plus.setDviLayoutId(Layout);
     add(Controller::ArrayId, plus);
-    const quint32 modelId = addModel(1, 1);
+    const quint32 modelId = addBarModel(1, 1);
     const auto* fm = Archive::ConstObjectPtr<FixtureModel>(Archive::getObject(FixtureModel::ArrayId, modelId)).get();
     PixtureContainer container(100);
     Pixture p;
