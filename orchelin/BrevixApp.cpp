@@ -2,6 +2,7 @@
 #include "nimbet_core/Branding.h"
 #include "widgets/style/BrevixStyle.h"
 #include "orchelin/BrevixAppModels.h"
+#include "orchelin/BrevixAppBrowser.h"
 #include "appengine/ControllerProjectSave.h"
 #include "appengine/upload/OutputLiveManager.h"
 
@@ -290,6 +291,7 @@ void BrevixApp::applyStyle()
     setPalette(style->standardPalette());
     setStyle(style);
     setFont(BrevixStyle::normalFont);
+    BrevixAppBrowser::reloadIcons();
 }
 
 void BrevixApp::showSplash()
@@ -797,6 +799,8 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     logStep(QStringLiteral("Activation: issues, output live mask and direct-connect addresses"));
     activateServicesAfterEngine(databaseId);
     BrevixAppModels::activateProject();
+    // The browser's tree reads the usage index and the patch cache, both filled by now.
+    BrevixAppBrowser::activateProject();
 
     if (m_clockTimerId == 0)
         m_clockTimerId = startTimer(1000, Qt::CoarseTimer);
@@ -897,6 +901,7 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
     setCloseDetail(progress, tr("Resetting models"));
     progress.advance(1);
     BrevixAppModels::deactivateProject();
+    BrevixAppBrowser::deactivateProject();
 
     setCloseDetail(progress, tr("Resetting application environment"));
     progress.advance(1);
@@ -1084,6 +1089,7 @@ void BrevixApp::onArchiveEdit()
 {
     // What the listeners marked is sent once per edit, the engine's changes last.
     flushServices();
+    BrevixAppBrowser::flushAfterCommit();
     if (m_engineLink && m_engineLink->isActive())
         m_engineLink->onArchiveEdit();
     if (BrevixGUI* gui = BrevixGUI::instance())

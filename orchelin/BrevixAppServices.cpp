@@ -5,11 +5,14 @@
 #include "orchelin/BrevixApp.h"
 #include "orchelin/ChangeListeners.h"
 #include "orchelin/BrevixAppModels.h"
+#include "orchelin/BrevixAppBrowser.h"
 
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/BrevixSelectionManager.h"
 #include "appengine/ControllerUniverseData.h"
 #include "appengine/DiscoveredKinetPowerSupplies.h"
+#include "appengine/GuiFeaturesManager.h"
+#include "appengine/PixtureChangeTracker.h"
 #include "appengine/KinetPowerSupplyLibrary.h"
 #include "appengine/KinetPowerSupplyModel.h"
 #include "appengine/OutputLiveMaskLink.h"
@@ -251,7 +254,10 @@ void BrevixApp::initialiseTransponders()
     actions["SelectedPixtures(clear)"].onArray = [engine](const Archive::ArrayChangeSignal&) {
         if (std::set<quint32>* selected = engine->selectedPixtures())
             selected->clear();
+        // The pixture changes of the commit have been read by every receiver of the containers.
+        BrevixAppBrowser::pixtureChanges().clear();
     };
+    BrevixAppBrowser::installReceivers(*receivers);
     BrevixAppModels::installReceivers(*receivers);
     receivers->reportsWindowOpen = [engine] { return engine->reportsWindow() != nullptr; };
     m_listenerReceivers = receivers;
@@ -289,6 +295,8 @@ void BrevixApp::startServices()
     installDmxRecordings();
 
     BrevixAppEngine& engine = *m_appEngine;
+    if (GuiFeaturesManager* features = engine.guiFeaturesManager())
+        BrevixAppBrowser::create(*features);
     if (!engine.issueTrackerSlot()) {
         IssueTrackerServices services;
         services.features = engine.guiFeaturesManager();

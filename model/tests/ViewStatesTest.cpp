@@ -311,6 +311,7 @@ TEST(PanelStates, BrowserFactorsByVersion)
     const Case cases[] = {
         {524, 1.0, 4.0, true},
         {600, 2.5, 2.5, true},
+        {700, 2.5, 2.5, true},
         {759, 2.5, 3.0, true},
         {760, 2.5, 3.0, false},
     };
