@@ -20,6 +20,7 @@
 #include "widgets/BrevixViewTabBar.h"
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
+#include "widgets/PlaybackGroupManagementWidget.h"
 #include "widgets/ToolWindows.h"
 
 #include <boost/multi_index/mem_fun.hpp>
