@@ -25,13 +25,10 @@ CloudLoginAction::~CloudLoginAction() = default;
 void CloudLoginAction::refresh()
 {
     const bool loggedIn = m_connection && m_connection->isLoggedIn();
-    if (loggedIn) {
-        setIcon(QIcon(QStringLiteral("vlmr:/icons/cloud_online.svg")));
-        setToolTip(QCoreApplication::translate("QAction", "Connected to Remote Site"));
-    } else {
-        setIcon(QIcon(QStringLiteral("vlmr:/icons/cloud_offline.svg")));
-        setToolTip(QCoreApplication::translate("QAction", "Not connected to Remote Site"));
-    }
+    m_iconPath = loggedIn ? QStringLiteral("vlmr:/icons/cloud_online.svg") : QStringLiteral("vlmr:/icons/cloud_offline.svg");
+    setIcon(QIcon(m_iconPath));
+    setToolTip(loggedIn ? QCoreApplication::translate("QAction", "Connected to Remote Site")
+                        : QCoreApplication::translate("QAction", "Not connected to Remote Site"));
     setVisible(m_connection && m_connection->hasSite());
 }
 
@@ -42,6 +39,8 @@ SaveNotificationAction::SaveNotificationAction(QObject* parent)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the notice must stay its full second.
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(ShownMs);
     QObject::connect(m_timer, &QTimer::timeout, this, [this] { setVisible(false); });
     setVisible(false);

@@ -21,9 +21,12 @@ public:
     // Online or offline icon and tool tip by the login state; visible exactly while the
     // project has a remote site.
     void refresh();
+    // The resource path of the icon shown now.
+    const QString& iconPath() const { return m_iconPath; }
 
 private:
     CloudConnection* m_connection;
+    QString m_iconPath;
 };
 
 class SaveNotificationAction : public QWidgetAction {
