@@ -1189,6 +1189,11 @@ void BrevixGUI::onObjectCreated(const ArchiveObjectEvent& event)
             if (step.target == ViewRouting::Target::ActiveBrowser) {
                 if (activeBrowserView())
                     observe(step.target, "objectCreated", event.arrayId());
+            } else if (step.target == ViewRouting::Target::PlaybackGroups) {
+                observe(step.target, "objectCreated", event.arrayId());
+                // The posted event is the application's own: the list marks it when its panel takes the focus.
+                if (m_playbackGroupsWidget)
+                    m_playbackGroupsWidget->objectCreated(const_cast<ArchiveObjectEvent&>(event));
             } else {
                 tell(step.target, "objectCreated", event.arrayId(), [&event](ModeView& v) { v.objectCreated(event); });
             }
@@ -1243,8 +1248,11 @@ void BrevixGUI::objectChanged(const Archive::ObjectChangeSignal& signal)
 
 void BrevixGUI::arrayChanged(const Archive::ArrayChangeSignal& signal)
 {
-    for (ViewRouting::Target target : ViewRouting::arrayChange(signal.arrayId))
+    for (ViewRouting::Target target : ViewRouting::arrayChange(signal.arrayId)) {
         tell(target, "arrayChanged", signal.arrayId, [&signal](ModeView& v) { v.arrayChanged(signal); });
+        if (target == ViewRouting::Target::PlaybackGroups && m_playbackGroupsWidget)
+            m_playbackGroupsWidget->arrayChanged(signal);
+    }
 }
 
 void BrevixGUI::flushAfterEdit()
