@@ -59,24 +59,14 @@ public:
 
     SetPropertyCommand(quint32 objectId, const V& value, Getter getter, Setter setter, const QString& text,
                        ArrayIdFunction arrayId, bool mergeable, int sequence, QUndoCommand* parent = nullptr)
-        : ArchiveCommand(text, parent)
-        , m_arrayId(arrayId())
-        , m_getter(getter)
-        , m_setter(setter)
-        , m_mergeable(mergeable)
-        , m_sequence(sequence)
+        : SetPropertyCommand(getter, setter, text, arrayId, mergeable, sequence, parent)
     {
         collect(objectId, value);
     }
 
     SetPropertyCommand(const ObjectIds& objectIds, const V& value, Getter getter, Setter setter, const QString& text,
                        ArrayIdFunction arrayId, bool mergeable, int sequence, QUndoCommand* parent = nullptr)
-        : ArchiveCommand(text, parent)
-        , m_arrayId(arrayId())
-        , m_getter(getter)
-        , m_setter(setter)
-        , m_mergeable(mergeable)
-        , m_sequence(sequence)
+        : SetPropertyCommand(getter, setter, text, arrayId, mergeable, sequence, parent)
     {
         for (auto i = objectIds.find_first(); i != ObjectIds::npos; i = objectIds.find_next(i))
             collect(quint32(i), value);
@@ -107,6 +97,17 @@ protected:
     void undoArchiveEdit() override { swap(); }
 
 private:
+    SetPropertyCommand(Getter getter, Setter setter, const QString& text, ArrayIdFunction arrayId, bool mergeable,
+                       int sequence, QUndoCommand* parent)
+        : ArchiveCommand(text, parent)
+        , m_arrayId(arrayId())
+        , m_getter(getter)
+        , m_setter(setter)
+        , m_mergeable(mergeable)
+        , m_sequence(sequence)
+    {
+    }
+
     void collect(quint32 objectId, const V& value)
     {
         const Archive::ConstObjectPtr<Obj> object(Archive::getObject(m_arrayId, objectId));

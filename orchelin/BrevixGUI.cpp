@@ -20,6 +20,7 @@
 #include "widgets/BrevixViewTabBar.h"
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
+#include "nimbet_widgets/popover/PopoverWidgetAction.h"
 #include "widgets/PlaybackGroupManagementWidget.h"
 #include "widgets/ToolWindows.h"
 
@@ -349,7 +350,11 @@ void BrevixGUI::createActions()
     });
     QAction* outputLive = make(QStringLiteral("outputLiveControl"), tr("Output Live Control..."));
     outputLive->setIconText(tr("Output Live Control..."));
-    QAction* groups = make(QStringLiteral("managePlaybackGroups"), tr("Manage Playback Groups..."));
+    // The playback group list opens in a popover from its tool button.
+    auto* groups = new PopoverWidgetAction(m_playbackGroupsWidget.get(), this);
+    groups->setText(tr("Manage Playback Groups..."));
+    groups->setObjectName(QStringLiteral("managePlaybackGroups"));
+    m_actions[groups->objectName()] = groups;
     groups->setIconText(tr("Manage..."));
     groups->setToolTip(tr("Find and edit the playback groups in the project"));
     m_cloudLoginAction = make(QStringLiteral("cloudLogin"), tr("Log In..."));

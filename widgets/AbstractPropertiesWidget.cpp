@@ -1,9 +1,9 @@
 #include "widgets/AbstractPropertiesWidget.h"
 
 #include "nimbet_widgets/input/DeltaSpinBox.h"
+#include "nimbet_widgets/property/AbstractPropertyWidget.h"
 #include "nimbet_widgets/property/DeprecatedPropertyModel.h"
 
-#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -51,59 +51,31 @@ void AbstractPropertiesWidget::setModel(Deprecated::AbstractPropertyModel* model
                                          }));
 }
 
+// The kit's property widgets show values the same way; the panels share their functions.
+
 void AbstractPropertiesWidget::setSpinBoxValue(QSpinBox* editor, const QVariant& value)
 {
-    const QSignalBlocker blocker(editor);
-    if (value.isValid()) {
-        editor->setValue(value.toInt());
-    } else {
-        editor->setValue(0);
-        editor->clear();
-    }
+    AbstractPropertyWidget::setEditorValue(editor, value);
 }
 
 void AbstractPropertiesWidget::setSpinBoxValue(DeltaSpinBox* editor, const QVariant& value)
 {
-    const QSignalBlocker blocker(editor);
-    if (value.isValid()) {
-        editor->setValue(value.toInt());
-        editor->setMultipleValues(false);
-    } else {
-        editor->setMultipleValues(true);
-    }
+    AbstractPropertyWidget::setEditorValue(editor, value);
 }
 
 void AbstractPropertiesWidget::setDoubleSpinBoxValue(QDoubleSpinBox* editor, const QVariant& value)
 {
-    const QSignalBlocker blocker(editor);
-    if (value.isValid()) {
-        editor->setValue(value.toDouble());
-    } else {
-        editor->setValue(0);
-        editor->clear();
-    }
+    AbstractPropertyWidget::setEditorValue(editor, value);
 }
 
 void AbstractPropertiesWidget::setDoubleSpinBoxValue(DeltaDoubleSpinBox* editor, const QVariant& value)
 {
-    const QSignalBlocker blocker(editor);
-    if (value.isValid()) {
-        editor->setValue(double(value.toFloat()));
-        editor->setMultipleValues(false);
-    } else {
-        editor->setMultipleValues(true);
-    }
+    AbstractPropertyWidget::setEditorValue(editor, value);
 }
 
 void AbstractPropertiesWidget::setCheckBoxValue(QCheckBox* editor, const QVariant& value)
 {
-    const QSignalBlocker blocker(editor);
-    if (value.isValid()) {
-        editor->setTristate(false);
-        editor->setChecked(value.toBool());
-    } else {
-        editor->setCheckState(Qt::PartiallyChecked);
-    }
+    AbstractPropertyWidget::setEditorValue(editor, value);
 }
 
 void AbstractPropertiesWidget::send(int row, const QVariant& value)

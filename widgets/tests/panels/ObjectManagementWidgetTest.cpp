@@ -331,6 +331,9 @@ TEST_F(TabbedList, OpenWithTabsMakesTheFirstCurrentAndAddsTheOthers)
     tabs->setCurrentObject(timelines[9]);
     settle();
     EXPECT_EQ(list->selectionOrder(), (std::vector<quint32>{timelines[9]}));
+    // The current marker moves with the current tab, though no tab came or went.
+    EXPECT_EQ(marker(timelines[9]), 2);
+    EXPECT_EQ(marker(a), 1);
 
     // Unbinding hides Open and gives the source's decoration back.
     list->setTabModel(nullptr);

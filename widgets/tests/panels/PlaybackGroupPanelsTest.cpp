@@ -364,4 +364,36 @@ TEST_F(PlaybackGroups, EventsOfOtherArraysAndForeignIdsChangeNothing)
     EXPECT_TRUE(panel->isEnabled());
 }
 
+TEST_F(PlaybackGroups, PropertyCommandsMergeOnlyWithinOneSequence)
+{
+    const quint32 a = addGroup(1, QStringLiteral("A"));
+    const quint32 b = addGroup(2, QStringLiteral("B"));
+    start();
+    const auto rename = [](const SetPropertyCommand<PlaybackGroup, QString>::ObjectIds& ids, const char* name, int sequence) {
+        return UndoController::instance().push(new SetPropertyCommand<PlaybackGroup, QString>(
+            ids, QString::fromLatin1(name), &PlaybackGroup::getUserName, &PlaybackGroup::setUserName,
+            QStringLiteral("rename"), &getArrayIdForType<PlaybackGroup>, true, sequence));
+    };
+    GroupIds both(100);
+    both.set(a);
+    both.set(b);
+    GroupIds onlyA(100);
+    onlyA.set(a);
+    EXPECT_TRUE(rename(both, "X", 5));
+    rename(both, "Y", 5); // merged into the first
+    EXPECT_EQ(stack().count(), 1);
+    EXPECT_TRUE(rename(both, "Z", 6));
+    EXPECT_TRUE(rename(onlyA, "W", 6)); // other objects: a step of its own
+    EXPECT_EQ(stack().count(), 3);
+    // Objects already holding the value are left out; nothing to change, nothing pushed.
+    EXPECT_FALSE(rename(onlyA, "W", 7));
+    EXPECT_EQ(group(a)->getUserName(), QStringLiteral("W"));
+    stack().undo();
+    stack().undo();
+    EXPECT_EQ(group(a)->getUserName(), QStringLiteral("Y"));
+    stack().undo();
+    EXPECT_EQ(group(a)->getUserName(), QStringLiteral("A"));
+    EXPECT_EQ(group(b)->getUserName(), QStringLiteral("B"));
+}
+
 } // namespace
