@@ -22,6 +22,7 @@
 #include "widgets/ProjectBrowser.h"
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
 #include "widgets/PlaybackGroupManagementWidget.h"
+#include "widgets/ToolBarActions.h"
 #include "widgets/ToolWindows.h"
 
 #include <boost/multi_index/mem_fun.hpp>
@@ -357,8 +358,11 @@ void BrevixGUI::createActions()
     m_actions[groups->objectName()] = groups;
     groups->setIconText(tr("Manage..."));
     groups->setToolTip(tr("Find and edit the playback groups in the project"));
-    m_cloudLoginAction = make(QStringLiteral("cloudLogin"), tr("Log In..."));
-    m_cloudLoginAction->setVisible(false);
+    // Shown while the project has a remote site, with the login state as icon and tool tip.
+    m_cloudLoginAction = new CloudLoginAction(m_engine->cloudConnection(), this);
+    m_cloudLoginAction->setText(tr("Log In..."));
+    m_cloudLoginAction->setObjectName(QStringLiteral("cloudLogin"));
+    m_actions[m_cloudLoginAction->objectName()] = m_cloudLoginAction;
 }
 
 void BrevixGUI::createViews(ProgressHandler& progress)
