@@ -1,4 +1,5 @@
 #include "appengine/BrevixAppEngine.h"
+#include "appengine/CloudConnection.h"
 #include "appengine/IoModuleRuntimeHooks.h"
 
 #include "appengine/ControllerUniverseData.h"
@@ -144,8 +145,9 @@ void BrevixAppEngine::initialise(const Environment& environment, const QString& 
     m_outputDriverTypeModel.reset(new OutputDriverTypeModel());
     m_universeProtocolControllerModel.reset(new UniverseProtocolControllerModel());
     m_controllerUniverseData.reset(new ControllerUniverseData(m_universeModel.get()));
-    // 13. to 15. Cloud, RDM, Output Live, trigger type models, plan feedback and scene cache,
-    //     timeline painter: empty slots.
+    // 13. The cloud connection (login and site state; no requests yet). 13. to 15. RDM, Output
+    //     Live, trigger type models, plan feedback and scene cache, timeline painter: empty slots.
+    m_cloudConnection.reset(new CloudConnection());
     // 16. The plan geometry caches and the tool-tip generator are empty slots.
     m_colourTagModel.reset(new ColourTagModel());
     m_mediaMetaDataProvider.reset(new MediaMetaDataProvider());

@@ -176,6 +176,7 @@ public:
     std::set<quint32>* selectedPixtures() const { return m_selectedPixtures.get(); }
     FixtureResourceLibrary* fixtureResourceLibrary() const { return m_fixtureResourceLibrary.get(); }
     NodeController* nodeController() const { return m_nodeController.get(); }
+    CloudConnection* cloudConnection() const { return m_cloudConnection.get(); }
     TimeZoneModel* timeZoneModel() const { return m_timeZoneModel.get(); }
     UniverseModel* universeModel() const { return m_universeModel.get(); }
     UniverseProtocolControllerModel* universeProtocolControllerModel() const

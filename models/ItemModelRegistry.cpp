@@ -4,6 +4,7 @@
 #include "models/GenericObjectModel.h"
 #include "models/GroupModel.h"
 #include "models/InterfacePickerModels.h"
+#include "models/PlaybackGroupModel.h"
 
 #include "interface/InterfaceConfiguration.h"
 #include "io_modules/IoMInstance.h"
@@ -53,6 +54,8 @@ std::vector<Receiver> build()
              GenericObjectModel<Adjustment>::get()->onArrayChanged(Archive::ArrayChange<Adjustment>::fromSignal(s));
          }},
         generic<EdmxPassThroughBus>("GenericObjectModel<EdmxPassThroughBus>"),
+        {"PlaybackGroupModel", PlaybackGroupModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { PlaybackGroupModel::instance()->onArrayChanged(s); }},
     };
 }
 
@@ -72,6 +75,7 @@ void activateProject()
     InterfaceSkinModel::instance()->activateProject();
     InterfacePageSwitcherModel::instance()->activateProject();
     LayoutModel::instance()->activateProject();
+    PlaybackGroupModel::instance()->activateProject();
 }
 
 void deactivateProject()
@@ -82,6 +86,7 @@ void deactivateProject()
     InterfaceSkinModel::instance()->deactivateProject();
     InterfacePageSwitcherModel::instance()->deactivateProject();
     LayoutModel::instance()->deactivateProject();
+    PlaybackGroupModel::instance()->deactivateProject();
 }
 
 } // namespace ItemModels

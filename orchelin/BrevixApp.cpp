@@ -41,6 +41,7 @@
 #include "nimbet_widgets/SplashScreen.h"
 #include "orchelin/HeadlessConsole.h"
 #include "orchelin/BrevixGUI.h"
+#include "widgets/CustomFixtureUrlHandler.h"
 #include "orchelin/BrevixWindow.h"
 #include "orchelin/HelpActions.h"
 #include "appengine/PatchCreatedEvent.h"
@@ -148,6 +149,8 @@ BrevixApp::BrevixApp(int& argc, char** argv)
     setApplicationDisplayName(Branding::applicationName);
     setApplicationVersion(SoftwareVersion::currentVersion().toString());
     parseCommandLine();
+    // "customfixture:" links of the fixture library views open the custom fixture file.
+    CustomFixtureUrlHandler::install();
     m_appEngine = std::make_unique<BrevixAppEngine>();
 
     // The OpenCL decision, before any thread that computes starts.
@@ -212,6 +215,7 @@ BrevixApp::~BrevixApp()
     destroyKernelManager();
     delete m_splash;
     m_splash = nullptr;
+    CustomFixtureUrlHandler::uninstall();
     BrevixOrchelinProject::setLockQuestion(nullptr);
     if (m_signalNotifier) {
         delete m_signalNotifier;

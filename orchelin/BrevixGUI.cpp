@@ -20,6 +20,9 @@
 #include "widgets/BrevixViewTabBar.h"
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
+#include "nimbet_widgets/popover/PopoverWidgetAction.h"
+#include "widgets/PlaybackGroupManagementWidget.h"
+#include "widgets/ToolBarActions.h"
 #include "widgets/ToolWindows.h"
 
 #include <boost/multi_index/mem_fun.hpp>
@@ -348,11 +351,18 @@ void BrevixGUI::createActions()
     });
     QAction* outputLive = make(QStringLiteral("outputLiveControl"), tr("Output Live Control..."));
     outputLive->setIconText(tr("Output Live Control..."));
-    QAction* groups = make(QStringLiteral("managePlaybackGroups"), tr("Manage Playback Groups..."));
+    // The playback group list opens in a popover from its tool button.
+    auto* groups = new PopoverWidgetAction(m_playbackGroupsWidget.get(), this);
+    groups->setText(tr("Manage Playback Groups..."));
+    groups->setObjectName(QStringLiteral("managePlaybackGroups"));
+    m_actions[groups->objectName()] = groups;
     groups->setIconText(tr("Manage..."));
     groups->setToolTip(tr("Find and edit the playback groups in the project"));
-    m_cloudLoginAction = make(QStringLiteral("cloudLogin"), tr("Log In..."));
-    m_cloudLoginAction->setVisible(false);
+    // Shown while the project has a remote site, with the login state as icon and tool tip.
+    m_cloudLoginAction = new CloudLoginAction(m_engine->cloudConnection(), this);
+    m_cloudLoginAction->setText(tr("Log In..."));
+    m_cloudLoginAction->setObjectName(QStringLiteral("cloudLogin"));
+    m_actions[m_cloudLoginAction->objectName()] = m_cloudLoginAction;
 }
 
 void BrevixGUI::createViews(ProgressHandler& progress)
@@ -1188,6 +1198,11 @@ void BrevixGUI::onObjectCreated(const ArchiveObjectEvent& event)
             if (step.target == ViewRouting::Target::ActiveBrowser) {
                 if (activeBrowserView())
                     observe(step.target, "objectCreated", event.arrayId());
+            } else if (step.target == ViewRouting::Target::PlaybackGroups) {
+                observe(step.target, "objectCreated", event.arrayId());
+                // The posted event is the application's own: the list marks it when its panel takes the focus.
+                if (m_playbackGroupsWidget)
+                    m_playbackGroupsWidget->objectCreated(const_cast<ArchiveObjectEvent&>(event));
             } else {
                 tell(step.target, "objectCreated", event.arrayId(), [&event](ModeView& v) { v.objectCreated(event); });
             }
@@ -1242,8 +1257,11 @@ void BrevixGUI::objectChanged(const Archive::ObjectChangeSignal& signal)
 
 void BrevixGUI::arrayChanged(const Archive::ArrayChangeSignal& signal)
 {
-    for (ViewRouting::Target target : ViewRouting::arrayChange(signal.arrayId))
+    for (ViewRouting::Target target : ViewRouting::arrayChange(signal.arrayId)) {
         tell(target, "arrayChanged", signal.arrayId, [&signal](ModeView& v) { v.arrayChanged(signal); });
+        if (target == ViewRouting::Target::PlaybackGroups && m_playbackGroupsWidget)
+            m_playbackGroupsWidget->arrayChanged(signal);
+    }
 }
 
 void BrevixGUI::flushAfterEdit()

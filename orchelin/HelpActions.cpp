@@ -6,11 +6,11 @@
 #include "nimbet_core/VersionedSettings.h"
 #include "nimbet_widgets/RememberedFileDialog.h"
 #include "widgets/FeedbackWidget.h"
+#include "widgets/ToolBarActions.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 
@@ -22,7 +22,6 @@ QPointer<QAction> gReports;
 QPointer<QAction> gSendFeedback;
 QPointer<QAction> gSaveNotification;
 QPointer<QAction> gRebuildProgress;
-constexpr int SavedShownMs = 3000;
 
 QString translate(const char* text) { return QCoreApplication::translate("BrevixApp", text); }
 
@@ -43,17 +42,11 @@ void createHelpActions(NimbetApp& application, BrevixAppEngine& engine)
     gSendFeedback->setObjectName(QStringLiteral("sendFeedback"));
     QObject::connect(gSendFeedback, &QAction::triggered, &application, [] { showFeedbackDialog(); });
 
-    gSaveNotification = new QAction(translate("Saved"), &application);
-    gSaveNotification->setObjectName(QStringLiteral("saveNotification"));
-    gSaveNotification->setVisible(false);
-    auto* timer = new QTimer(gSaveNotification);
-    timer->setSingleShot(true);
-    timer->setInterval(SavedShownMs);
-    QObject::connect(timer, &QTimer::timeout, gSaveNotification, [] { gSaveNotification->setVisible(false); });
-    QObject::connect(&application, &NimbetApp::saveOperationCompleted, gSaveNotification, [timer] {
-        timer->start();
-        gSaveNotification->setVisible(true);
-    });
+    auto* saved = new SaveNotificationAction(&application);
+    saved->setText(translate("Saved"));
+    saved->setObjectName(QStringLiteral("saveNotification"));
+    gSaveNotification = saved;
+    QObject::connect(&application, &NimbetApp::saveOperationCompleted, saved, [saved] { saved->showSaved(); });
 
     gRebuildProgress = new QAction(translate("Rebuilding"), &application);
     gRebuildProgress->setObjectName(QStringLiteral("rebuildProgress"));

@@ -65,6 +65,12 @@ public:
     quint32 typeId() const override { return ArchiveTypeId; }
     PlaybackGroup* clone() const override { return new PlaybackGroup(*this); }
 
+    qint32 getUserNumber() const { return userObjectId.getUserNumber(); }
+    void setUserNumber(qint32 number) { userObjectId.setUserNumber(number); }
+    const QString& getUserName() const { return userObjectId.getUserName(); }
+    // Line feeds become spaces.
+    void setUserName(const QString& name) { userObjectId.setUserName(name); }
+
     UserObjectId userObjectId;
 };
 

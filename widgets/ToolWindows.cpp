@@ -56,4 +56,3 @@ RdmDiscoveryWidget::RdmDiscoveryWidget(BrevixAppEngine*, QWidget* parent)
 
 OutputLiveMaskWidget::OutputLiveMaskWidget(UniverseModel*, QWidget* parent) : QWidget(parent) {}
 
-PlaybackGroupManagementWidget::PlaybackGroupManagementWidget(QWidget* parent) : QWidget(parent) {}

@@ -75,10 +75,3 @@ public:
     void prepareForProject(ProgressHandler&) {}
 };
 
-// The playback group manager (shown in a popover and in the property panels).
-class PlaybackGroupManagementWidget : public QWidget {
-    Q_OBJECT
-public:
-    explicit PlaybackGroupManagementWidget(QWidget* parent = nullptr);
-    void clearSelection() {}
-};

@@ -40,8 +40,8 @@ TEST_F(Registry, ActivationReceiversAndDeactivationReachEveryModel)
         EXPECT_TRUE(entries.insert({receiver.name, receiver.arrayId}).second) << receiver.name;
         follow(receiver.arrayId, receiver.handle);
     }
-    // Fifteen receivers of fourteen names: the layout list follows layouts and controllers.
-    EXPECT_EQ(entries.size(), 15u);
+    // Sixteen receivers of fifteen names: the layout list follows layouts and controllers.
+    EXPECT_EQ(entries.size(), 16u);
     EXPECT_TRUE(entries.count({"LayoutModel", 19}) && entries.count({"LayoutModel", 23}));
 
     const quint32 layout = put(LayoutModel::ArrayId, Layout());
