@@ -41,6 +41,7 @@ public:
     static QPixmap renderThumbnail(quint32 presetId);
     bool hasCachedThumbnail(quint32 presetId) const { return m_thumbnails.count(presetId) != 0; }
     QUuid instanceId() const;
+    void setClipboard(const Clipboard* clipboard) { m_clipboard = clipboard; }
 
 protected:
     void modelCleared() override;

@@ -1,6 +1,9 @@
 #include "models/ItemModelRegistry.h"
 
 #include "models/ControllerModel.h"
+#include "models/CustomPresetModel.h"
+#include "models/DaliModels.h"
+#include "models/DmxRecordingModel.h"
 #include "models/GenericObjectModel.h"
 #include "models/GroupModel.h"
 #include "models/InterfacePickerModels.h"
@@ -53,6 +56,18 @@ std::vector<Receiver> build()
              GenericObjectModel<Adjustment>::get()->onArrayChanged(Archive::ArrayChange<Adjustment>::fromSignal(s));
          }},
         generic<EdmxPassThroughBus>("GenericObjectModel<EdmxPassThroughBus>"),
+        {"DaliInterfaceModel", DaliInterfaceModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { DaliInterfaceModel::instance()->onArrayChanged(s); }},
+        {"DaliPresetModel", DaliPresetModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { DaliPresetModel::instance()->onArrayChanged(s); }},
+        {"CustomPresetModel", CustomPresetModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { customPresetModel()->onCustomPresetArrayChanged(s); }},
+        {"CustomPresetModel", ObjectFolderModel::FolderArray,
+         [](const Archive::ArrayChangeSignal& s) { customPresetModel()->onFolderArrayChanged(s); }},
+        {"DmxRecordingModel", DmxRecordingModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { dmxRecordingModel()->onRecordingArrayChanged(s); }},
+        {"DmxRecordingModel", ObjectFolderModel::FolderArray,
+         [](const Archive::ArrayChangeSignal& s) { dmxRecordingModel()->onFolderArrayChanged(s); }},
     };
 }
 
@@ -72,6 +87,10 @@ void activateProject()
     InterfaceSkinModel::instance()->activateProject();
     InterfacePageSwitcherModel::instance()->activateProject();
     LayoutModel::instance()->activateProject();
+    DaliInterfaceModel::instance()->activateProject();
+    DaliPresetModel::instance()->activateProject();
+    customPresetModel()->reset();
+    dmxRecordingModel()->reset();
 }
 
 void deactivateProject()
@@ -82,6 +101,24 @@ void deactivateProject()
     InterfaceSkinModel::instance()->deactivateProject();
     InterfacePageSwitcherModel::instance()->deactivateProject();
     LayoutModel::instance()->deactivateProject();
+    DaliInterfaceModel::instance()->deactivateProject();
+    DaliPresetModel::instance()->deactivateProject();
+    customPresetModel()->clear();
+    dmxRecordingModel()->clear();
 }
+
+CustomPresetModel* customPresetModel()
+{
+    static CustomPresetModel* model = new CustomPresetModel(nullptr);
+    return model;
+}
+
+DmxRecordingModel* dmxRecordingModel()
+{
+    static DmxRecordingModel* model = new DmxRecordingModel();
+    return model;
+}
+
+void setClipboard(const Clipboard* clipboard) { customPresetModel()->setClipboard(clipboard); }
 
 } // namespace ItemModels

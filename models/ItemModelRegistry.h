@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+class Clipboard;
+class CustomPresetModel;
+class DmxRecordingModel;
+
 namespace ItemModels {
 
 struct Receiver {
@@ -23,5 +27,11 @@ const std::vector<Receiver>& changeReceivers();
 // Fills every model from the open project (after the usage index is built).
 void activateProject();
 void deactivateProject();
+
+// The folder lists of the custom presets and the DMX recordings, made on first use and kept to
+// the end of the process; the custom preset drags carry the clipboard's instance id.
+CustomPresetModel* customPresetModel();
+DmxRecordingModel* dmxRecordingModel();
+void setClipboard(const Clipboard* clipboard);
 
 } // namespace ItemModels

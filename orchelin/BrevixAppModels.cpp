@@ -24,4 +24,6 @@ void activateProject() { ItemModels::activateProject(); }
 
 void deactivateProject() { ItemModels::deactivateProject(); }
 
+void setClipboard(const Clipboard* clipboard) { ItemModels::setClipboard(clipboard); }
+
 } // namespace BrevixAppModels

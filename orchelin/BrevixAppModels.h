@@ -5,11 +5,15 @@
 
 #include "orchelin/ChangeListeners.h"
 
+class Clipboard;
+
 namespace BrevixAppModels {
 
 // Fills the receivers' actions of the item models named in the listener table.
 void installReceivers(ChangeListeners::Receivers& receivers);
 void activateProject();
 void deactivateProject();
+// The clipboard whose instance id the custom preset drags carry.
+void setClipboard(const Clipboard* clipboard);
 
 } // namespace BrevixAppModels

@@ -286,6 +286,7 @@ void BrevixApp::startServices()
                     clipboard->onSelectionChanged(deselected, selected);
                 });
         EditClipboardActions::install(clipboard, clipboard);
+        BrevixAppModels::setClipboard(clipboard);
     }
     if (!m_outputLiveManager && engine.nodeController()) {
         m_outputLiveManager = std::make_unique<OutputLiveManager>(engine.nodeController());
