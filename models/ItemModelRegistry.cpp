@@ -4,6 +4,7 @@
 #include "models/CustomPresetModel.h"
 #include "models/DaliModels.h"
 #include "models/DmxRecordingModel.h"
+#include "models/MediaClipModel.h"
 #include "models/GenericObjectModel.h"
 #include "models/GroupModel.h"
 #include "models/InterfacePickerModels.h"
@@ -68,6 +69,10 @@ std::vector<Receiver> build()
          [](const Archive::ArrayChangeSignal& s) { dmxRecordingModel()->onRecordingArrayChanged(s); }},
         {"DmxRecordingModel", ObjectFolderModel::FolderArray,
          [](const Archive::ArrayChangeSignal& s) { dmxRecordingModel()->onFolderArrayChanged(s); }},
+        {"MediaClipModel", MediaClipModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { mediaClipModel()->onMediaClipArrayChanged(s); }},
+        {"MediaClipModel", ObjectFolderModel::FolderArray,
+         [](const Archive::ArrayChangeSignal& s) { mediaClipModel()->onFolderArrayChanged(s); }},
     };
 }
 
@@ -91,6 +96,7 @@ void activateProject()
     DaliPresetModel::instance()->activateProject();
     customPresetModel()->reset();
     dmxRecordingModel()->reset();
+    mediaClipModel()->reset();
 }
 
 void deactivateProject()
@@ -105,6 +111,7 @@ void deactivateProject()
     DaliPresetModel::instance()->deactivateProject();
     customPresetModel()->clear();
     dmxRecordingModel()->clear();
+    mediaClipModel()->clear();
 }
 
 CustomPresetModel* customPresetModel()
@@ -119,6 +126,25 @@ DmxRecordingModel* dmxRecordingModel()
     return model;
 }
 
-void setClipboard(const Clipboard* clipboard) { customPresetModel()->setClipboard(clipboard); }
+MediaClipModel* mediaClipModel()
+{
+    static MediaClipModel* model = new MediaClipModel(new MediaClipModelBrevixProjectStrategy(nullptr));
+    return model;
+}
+
+namespace {
+MediaClipModelBrevixProjectStrategy* mediaStrategy()
+{
+    return static_cast<MediaClipModelBrevixProjectStrategy*>(mediaClipModel()->strategy());
+}
+} // namespace
+
+void setClipboard(const Clipboard* clipboard)
+{
+    customPresetModel()->setClipboard(clipboard);
+    mediaStrategy()->setClipboard(clipboard);
+}
+
+void setApplication(const NimbetApp* application) { mediaStrategy()->setApplication(application); }
 
 } // namespace ItemModels

@@ -11,6 +11,8 @@
 class Clipboard;
 class CustomPresetModel;
 class DmxRecordingModel;
+class MediaClipModel;
+class NimbetApp;
 
 namespace ItemModels {
 
@@ -32,6 +34,9 @@ void deactivateProject();
 // the end of the process; the custom preset drags carry the clipboard's instance id.
 CustomPresetModel* customPresetModel();
 DmxRecordingModel* dmxRecordingModel();
+// The media clip list over the open project (its project strategy).
+MediaClipModel* mediaClipModel();
 void setClipboard(const Clipboard* clipboard);
+void setApplication(const NimbetApp* application);
 
 } // namespace ItemModels

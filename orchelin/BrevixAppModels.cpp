@@ -26,4 +26,6 @@ void deactivateProject() { ItemModels::deactivateProject(); }
 
 void setClipboard(const Clipboard* clipboard) { ItemModels::setClipboard(clipboard); }
 
+void setApplication(const NimbetApp* application) { ItemModels::setApplication(application); }
+
 } // namespace BrevixAppModels

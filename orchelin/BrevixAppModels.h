@@ -6,6 +6,7 @@
 #include "orchelin/ChangeListeners.h"
 
 class Clipboard;
+class NimbetApp;
 
 namespace BrevixAppModels {
 
@@ -15,5 +16,7 @@ void activateProject();
 void deactivateProject();
 // The clipboard whose instance id the custom preset drags carry.
 void setClipboard(const Clipboard* clipboard);
+// The application whose project path the media clip list's strategy answers.
+void setApplication(const NimbetApp* application);
 
 } // namespace BrevixAppModels

@@ -222,6 +222,7 @@ void BrevixApp::initialiseTransponders()
             selected->clear();
     };
     BrevixAppModels::installReceivers(*receivers);
+    BrevixAppModels::setApplication(this);
     receivers->reportsWindowOpen = [engine] { return engine->reportsWindow() != nullptr; };
     m_listenerReceivers = receivers;
     m_transponderRegistrations = ChangeListeners::registrations(receivers);

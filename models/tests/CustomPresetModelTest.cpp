@@ -207,7 +207,7 @@ TEST_F(CustomPresets, CopiesPasteUnderUniqueNamesAndMovesLeaveTheirSourceFolder)
     // A copy of Glow into A: "Glow (2)", appended as the last row, filed in A.
     auto data = drag({presetIndex(glow)});
     ASSERT_TRUE(model.dropObjects(data.get(), qint32(a), -1, Qt::CopyAction));
-    EXPECT_EQ(UndoController::instance().stack().text(0), QStringLiteral("Paste Custom Preset"));
+    EXPECT_EQ(lastUndoText(), QStringLiteral("Paste Custom Preset"));
     ASSERT_EQ(model.rowCount(), rows + 1);
     const QModelIndex pasted = model.index(rows, 0);
     EXPECT_EQ(pasted.data().toString(), QStringLiteral("Glow (2)"));
@@ -228,7 +228,7 @@ TEST_F(CustomPresets, CopiesPasteUnderUniqueNamesAndMovesLeaveTheirSourceFolder)
     EXPECT_EQ(undoCount(), 2);
     // Elsewhere it moves, and undo brings it back.
     ASSERT_TRUE(model.dropObjects(data.get(), 1, -1, Qt::MoveAction));
-    EXPECT_EQ(UndoController::instance().stack().text(0), QStringLiteral("Move Custom Preset"));
+    EXPECT_EQ(lastUndoText(), QStringLiteral("Move Custom Preset"));
     EXPECT_EQ(presetIndex(wave).data(ObjectFolderModel::ParentRole).toUInt(), 1u);
     EXPECT_EQ(UsageTracker::customPresetFolder(wave), 1);
     UndoController::instance().stack().undo();
@@ -277,7 +277,7 @@ TEST_F(CustomPresets, RenamesGoThroughTheUndoStackAndSameNamesPushNothing)
     EXPECT_EQ(undoCount(), 0);
     Recorder record(&model);
     ASSERT_TRUE(model.setData(presetIndex(glow), QStringLiteral("Warm\nGlow")));
-    EXPECT_EQ(UndoController::instance().stack().text(0), QStringLiteral("Set Custom Preset Name"));
+    EXPECT_EQ(lastUndoText(), QStringLiteral("Set Custom Preset Name"));
     EXPECT_EQ(name(glow), QStringLiteral("Warm Glow"));
     EXPECT_EQ(presetIndex(glow).data().toString(), QStringLiteral("Warm Glow"));
     EXPECT_EQ(record.notices, (std::vector<Notice>{{"changed", model.rowOf(10, glow), model.rowOf(10, glow)}}));
@@ -285,7 +285,7 @@ TEST_F(CustomPresets, RenamesGoThroughTheUndoStackAndSameNamesPushNothing)
     EXPECT_EQ(presetIndex(glow).data().toString(), QStringLiteral("Glow"));
     // Folder rows rename the folder.
     ASSERT_TRUE(model.setData(folderIndex(a), QStringLiteral("Effects")));
-    EXPECT_EQ(UndoController::instance().stack().text(0), QStringLiteral("Set Folder Name"));
+    EXPECT_EQ(lastUndoText(), QStringLiteral("Set Folder Name"));
     EXPECT_EQ(folderIndex(a).data().toString(), QStringLiteral("Effects"));
     // Only the edit role renames; the root renames nothing.
     EXPECT_FALSE(model.setData(presetIndex(deep), QStringLiteral("X"), Qt::DisplayRole));

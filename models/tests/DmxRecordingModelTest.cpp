@@ -120,7 +120,7 @@ TEST_F(DmxRecordings, RenamesKeepTheirLineFeedsAndSameNamesPushNothing)
     EXPECT_FALSE(model->setData(indexOf(take), QStringLiteral("Take")));
     EXPECT_EQ(undoCount(), 0);
     ASSERT_TRUE(model->setData(indexOf(take), QStringLiteral("Two\nLines")));
-    EXPECT_EQ(UndoController::instance().stack().text(0), QStringLiteral("Set Recording Name"));
+    EXPECT_EQ(lastUndoText(), QStringLiteral("Set Recording Name"));
     EXPECT_EQ(get<DmxRecording>(DmxRecording::ArrayId, take)->name, QStringLiteral("Two\nLines"));
     EXPECT_EQ(indexOf(take).data().toString(), QStringLiteral("Two\nLines"));
     UndoController::instance().stack().undo();

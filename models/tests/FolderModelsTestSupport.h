@@ -50,6 +50,12 @@ protected:
     }
 
     static int undoCount() { return UndoController::instance().stack().count(); }
+    // The text of the command undo would undo next.
+    static QString lastUndoText()
+    {
+        const QUndoStack& stack = UndoController::instance().stack();
+        return stack.index() > 0 ? stack.text(stack.index() - 1) : QString();
+    }
 
     // A folder inside the parent (appended), committed; returns its id.
     quint32 addFolder(quint32 parent, const QString& name)
