@@ -27,25 +27,12 @@ Archive::ConstObjectPtr<CustomPreset> preset(quint32 id)
     return Archive::ConstObjectPtr<CustomPreset>(Archive::getObject(CustomPreset::ArrayId, id));
 }
 
-// The folder record of the folder and everything below it; a folder met before (a cycle in a
-// damaged project) is left out.
-ObjectFolderTree folderRecord(quint32 folderId, std::vector<quint32>& visited)
+std::optional<ObjectFolderTree::Item> presetRecord(quint32 id)
 {
-    ObjectFolderTree record;
-    record.folderId = qint32(folderId);
-    visited.push_back(folderId);
-    const auto folder = Archive::ConstObjectPtr<ObjectFolder>(Archive::getObject(ObjectFolder::ArrayId, folderId));
-    if (!folder)
-        return record;
-    record.name = folder->getUserName();
-    for (quint32 sub : folder->subfolderIds())
-        if (std::find(visited.begin(), visited.end(), sub) == visited.end())
-            record.folders.push_back(folderRecord(sub, visited));
-    for (const Archive::ObjectTag& tag : folder->objects())
-        if (tag.arrayId == CustomPreset::ArrayId)
-            if (const auto p = preset(tag.objectId))
-                record.items.push_back({p->getUserName(), p->source, tag.objectId});
-    return record;
+    const auto p = preset(id);
+    if (!p)
+        return std::nullopt;
+    return ObjectFolderTree::Item{p->getUserName(), p->source, id};
 }
 
 } // namespace
@@ -122,18 +109,7 @@ QStringList CustomPresetModel::mimeTypes() const
 
 QMimeData* CustomPresetModel::mimeData(const QModelIndexList& indexes) const
 {
-    ObjectFolderTree root;
-    std::vector<quint32> visited;
-    for (const QModelIndex& index : indexes) {
-        const quint32 array = index.data(ArrayIdRole).toUInt();
-        const quint32 id = index.data(ObjectIdRole).toUInt();
-        if (array == ArrayId) {
-            if (const auto p = preset(id))
-                root.items.push_back({p->getUserName(), p->source, id});
-        } else if (array == FolderArray) {
-            root.folders.push_back(folderRecord(id, visited));
-        }
-    }
+    const ObjectFolderTree root = selectionTree(indexes, ArrayId, presetRecord);
     if (root.isEmpty())
         return nullptr;
     auto* data = new QMimeData();

@@ -31,23 +31,12 @@ Archive::ConstObjectPtr<MediaClip> clip(quint32 id)
     return Archive::ConstObjectPtr<MediaClip>(Archive::getObject(MediaClipModel::ArrayId, id));
 }
 
-ObjectFolderTree folderRecord(quint32 folderId, std::vector<quint32>& visited)
+std::optional<ObjectFolderTree::Item> clipRecord(quint32 id)
 {
-    ObjectFolderTree record;
-    record.folderId = qint32(folderId);
-    visited.push_back(folderId);
-    const auto folder = Archive::ConstObjectPtr<ObjectFolder>(Archive::getObject(ObjectFolder::ArrayId, folderId));
-    if (!folder)
-        return record;
-    record.name = folder->getUserName();
-    for (quint32 sub : folder->subfolderIds())
-        if (std::find(visited.begin(), visited.end(), sub) == visited.end())
-            record.folders.push_back(folderRecord(sub, visited));
-    for (const Archive::ObjectTag& tag : folder->objects())
-        if (tag.arrayId == MediaClipModel::ArrayId)
-            if (const auto c = clip(tag.objectId))
-                record.items.push_back({c->getUserName(), QString(), tag.objectId});
-    return record;
+    const auto c = clip(id);
+    if (!c)
+        return std::nullopt;
+    return ObjectFolderTree::Item{c->getUserName(), QString(), id};
 }
 
 } // namespace
@@ -174,18 +163,7 @@ QStringList MediaClipModel::mimeTypes() const
 
 QMimeData* MediaClipModel::mimeData(const QModelIndexList& indexes) const
 {
-    ObjectFolderTree root;
-    std::vector<quint32> visited;
-    for (const QModelIndex& index : indexes) {
-        const quint32 array = index.data(ArrayIdRole).toUInt();
-        const quint32 id = index.data(ObjectIdRole).toUInt();
-        if (array == ArrayId) {
-            if (const auto c = clip(id))
-                root.items.push_back({c->getUserName(), QString(), id});
-        } else if (array == FolderArray) {
-            root.folders.push_back(folderRecord(id, visited));
-        }
-    }
+    const ObjectFolderTree root = selectionTree(indexes, ArrayId, clipRecord);
     if (root.isEmpty())
         return nullptr;
     auto* data = new QMimeData();

@@ -25,6 +25,26 @@ Archive::ConstObjectPtr<ObjectFolder> committedFolder(quint32 id)
 
 QVariant unsignedOf(qint64 value) { return QVariant::fromValue(uint(quint32(value))); }
 
+ObjectFolderTree folderRecord(quint32 folderId, quint32 itemArray, const ObjectFolderModel::ItemRecord& item,
+                              std::vector<quint32>& visited)
+{
+    ObjectFolderTree record;
+    record.folderId = qint32(folderId);
+    visited.push_back(folderId);
+    const auto folder = committedFolder(folderId);
+    if (!folder)
+        return record;
+    record.name = folder->getUserName();
+    for (quint32 sub : folder->subfolderIds())
+        if (std::find(visited.begin(), visited.end(), sub) == visited.end())
+            record.folders.push_back(folderRecord(sub, itemArray, item, visited));
+    for (const Archive::ObjectTag& tag : folder->objects())
+        if (tag.arrayId == itemArray)
+            if (std::optional<ObjectFolderTree::Item> entry = item(tag.objectId))
+                record.items.push_back(std::move(*entry));
+    return record;
+}
+
 } // namespace
 
 // ---- ObjectFolderModel
@@ -93,6 +113,24 @@ Qt::DropActions ObjectFolderModel::supportedDragActions() const { return Qt::Cop
 Qt::DropActions ObjectFolderModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
 
 bool ObjectFolderModel::dropObjects(const QMimeData*, qint32, int, Qt::DropAction) { return false; }
+
+ObjectFolderTree ObjectFolderModel::selectionTree(const QModelIndexList& indexes, quint32 itemArray,
+                                                 const ItemRecord& item)
+{
+    ObjectFolderTree root;
+    std::vector<quint32> visited;
+    for (const QModelIndex& index : indexes) {
+        const quint32 array = index.data(ArrayIdRole).toUInt();
+        const quint32 id = index.data(ObjectIdRole).toUInt();
+        if (array == itemArray) {
+            if (std::optional<ObjectFolderTree::Item> entry = item(id))
+                root.items.push_back(std::move(*entry));
+        } else if (array == FolderArray) {
+            root.folders.push_back(folderRecord(id, itemArray, item, visited));
+        }
+    }
+    return root;
+}
 
 int ObjectFolderModel::rowOf(quint32 arrayId, quint32 objectId) const
 {

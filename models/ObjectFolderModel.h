@@ -7,6 +7,8 @@
 //
 // Roles: 257 array id, 258 object id, 259 parent folder id (unsigned; all ones for none).
 
+#include "model/DragPayloads.h"
+
 #include "archive/ObjectArray.h"
 #include "archive/ObjectBase.h"
 
@@ -15,6 +17,7 @@
 #include <QtCore/QSortFilterProxyModel>
 #include <QtGui/QPixmap>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +62,12 @@ public:
     int rowOf(quint32 arrayId, quint32 objectId) const;
     const Item& itemAt(int row) const { return m_items[std::size_t(row)]; }
     QPixmap folderIcon() const { return m_folderIcon; }
+
+    // The drag selection of the rows: folder rows as folder records with everything below them,
+    // rows of the item array as items. The item function gives an object's record (nothing for
+    // an object that is gone); a folder met twice (a cycle in a damaged project) is left out.
+    using ItemRecord = std::function<std::optional<ObjectFolderTree::Item>(quint32 objectId)>;
+    static ObjectFolderTree selectionTree(const QModelIndexList& indexes, quint32 itemArray, const ItemRecord& item);
 
     // A drop the filter proxy forwards; the base refuses every drop.
     virtual bool dropObjects(const QMimeData* data, qint32 targetFolderId, int row, Qt::DropAction action);

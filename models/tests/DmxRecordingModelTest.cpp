@@ -21,25 +21,14 @@ using namespace ModelsTest;
 
 namespace {
 
-// Icons of two colours under the program's icon path, so that the two can be told apart.
-QByteArray png(QRgb colour)
-{
-    QImage image(32, 32, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class DmxRecordings : public FolderProject {
 protected:
     void SetUp() override
     {
         FolderProject::SetUp();
-        dir.write(QStringLiteral("icons/recording.svg"), png(qRgb(0, 255, 0)));
-        dir.write(QStringLiteral("icons/media_file_missing.svg"), png(qRgb(255, 0, 0)));
+        dir.write(QStringLiteral("icons/recording.svg"), pngOf(qRgb(0, 255, 0)));
+        dir.write(QStringLiteral("icons/media_file_missing.svg"), pngOf(qRgb(255, 0, 0)));
         QDir::setSearchPaths(QStringLiteral("vlmr"), {dir.path()});
         model = std::make_unique<DmxRecordingModel>();
         tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -8,9 +8,24 @@
 #include "appengine/UserPrompts.h"
 #include "model/ObjectFolder.h"
 
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+
 #include <deque>
 
 namespace ModelsTest {
+
+// The bytes of a PNG image of one colour.
+inline QByteArray pngOf(QRgb colour, int size = 32)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 class QueuedPrompts : public UserPrompts {
 public:

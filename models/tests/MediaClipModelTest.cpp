@@ -20,16 +20,6 @@ using namespace ModelsTest;
 
 namespace {
 
-QByteArray png()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The project strategy, counting the folder renames it is offered.
 class CountingStrategy : public MediaClipModelBrevixProjectStrategy {
@@ -132,8 +122,8 @@ TEST_F(MediaClips, MovesLeaveTheirFolderAndPastesCopyTheClips)
 TEST_F(MediaClips, DroppedFilesImportOnlyLocalReadableFilesAndAskWhenSomeAreNot)
 {
     model.reset();
-    const QString good1 = dir.write(QStringLiteral("a.png"), png());
-    const QString good2 = dir.write(QStringLiteral("b.png"), png());
+    const QString good1 = dir.write(QStringLiteral("a.png"), pngOf(qRgb(255, 0, 0), 8));
+    const QString good2 = dir.write(QStringLiteral("b.png"), pngOf(qRgb(255, 0, 0), 8));
     const QString broken = dir.write(QStringLiteral("c.png"), QByteArray());
     const QString folder = dir.mkdir(QStringLiteral("folder"));
 
