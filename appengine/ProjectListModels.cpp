@@ -6,7 +6,6 @@
 #include "archive/ArchiveAccess.h"
 #include "model/ColourTag.h"
 #include "model/ProjectInputs.h"
-#include "model/RemoteDevice.h"
 #include "output/Controller.h"
 #include "output/Universe.h"
 
@@ -19,7 +18,6 @@ namespace {
 
 constexpr quint32 ProjectObjectsArray = 0;
 constexpr quint32 DirectConnectObject = 13;
-constexpr quint32 RemoteDeviceArray = 20;
 
 bool hasArray(quint32 array) { return Archive::databaseExists() && Archive::findArray(array); }
 
@@ -100,56 +98,6 @@ void ColourTagModel::deactivateProject()
 }
 
 void ColourTagModel::onArrayChanged(const Archive::ArrayChangeSignal& signal) { handleArrayChange(signal, tagName); }
-
-// ---- DALI ports
-
-DaliPortModel::DaliPortModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
-
-int DaliPortModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_ports.size()); }
-
-QVariant DaliPortModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_ports.size()) || role != Qt::DisplayRole)
-        return {};
-    return m_ports[std::size_t(index.row())].name;
-}
-
-void DaliPortModel::rebuild()
-{
-    m_ports.clear();
-    forEachObject<Controller>(Controller::ArrayId, [this](quint32 id, const Controller& c) {
-        if (c.getMaxDaliInterfaces() > 0)
-            m_ports.push_back({false, id, 0, c.getUserName().isEmpty() ? QString::number(c.getUserNumber()) : c.getUserName()});
-    });
-    forEachObject<RemoteDevice>(RemoteDeviceArray, [this](quint32 id, const RemoteDevice& d) {
-        const int buses = RemoteDevice::daliBusCount(d.getType());
-        for (int bus = 0; bus < buses; ++bus)
-            m_ports.push_back({true, id, bus, QStringLiteral("%1 DALI %2").arg(d.getUserName()).arg(bus + 1)});
-    });
-}
-
-void DaliPortModel::activateProject()
-{
-    beginResetModel();
-    rebuild();
-    endResetModel();
-}
-
-void DaliPortModel::deactivateProject()
-{
-    beginResetModel();
-    m_ports.clear();
-    endResetModel();
-}
-
-void DaliPortModel::onArrayChanged(const Archive::ArrayChangeSignal& signal)
-{
-    if (touches(signal))
-        activateProject();
-}
 
 // ---- Output protocols in use
 

@@ -1,9 +1,10 @@
 #pragma once
 // Small list models of the application engine that follow the open project: colour tags,
-// directly connected controller addresses, DALI ports, the output protocols in use, universes
+// directly connected controller addresses, the output protocols in use, universes
 // with their protocol and controller, and the universe list itself. Each is filled by its
 // activateProject, emptied by deactivateProject, and kept current by its change handler.
 
+#include "appengine/DaliPortModel.h"
 #include "object_models/ArchiveObjectModel.h"
 
 #include "archive/Transponders.h"
@@ -34,30 +35,6 @@ public:
     void activateProject();
     void deactivateProject();
     void onArrayChanged(const Archive::ArrayChangeSignal& signal);
-};
-
-// One row per DALI-capable controller (array 19) and per DALI bus of each remote device (array 20).
-class DaliPortModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    struct Port {
-        bool remoteDevice = false;
-        quint32 objectId = 0;
-        int bus = 0;
-        QString name;
-        friend bool operator==(const Port&, const Port&) = default;
-    };
-    explicit DaliPortModel(QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    const std::vector<Port>& ports() const { return m_ports; }
-    void activateProject();
-    void deactivateProject();
-    void onArrayChanged(const Archive::ArrayChangeSignal& signal);
-
-private:
-    void rebuild();
-    std::vector<Port> m_ports;
 };
 
 // The output protocol types the project's universes (array 30) use, ascending.

@@ -1,6 +1,10 @@
 #include "models/ItemModelRegistry.h"
 
 #include "models/ControllerModel.h"
+#include "models/CustomPresetModel.h"
+#include "models/DaliModels.h"
+#include "models/DmxRecordingModel.h"
+#include "models/MediaClipModel.h"
 #include "models/GenericObjectModel.h"
 #include "models/GroupModel.h"
 #include "models/InterfacePickerModels.h"
@@ -56,6 +60,22 @@ std::vector<Receiver> build()
         generic<EdmxPassThroughBus>("GenericObjectModel<EdmxPassThroughBus>"),
         {"PlaybackGroupModel", PlaybackGroupModel::ArrayId,
          [](const Archive::ArrayChangeSignal& s) { PlaybackGroupModel::instance()->onArrayChanged(s); }},
+        {"DaliInterfaceModel", DaliInterfaceModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { DaliInterfaceModel::instance()->onArrayChanged(s); }},
+        {"DaliPresetModel", DaliPresetModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { DaliPresetModel::instance()->onArrayChanged(s); }},
+        {"CustomPresetModel", CustomPresetModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { customPresetModel()->onCustomPresetArrayChanged(s); }},
+        {"CustomPresetModel", ObjectFolderModel::FolderArray,
+         [](const Archive::ArrayChangeSignal& s) { customPresetModel()->onFolderArrayChanged(s); }},
+        {"DmxRecordingModel", DmxRecordingModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { dmxRecordingModel()->onRecordingArrayChanged(s); }},
+        {"DmxRecordingModel", ObjectFolderModel::FolderArray,
+         [](const Archive::ArrayChangeSignal& s) { dmxRecordingModel()->onFolderArrayChanged(s); }},
+        {"MediaClipModel", MediaClipModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { mediaClipModel()->onMediaClipArrayChanged(s); }},
+        {"MediaClipModel", ObjectFolderModel::FolderArray,
+         [](const Archive::ArrayChangeSignal& s) { mediaClipModel()->onFolderArrayChanged(s); }},
     };
 }
 
@@ -76,6 +96,11 @@ void activateProject()
     InterfacePageSwitcherModel::instance()->activateProject();
     LayoutModel::instance()->activateProject();
     PlaybackGroupModel::instance()->activateProject();
+    DaliInterfaceModel::instance()->activateProject();
+    DaliPresetModel::instance()->activateProject();
+    customPresetModel()->reset();
+    dmxRecordingModel()->reset();
+    mediaClipModel()->reset();
 }
 
 void deactivateProject()
@@ -87,6 +112,44 @@ void deactivateProject()
     InterfacePageSwitcherModel::instance()->deactivateProject();
     LayoutModel::instance()->deactivateProject();
     PlaybackGroupModel::instance()->deactivateProject();
+    DaliInterfaceModel::instance()->deactivateProject();
+    DaliPresetModel::instance()->deactivateProject();
+    customPresetModel()->clear();
+    dmxRecordingModel()->clear();
+    mediaClipModel()->clear();
 }
+
+CustomPresetModel* customPresetModel()
+{
+    static CustomPresetModel* model = new CustomPresetModel(nullptr);
+    return model;
+}
+
+DmxRecordingModel* dmxRecordingModel()
+{
+    static DmxRecordingModel* model = new DmxRecordingModel();
+    return model;
+}
+
+MediaClipModel* mediaClipModel()
+{
+    static MediaClipModel* model = new MediaClipModel(new MediaClipModelBrevixProjectStrategy(nullptr));
+    return model;
+}
+
+namespace {
+MediaClipModelBrevixProjectStrategy* mediaStrategy()
+{
+    return static_cast<MediaClipModelBrevixProjectStrategy*>(mediaClipModel()->strategy());
+}
+} // namespace
+
+void setClipboard(const Clipboard* clipboard)
+{
+    customPresetModel()->setClipboard(clipboard);
+    mediaStrategy()->setClipboard(clipboard);
+}
+
+void setApplication(const NimbetApp* application) { mediaStrategy()->setApplication(application); }
 
 } // namespace ItemModels

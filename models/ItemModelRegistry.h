@@ -8,6 +8,12 @@
 #include <functional>
 #include <vector>
 
+class Clipboard;
+class CustomPresetModel;
+class DmxRecordingModel;
+class MediaClipModel;
+class NimbetApp;
+
 namespace ItemModels {
 
 struct Receiver {
@@ -23,5 +29,14 @@ const std::vector<Receiver>& changeReceivers();
 // Fills every model from the open project (after the usage index is built).
 void activateProject();
 void deactivateProject();
+
+// The folder lists of the custom presets and the DMX recordings, made on first use and kept to
+// the end of the process; the custom preset drags carry the clipboard's instance id.
+CustomPresetModel* customPresetModel();
+DmxRecordingModel* dmxRecordingModel();
+// The media clip list over the open project (its project strategy).
+MediaClipModel* mediaClipModel();
+void setClipboard(const Clipboard* clipboard);
+void setApplication(const NimbetApp* application);
 
 } // namespace ItemModels

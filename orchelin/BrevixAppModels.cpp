@@ -24,4 +24,8 @@ void activateProject() { ItemModels::activateProject(); }
 
 void deactivateProject() { ItemModels::deactivateProject(); }
 
+void setClipboard(const Clipboard* clipboard) { ItemModels::setClipboard(clipboard); }
+
+void setApplication(const NimbetApp* application) { ItemModels::setApplication(application); }
+
 } // namespace BrevixAppModels

@@ -5,11 +5,18 @@
 
 #include "orchelin/ChangeListeners.h"
 
+class Clipboard;
+class NimbetApp;
+
 namespace BrevixAppModels {
 
 // Fills the receivers' actions of the item models named in the listener table.
 void installReceivers(ChangeListeners::Receivers& receivers);
 void activateProject();
 void deactivateProject();
+// The clipboard whose instance id the custom preset drags carry.
+void setClipboard(const Clipboard* clipboard);
+// The application whose project path the media clip list's strategy answers.
+void setApplication(const NimbetApp* application);
 
 } // namespace BrevixAppModels

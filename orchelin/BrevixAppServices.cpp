@@ -259,6 +259,7 @@ void BrevixApp::initialiseTransponders()
     };
     BrevixAppBrowser::installReceivers(*receivers);
     BrevixAppModels::installReceivers(*receivers);
+    BrevixAppModels::setApplication(this);
     receivers->reportsWindowOpen = [engine] { return engine->reportsWindow() != nullptr; };
     m_listenerReceivers = receivers;
     m_transponderRegistrations = ChangeListeners::registrations(receivers);
@@ -332,6 +333,7 @@ void BrevixApp::startServices()
                     clipboard->onSelectionChanged(deselected, selected);
                 });
         EditClipboardActions::install(clipboard, clipboard);
+        BrevixAppModels::setClipboard(clipboard);
     }
     if (!m_outputLiveManager && engine.nodeController()) {
         m_outputLiveManager = std::make_unique<OutputLiveManager>(engine.nodeController());

@@ -34,6 +34,8 @@ public:
     DmxRecording* clone() const override { return new DmxRecording(*this); }
 
     const QString& getUserName() const { return name; }
+    // Stored as given, line feeds included.
+    void setUserName(const QString& text) { name = text; }
 
     bool hasUniverse(quint16 universe) const;
     // Only for a recorded universe.

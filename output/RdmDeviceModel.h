@@ -63,6 +63,8 @@ public:
     ~RdmDeviceModel() override;
 
     RdmUniverseCommsInterface* interface() const { return m_interface.get(); }
+    // The communication handle, for what must outlive the table (a drag of its devices).
+    std::shared_ptr<RdmUniverseCommsInterface> sharedInterface() const { return m_interface; }
     void setNode(const NodeKey& key) { m_interface->setNodeKey(key); }
     void addDevice(const Rdm::DeviceInfo& info);
     void clear();

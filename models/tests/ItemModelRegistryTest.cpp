@@ -3,6 +3,7 @@
 // deactivation empties them all.
 
 #include "models/ControllerModel.h"
+#include "models/DaliModels.h"
 #include "models/GenericObjectModel.h"
 #include "models/GroupModel.h"
 #include "models/InterfacePickerModels.h"
@@ -40,9 +41,12 @@ TEST_F(Registry, ActivationReceiversAndDeactivationReachEveryModel)
         EXPECT_TRUE(entries.insert({receiver.name, receiver.arrayId}).second) << receiver.name;
         follow(receiver.arrayId, receiver.handle);
     }
-    // Sixteen receivers of fifteen names: the layout list follows layouts and controllers.
-    EXPECT_EQ(entries.size(), 16u);
+    // Twenty-four receivers of twenty names: the layout list follows layouts and controllers,
+    // the custom preset, recording and media clip lists their objects and the folders.
+    EXPECT_EQ(entries.size(), 24u);
     EXPECT_TRUE(entries.count({"LayoutModel", 19}) && entries.count({"LayoutModel", 23}));
+    EXPECT_TRUE(entries.count({"CustomPresetModel", 10}) && entries.count({"CustomPresetModel", 28}));
+    EXPECT_TRUE(entries.count({"DmxRecordingModel", 55}) && entries.count({"DmxRecordingModel", 28}));
 
     const quint32 layout = put(LayoutModel::ArrayId, Layout());
     Controller qmz(5);
@@ -56,6 +60,8 @@ TEST_F(Registry, ActivationReceiversAndDeactivationReachEveryModel)
     EXPECT_EQ(InterfaceSkinModel::instance()->rowCount(), 1);
     EXPECT_EQ(InterfacePageSwitcherModel::instance()->rowCount(), 1);
     EXPECT_EQ(GenericObjectModel<Composition>::get()->rowCount(), 2);
+    EXPECT_EQ(DaliInterfaceModel::instance()->rowCount(), 1);
+    EXPECT_EQ(DaliPresetModel::instance()->rowCount(), 3);
 
     // Commits reach the models through their receivers.
     Timeline timeline;
@@ -77,6 +83,7 @@ TEST_F(Registry, ActivationReceiversAndDeactivationReachEveryModel)
     ItemModels::deactivateProject();
     for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{
              ControllerModel::instance(), GroupModel::instance(), LayoutModel::instance(), InterfaceSkinModel::instance(),
-             InterfacePageSwitcherModel::instance(), GenericObjectModel<Timeline>::get(), GenericObjectModel<Adjustment>::get()})
+             InterfacePageSwitcherModel::instance(), GenericObjectModel<Timeline>::get(), GenericObjectModel<Adjustment>::get(),
+             DaliInterfaceModel::instance(), DaliPresetModel::instance()})
         EXPECT_EQ(model->rowCount(), 0);
 }
