@@ -1,6 +1,7 @@
 #pragma once
 // Writes a small test clip with FFmpeg's own encoder: FFV1 in Matroska, lossless 32-bit RGB, so
-// every decoded pixel can be compared exactly. Frame i is filled with colourOf(i).
+// every decoded pixel can be compared exactly. Frame i is filled with colourOf(i). Also a small
+// 16-bit stereo WAV file.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -8,6 +9,8 @@ extern "C" {
 }
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDataStream>
+#include <QtCore/QFile>
 #include <QtCore/QString>
 
 #include <array>
@@ -82,6 +85,26 @@ inline bool writeClip(const QString& path, int width, int height, int frames, in
         avio_closep(&format->pb);
     avformat_free_context(format);
     return ok;
+}
+
+// ms milliseconds of 16-bit stereo PCM at the rate; the path, or empty when it cannot be written.
+inline QString writeWav(const QString& path, int rate, int ms)
+{
+    const quint32 samples = quint32(qint64(rate) * ms / 1000);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples * 4);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(2) << quint32(rate) << quint32(rate * 4) << quint16(4) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples * 4);
+    for (quint32 i = 0; i < samples; ++i)
+        out << qint16(i) << qint16(-qint16(i));
+    return path;
 }
 
 } // namespace cliptest

@@ -8,7 +8,6 @@
 
 #include "testsupport/TempDir.h"
 
-#include <QtCore/QDataStream>
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
@@ -91,33 +90,11 @@ TEST_F(MediaDecoderTest, OnlyLocalFilesOpen)
     EXPECT_TRUE(decoder.open(QStringLiteral("file:") + clip));
 }
 
-namespace {
-
-QString writeWav(const QString& path, int rate, int ms)
-{
-    const quint32 samples = quint32(qint64(rate) * ms / 1000);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples * 4);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(2) << quint32(rate) << quint32(rate * 4) << quint16(4) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples * 4);
-    for (quint32 i = 0; i < samples; ++i)
-        out << qint16(i) << qint16(-qint16(i));
-    return path;
-}
-
-} // namespace
-
 TEST(AudioStream, DecodesToPcmAndCorrectsDriftAfterTheWindowFills)
 {
     TestSupport::TempDir dir;
     AudioStream stream;
-    stream.setFile(writeWav(dir.filePath(QStringLiteral("a.wav")), 1000, 4000));
+    stream.setFile(cliptest::writeWav(dir.filePath(QStringLiteral("a.wav")), 1000, 4000));
     ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
     EXPECT_EQ(stream.sampleRate(), 1000);
     EXPECT_EQ(stream.channelCount(), 2);

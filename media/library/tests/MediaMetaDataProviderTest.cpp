@@ -12,7 +12,6 @@
 #include "model/ObjectFolder.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 
-#include <QtCore/QDataStream>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -25,24 +24,6 @@
 namespace {
 
 constexpr quint32 ClipArray = 7;
-
-QString writeWav(const QString& path, int rate, int ms)
-{
-    const quint32 samples = quint32(qint64(rate) * ms / 1000);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples * 4);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(2) << quint32(rate) << quint32(rate * 4) << quint16(4) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples * 4);
-    for (quint32 i = 0; i < samples; ++i)
-        out << qint16(i) << qint16(-qint16(i));
-    return path;
-}
 
 class MediaMetaDataProviderTest : public ModelTest::ProjectDatabase {
 protected:
@@ -91,7 +72,7 @@ TEST_F(MediaMetaDataProviderTest, TheProjectsClipsAreReadWhenItOpens)
 {
     ASSERT_TRUE(cliptest::writeClip(resource(QStringLiteral("clip.mkv")), 8, 4, 12, 25));
     const quint32 video = addClip(resource(QStringLiteral("clip.mkv")));
-    const quint32 audio = addClip(writeWav(resource(QStringLiteral("tone.wav")), 8000, 1000));
+    const quint32 audio = addClip(cliptest::writeWav(resource(QStringLiteral("tone.wav")), 8000, 1000));
     QImage picture(6, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(resource(QStringLiteral("still.png"))));
