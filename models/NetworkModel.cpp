@@ -984,12 +984,20 @@ void NetworkModel::remoteDeviceAdded(quint32 id)
     appendChild(*controller, *entry);
 }
 
-void NetworkModel::remoteDeviceRemoved(quint32 id)
+std::vector<NetworkModel::EntryPtr> NetworkModel::deviceRows(bool remote, quint32 id) const
+{
+    if (remote) {
+        const auto& byRemote = m_entries.get<ByRemote>();
+        return std::vector<EntryPtr>(byRemote.lower_bound(id), byRemote.upper_bound(id));
+    }
+    const auto& byThirdParty = m_entries.get<ByThirdParty>();
+    return std::vector<EntryPtr>(byThirdParty.lower_bound(id), byThirdParty.upper_bound(id));
+}
+
+void NetworkModel::deviceRemoved(bool remote, quint32 id)
 {
     std::vector<NodeKey> keys;
-    auto& byRemote = m_entries.get<ByRemote>();
-    std::vector<EntryPtr> rows(byRemote.lower_bound(id), byRemote.upper_bound(id));
-    for (const EntryPtr& e : rows) {
+    for (const EntryPtr& e : deviceRows(remote, id)) {
         if (e->isBound())
             keys.push_back(e->boundKey);
         removeRow(e.get());
@@ -997,6 +1005,41 @@ void NetworkModel::remoteDeviceRemoved(quint32 id)
     std::sort(keys.begin(), keys.end(), NodeKeyLess());
     for (const NodeKey& key : keys)
         addDiscoveredRow(key);
+}
+
+void NetworkModel::rekeyDeviceRows(bool remote, quint32 id, quint32 number, const NodeKey& key)
+{
+    const std::vector<EntryPtr> rows = deviceRows(remote, id);
+    std::size_t n = rows.size();
+    for (const EntryPtr& row : rows) {
+        if (row->number == number && row->projectKey == key) {
+            rowChanged(*row);
+            continue;
+        }
+        if (row->isBound()) {
+            const NodeKey old = row->boundKey;
+            unbind(*row);
+            addDiscoveredRow(old);
+        }
+        row->number = number;
+        row->projectKey = key;
+        // The first discovered node of the device's kind that now matches the row.
+        bool taken = false;
+        for (const EntryPtr& e : walk()) {
+            const bool kind = remote ? isRemoteDeviceKey(e->boundKey) : isSixteenBit(e->boundKey);
+            if (!kind || e->hasProjectObject() || !matches(e->boundKey, e->number, *row))
+                continue;
+            takeOver(*row, *e);
+            taken = true;
+            break;
+        }
+        if (taken || n <= 1) {
+            rowChanged(*row);
+        } else {
+            removeRow(row.get());
+            --n;
+        }
+    }
 }
 
 void NetworkModel::thirdPartyDeviceAdded(quint32 id)
@@ -1025,21 +1068,6 @@ void NetworkModel::thirdPartyDeviceAdded(quint32 id)
     fillFromThirdPartyDevice(*entry, id);
     insert(entry);
     appendChild(*controller, *entry);
-}
-
-void NetworkModel::thirdPartyDeviceRemoved(quint32 id)
-{
-    std::vector<NodeKey> keys;
-    auto& byThirdParty = m_entries.get<ByThirdParty>();
-    std::vector<EntryPtr> rows(byThirdParty.lower_bound(id), byThirdParty.upper_bound(id));
-    for (const EntryPtr& e : rows) {
-        if (e->isBound())
-            keys.push_back(e->boundKey);
-        removeRow(e.get());
-    }
-    std::sort(keys.begin(), keys.end(), NodeKeyLess());
-    for (const NodeKey& key : keys)
-        addDiscoveredRow(key);
 }
 
 bool NetworkModel::adoptMatching(NetworkEntry& controllerRow, bool remote, quint32 deviceId)
@@ -1073,10 +1101,10 @@ void NetworkModel::onRemoteDevicesChanged(const Archive::ArrayChangeSignal& sign
         if (!c.before && c.after) {
             remoteDeviceAdded(c.id);
         } else if (c.before && !c.after) {
-            remoteDeviceRemoved(c.id);
+            deviceRemoved(true, c.id);
         } else if (c.before && c.after) {
             if (c.before->getControllerId() != c.after->getControllerId()) {
-                remoteDeviceRemoved(c.id);
+                deviceRemoved(true, c.id);
                 remoteDeviceAdded(c.id);
                 continue;
             }
@@ -1086,39 +1114,7 @@ void NetworkModel::onRemoteDevicesChanged(const Archive::ArrayChangeSignal& sign
             if (c.before->getType() == c.after->getType() && c.before->getNumber() == c.after->getNumber()
                 && c.before->getSerialNumber(replication) == serial && sameName)
                 continue;
-            const NodeKey newKey = NodeKey::controller(c.after->getType(), serial);
-            auto& byRemote = m_entries.get<ByRemote>();
-            std::vector<EntryPtr> rows(byRemote.lower_bound(c.id), byRemote.upper_bound(c.id));
-            std::size_t n = rows.size();
-            for (const EntryPtr& row : rows) {
-                if (row->number == c.after->getNumber() && row->projectKey == newKey) {
-                    rowChanged(*row);
-                    continue;
-                }
-                if (row->isBound()) {
-                    const NodeKey old = row->boundKey;
-                    unbind(*row);
-                    addDiscoveredRow(old);
-                }
-                row->number = c.after->getNumber();
-                row->projectKey = newKey;
-                bool taken = false;
-                for (const EntryPtr& e : walk()) {
-                    if (!isRemoteDeviceKey(e->boundKey) || e->remoteDeviceId != NoId || e->hasProjectObject())
-                        continue;
-                    if (matches(e->boundKey, e->number, *row)) {
-                        takeOver(*row, *e);
-                        taken = true;
-                        break;
-                    }
-                }
-                if (taken || n <= 1) {
-                    rowChanged(*row);
-                } else {
-                    removeRow(row.get());
-                    --n;
-                }
-            }
+            rekeyDeviceRows(true, c.id, c.after->getNumber(), NodeKey::controller(c.after->getType(), serial));
             if (NetworkEntry* controller = entryOfController(c.after->getControllerId()); controller && !controller->cells.empty())
                 adoptMatching(*controller, true, c.id);
         }
@@ -1132,10 +1128,10 @@ void NetworkModel::onThirdPartyDevicesChanged(const Archive::ArrayChangeSignal& 
         if (!c.before && c.after) {
             thirdPartyDeviceAdded(c.id);
         } else if (c.before && !c.after) {
-            thirdPartyDeviceRemoved(c.id);
+            deviceRemoved(false, c.id);
         } else if (c.before && c.after) {
             if (c.before->controllerId != c.after->controllerId) {
-                thirdPartyDeviceRemoved(c.id);
+                deviceRemoved(false, c.id);
                 thirdPartyDeviceAdded(c.id);
                 continue;
             }
@@ -1144,39 +1140,7 @@ void NetworkModel::onThirdPartyDevicesChanged(const Archive::ArrayChangeSignal& 
             if (c.before->type == c.after->type && c.before->deviceNumber == c.after->deviceNumber
                 && c.before->serialNumber(replication) == serial && c.before->name() == c.after->name())
                 continue;
-            const NodeKey newKey = NodeKey::device(c.after->type, serial);
-            auto& byThirdParty = m_entries.get<ByThirdParty>();
-            std::vector<EntryPtr> rows(byThirdParty.lower_bound(c.id), byThirdParty.upper_bound(c.id));
-            std::size_t n = rows.size();
-            for (const EntryPtr& row : rows) {
-                if (row->number == c.after->deviceNumber && row->projectKey == newKey) {
-                    rowChanged(*row);
-                    continue;
-                }
-                if (row->isBound()) {
-                    const NodeKey old = row->boundKey;
-                    unbind(*row);
-                    addDiscoveredRow(old);
-                }
-                row->number = c.after->deviceNumber;
-                row->projectKey = newKey;
-                bool taken = false;
-                for (const EntryPtr& e : walk()) {
-                    if (!isSixteenBit(e->boundKey) || e->hasProjectObject())
-                        continue;
-                    if (matches(e->boundKey, e->number, *row)) {
-                        takeOver(*row, *e);
-                        taken = true;
-                        break;
-                    }
-                }
-                if (taken || n <= 1) {
-                    rowChanged(*row);
-                } else {
-                    removeRow(row.get());
-                    --n;
-                }
-            }
+            rekeyDeviceRows(false, c.id, c.after->deviceNumber, NodeKey::device(c.after->type, serial));
             if (c.after->controllerId >= 0)
                 if (NetworkEntry* controller = entryOfController(quint32(c.after->controllerId)); controller && !controller->cells.empty())
                     adoptMatching(*controller, false, c.id);

@@ -223,9 +223,14 @@ private:
     void rebuild(bool withProject);
     quint32 reportedNumber(const NodeState& state) const;
     void remoteDeviceAdded(quint32 id);
-    void remoteDeviceRemoved(quint32 id);
     void thirdPartyDeviceAdded(quint32 id);
-    void thirdPartyDeviceRemoved(quint32 id);
+    // The rows of a remote device (remote) or other-maker device, in the order they were added.
+    std::vector<EntryPtr> deviceRows(bool remote, quint32 id) const;
+    // Each of the device's rows goes; its nodes become discovered rows.
+    void deviceRemoved(bool remote, quint32 id);
+    // The device got another number or key: each row takes them, gives up its node and takes a
+    // discovered node that matches now; surplus rows that find none go.
+    void rekeyDeviceRows(bool remote, quint32 id, quint32 number, const NodeKey& key);
 
     QPointer<NodeController> m_nodes;
     Index m_entries;
