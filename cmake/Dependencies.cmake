@@ -10,7 +10,9 @@ set(Boost_NO_WARN_NEW_VERSIONS ON)
 find_package(Boost 1.81 EXACT REQUIRED COMPONENTS json date_time)
 if(ORCHELIN_TESTS)
   find_package(GTest REQUIRED)
-  # QTest input on shown widgets (the widget kit's tests).
+endif()
+if(ORCHELIN_TESTS OR ORCHELIN_BENCH)
+  # QTest input on shown widgets (the widget kit's tests and the widget benchmarks).
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 endif()
 if(ORCHELIN_BENCH)
