@@ -17,6 +17,7 @@
 #include "orchelin/EditClipboardActions.h"
 #include "orchelin/HelpActions.h"
 #include "output/Universe.h"
+#include "widgets/SplitterGeometryManager.h"
 #include "widgets/BrevixViewTabBar.h"
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
@@ -225,6 +226,8 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
 
     createActions();
     createViews(launchProgress);
+    // Every view has registered its splitters by now.
+    SplitterGeometryManager::instance()->restoreAll(&geometrySettings());
     createMenuBar();
 
     createWindow(Mode::Project, nullptr);
@@ -248,6 +251,7 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
 
 BrevixGUI::~BrevixGUI()
 {
+    SplitterGeometryManager::instance()->saveAll(&geometrySettings());
     // The primary window's close road; its deletion cannot wait for an event loop that may be gone.
     const QPointer<BrevixWindow> primary = m_primaryWindow;
     m_destroying = true;
