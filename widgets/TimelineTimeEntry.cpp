@@ -91,6 +91,8 @@ FlagExportResult exportTimelineFlags(const QString& path, quint32 timelineId, Fl
     }
 
     QString text = reaperForm ? QStringLiteral("#,Name,Start,End,Length\n") : QStringLiteral("#,Name,Start\n");
+    // One allocation for the usual line length rather than one per doubling.
+    text.reserve(text.size() + qsizetype(timeline->flags().size()) * 40);
     for (const auto& [time, id] : timeline->flags().byTime()) {
         QString timeText = conversion->toText(std::chrono::milliseconds(time));
         if (format == FlagTimeFormat::BarsAndBeats) {

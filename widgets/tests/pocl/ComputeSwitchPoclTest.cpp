@@ -40,7 +40,11 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         loadOpenClEngine(nullptr, QStringLiteral(TESSERINE_LIBRARY));
     }
-    static void TearDownTestSuite() { destroyKernelManager(); }
+    static void TearDownTestSuite()
+    {
+        destroyKernelManager();
+        QResource::unregisterResource(QStringLiteral(OPENCL_TEST_KERNELS));
+    }
 };
 
 } // namespace
