@@ -61,12 +61,13 @@ void flagExport(benchmark::State& state)
 }
 BENCHMARK(flagExport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Rectangles a third of them turned; outlined ones make each shape a stroked path (the costly
+// case), plain ones a filled rectangle.
 struct Plan {
-    Plan()
+    explicit Plan(bool outlined = true)
     {
-        benchApplication();
         for (int i = 0; i < 5000; ++i) {
-            auto* item = scene.addRect(0, 0, 20, 10);
+            auto* item = scene.addRect(0, 0, 20, 10, outlined ? QPen(Qt::black) : QPen(Qt::NoPen), QBrush(Qt::gray));
             item->setPos((i % 100) * 30, (i / 100) * 30);
             item->setRotation(i % 3 == 0 ? 15 : 0);
             items << item;
@@ -74,6 +75,10 @@ struct Plan {
         controls.setShown(true);
         controls.setEnabled(true);
     }
+    // The application before the scene.
+    struct Application {
+        Application() { benchApplication(); }
+    } application;
     QGraphicsScene scene;
     QList<QGraphicsItem*> items;
     PlanTransformControls controls;
@@ -81,11 +86,11 @@ struct Plan {
 
 void planRecompute(benchmark::State& state)
 {
-    Plan plan;
+    Plan plan(state.range(0) != 0);
     for (auto _ : state)
         plan.controls.setSelection(plan.items);
 }
-BENCHMARK(planRecompute)->Unit(benchmark::kMillisecond);
+BENCHMARK(planRecompute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void planHitTest(benchmark::State& state)
 {
