@@ -17,12 +17,12 @@
 #include "orchelin/EditClipboardActions.h"
 #include "orchelin/HelpActions.h"
 #include "output/Universe.h"
-#include "widgets/SplitterGeometryManager.h"
 #include "widgets/BrevixViewTabBar.h"
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
 #include "widgets/PlaybackGroupManagementWidget.h"
+#include "widgets/SplitterGeometryManager.h"
 #include "widgets/ToolBarActions.h"
 #include "widgets/ToolWindows.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// The top-level windows of the main program and the two helpers that remember where windows
-// and dialogs were: position, size and maximised state under "Geometry/<name>/" in the
-// version-scoped settings. The main GUI object (BrevixGUI) builds the windows around this class.
+// The top-level windows of the main program, and (from widgets/WidgetGeometry.h) the two helpers
+// that remember where windows and dialogs were: position, size and maximised state under
+// "Geometry/<name>/" in the version-scoped settings. The main GUI object (BrevixGUI) builds the
+// windows around this class.
 
 #include "widgets/WidgetGeometry.h"
 
