@@ -89,7 +89,7 @@ InterfaceFontLibrary::Choosers InterfaceFontLibrary::dialogChoosers()
         FontFamilyDialog dialog(path, families, parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        *family = dialog.chosenFamily();
+        *family = dialog.selectedFamily();
         return true;
     };
     return choosers;

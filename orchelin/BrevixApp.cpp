@@ -58,6 +58,7 @@
 #include "playback/DmxRecordingFolder.h"
 #include "playback/PlaybackAPI.h"
 #include "playback/PlaybackEngine.h"
+#include "widgets/ComputeDeviceSwitch.h"
 #include "programming/Curves.h"
 
 #include <QtCore/QDateTime>
@@ -201,6 +202,8 @@ BrevixApp::BrevixApp(int& argc, char** argv)
 
 BrevixApp::~BrevixApp()
 {
+    // Quitting waits for a compute device switch: it drives the engine torn down below.
+    ComputeEngineSwitch::instance().wait();
     // The windows and views go first; closing the primary window closes the project.
     BrevixGUI::destroy();
     // The open project goes first, while the engine link that serves it still exists.
@@ -756,6 +759,8 @@ bool BrevixApp::checkChangedResources(int databaseId)
 
 bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
 {
+    // A compute device switch still reloading the engine finishes before another project loads.
+    ComputeEngineSwitch::instance().wait();
     const QString folder = projectFolderPath();
     progress.beginStage(std::vector<uint64_t>{1, 10, 1, 1}, 0);
     StageEnd end{progress};
@@ -877,6 +882,8 @@ void BrevixApp::queuePendingBuilds(int databaseId)
 
 void BrevixApp::closeProject(int, ProgressHandler& progress)
 {
+    // A compute device switch must not reload the engine for a project that is going away.
+    ComputeEngineSwitch::instance().wait();
     // Every step tolerates a service that never came up: a failed activation ends here too.
     progress.setTitle(tr("Closing Project"));
     setCloseDetail(progress, tr("Cleaning views"));

@@ -22,6 +22,7 @@
 #include "widgets/ProjectBrowser.h"
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
 #include "widgets/PlaybackGroupManagementWidget.h"
+#include "widgets/SplitterGeometryManager.h"
 #include "widgets/ToolBarActions.h"
 #include "widgets/ToolWindows.h"
 
@@ -225,6 +226,8 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
 
     createActions();
     createViews(launchProgress);
+    // Every view has registered its splitters by now.
+    SplitterGeometryManager::instance()->restoreAll(&geometrySettings());
     createMenuBar();
 
     createWindow(Mode::Project, nullptr);
@@ -248,6 +251,7 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
 
 BrevixGUI::~BrevixGUI()
 {
+    SplitterGeometryManager::instance()->saveAll(&geometrySettings());
     // The primary window's close road; its deletion cannot wait for an event loop that may be gone.
     const QPointer<BrevixWindow> primary = m_primaryWindow;
     m_destroying = true;

@@ -1,7 +1,10 @@
 #pragma once
-// The top-level windows of the main program and the two helpers that remember where windows
-// and dialogs were: position, size and maximised state under "Geometry/<name>/" in the
-// version-scoped settings. The main GUI object (BrevixGUI) builds the windows around this class.
+// The top-level windows of the main program, and (from widgets/WidgetGeometry.h) the two helpers
+// that remember where windows and dialogs were: position, size and maximised state under
+// "Geometry/<name>/" in the version-scoped settings. The main GUI object (BrevixGUI) builds the
+// windows around this class.
+
+#include "widgets/WidgetGeometry.h"
 
 #include <QtCore/QRect>
 #include <QtWidgets/QToolBar>
@@ -39,11 +42,3 @@ public:
 protected:
     void actionEvent(QActionEvent* event) override;
 };
-
-// The settings prefix of a geometry name: "Geometry/<name>/", or "Geometry/" for no name.
-QString widgetGeometryPrefix(const QString& name);
-// Places the widget where it was last saved under the name, else at the default rectangle (an
-// invalid one: its size hint centred on the anchor's, parent's or primary screen).
-void restoreWidgetGeometry(VersionedSettings& settings, QWidget* widget, const QString& name, const QRect& defaultRect,
-                           const QWidget* anchor = nullptr);
-void saveWidgetGeometry(VersionedSettings& settings, const QWidget* widget, const QString& name);

@@ -21,9 +21,9 @@ TEST(FontFamilyDialog, OffersTheFamiliesOfTheFile)
     EXPECT_EQ(dialog.label()->text(),
               QStringLiteral("The file /fonts/two.ttc contains multiple font families.\n\nPlease pick a font family."));
     ASSERT_EQ(dialog.comboBox()->count(), 2);
-    EXPECT_EQ(dialog.chosenFamily(), QStringLiteral("Alpha"));
+    EXPECT_EQ(dialog.selectedFamily(), QStringLiteral("Alpha"));
     dialog.comboBox()->setCurrentIndex(1);
-    EXPECT_EQ(dialog.chosenFamily(), QStringLiteral("Alpha Mono"));
+    EXPECT_EQ(dialog.selectedFamily(), QStringLiteral("Alpha Mono"));
 
     QStringList buttons;
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
