@@ -103,6 +103,7 @@ TEST_F(ColourPickerTest, OpeningForASecondControlEndsTheFirstUseOnce)
     const Popover::Handle handleB =
         ColourPickerWidget::show(second, Qt::BottomEdge, b.changed(), b.closed(), false, false);
     ASSERT_TRUE(handleB.isOpen());
+    deleteClosed();
     EXPECT_FALSE(handleA.isOpen());
     ASSERT_EQ(a.closes.size(), 1u) << "the first control's use ends exactly once";
     EXPECT_EQ(a.closes.front(), dragged);
@@ -336,7 +337,7 @@ TEST(PopoverDelegateTest, ClosableContentSitsLowerAndTheCloseSquareHits)
     delegate.setArrowEdge(Qt::LeftEdge);
     EXPECT_EQ(delegate.contentsMargins(false), QMargins(23, 13, 13, 13));
     delegate.setArrowEdge(Qt::RightEdge);
-    EXPECT_FALSE(delegate.isOverCloseButton(frame, {left, 13}));
+    EXPECT_FALSE(delegate.isOverCloseButton(frame, {left + 2, 13})) << "the arrow strip moves the square left";
     EXPECT_TRUE(delegate.isOverCloseButton(frame, {left - 10, 13}));
 }
 

@@ -119,7 +119,7 @@ TEST(PasswordField, FocusLossHidesAShownPasswordAndReturnStopsThere)
     EXPECT_EQ(field->lineEdit()->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(field->toggleAction()->text(), QStringLiteral("Hide password"));
     other->setFocus();
-    QTRY_VERIFY(!field->isPasswordShown());
+    EXPECT_TRUE(SharedWidgetsTest::waitFor([&] { return !field->isPasswordShown(); }));
     EXPECT_EQ(field->lineEdit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(field->toggleAction()->text(), QStringLiteral("Show password"));
 

@@ -73,7 +73,7 @@ TEST_F(LevelEditors, ValueAboveTheMaximumShowsNoValue)
     IntensityEditWidget edit;
     edit.setValue(300);
     EXPECT_EQ(edit.value(), 300);
-    EXPECT_TRUE(edit.spinBox()->text().isEmpty());
+    EXPECT_TRUE(edit.spinBox()->cleanText().isEmpty());
     EXPECT_LT(edit.slider()->level(), 0.0f);
 }
 
@@ -97,6 +97,7 @@ TEST_F(LevelEditors, ZeroMaximumNeverDividesByZero)
         setPercent(percent);
         IntensityEditWidget edit;
         edit.setMaximum(0);
+        edit.setValue(5); // above the maximum: no value shown
         edit.setValue(0);
         EXPECT_EQ(edit.spinBox()->value(), 0);
         EXPECT_FLOAT_EQ(edit.slider()->level(), 0.0f);
@@ -142,7 +143,7 @@ TEST_F(LevelEditors, DirectParameterLevelsAndNoCommonValue)
 
     edit.setValue(77, 1);
     EXPECT_EQ(edit.level(), 0);
-    EXPECT_TRUE(edit.spinBox()->text().isEmpty());
+    EXPECT_TRUE(edit.spinBox()->cleanText().isEmpty());
     EXPECT_LT(edit.slider()->level(), 0.0f);
     edit.setValue(77, 2);
     EXPECT_EQ(edit.level(), 77);

@@ -132,28 +132,45 @@ TEST_F(ProgressOverlay, HandlerReportsReachTheOverlayAlsoFromAWorker)
         handler->setTitle(QStringLiteral("Uploading"));
         handler->beginStage(4);
         handler->setProgress(1);
-        QTRY_VERIFY(overlay->isVisible());
+        EXPECT_TRUE(SharedWidgetsTest::waitFor([&] { return overlay->isVisible(); }));
         EXPECT_GT(overlay->progressBar()->maximum(), 0);
         handler->endStage();
     }
-    QTRY_VERIFY(!overlay->isVisible());
+    EXPECT_TRUE(SharedWidgetsTest::waitFor([&] { return !overlay->isVisible(); }));
 
-    // From a worker: the reports are handed to the GUI thread.
+    // From a worker: the reports are handed to the GUI thread, in order.
+    struct Recorder : QObject {
+        std::vector<QString> events;
+        QThread* guiThread = QThread::currentThread();
+        bool offThread = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            offThread |= QThread::currentThread() != guiThread;
+            if (e->type() == QEvent::Show)
+                events.push_back(QStringLiteral("show"));
+            else if (e->type() == QEvent::Hide)
+                events.push_back(QStringLiteral("hide"));
+            return false;
+        }
+    } recorder;
+    overlay->installEventFilter(&recorder);
     std::atomic<bool> workerOnGuiThread{true};
-    QThread* guiThread = QThread::currentThread();
     std::thread worker([&] {
         std::unique_ptr<ProgressHandler> handler = overlay->progressHandler();
-        workerOnGuiThread = QThread::currentThread() == guiThread;
+        workerOnGuiThread = QThread::currentThread() == recorder.guiThread;
         handler->beginStage(10);
         handler->setProgress(3);
         handler->setDetail(QStringLiteral("from the worker"));
         handler->flushMessage();
-        // The handler is left open: the last report stays 3 of 10.
+        // Destroying the open handler reports the work done (1 of 1).
     });
     worker.join();
     EXPECT_FALSE(workerOnGuiThread);
-    QTRY_VERIFY(overlay->isVisible());
-    QTRY_COMPARE(overlay->detail(), QStringLiteral("from the worker"));
+    EXPECT_TRUE(SharedWidgetsTest::waitFor([&] { return recorder.events.size() >= 2; }));
+    EXPECT_EQ(recorder.events, (std::vector<QString>{QStringLiteral("show"), QStringLiteral("hide")}));
+    EXPECT_FALSE(recorder.offThread);
+    EXPECT_EQ(overlay->detail(), QStringLiteral("from the worker"));
+    overlay->removeEventFilter(&recorder);
 }
 
 TEST(LoopingProgress, AShortWaitShowsNoSpinnerAndALongOneSpins)
@@ -196,10 +213,10 @@ TEST(LoopingProgress, AShortWaitShowsNoSpinnerAndALongOneSpins)
     EXPECT_FALSE(spinner->isVisible());
 
     spinner->setBusy(true);
-    QTRY_VERIFY_WITH_TIMEOUT(spinner->isVisible(), 3000);
+    EXPECT_TRUE(SharedWidgetsTest::waitFor([&] { return spinner->isVisible(); }));
     EXPECT_TRUE(spinner->isAnimating());
     const int first = spinner->progress();
-    QTRY_VERIFY(spinner->progress() != first);
+    EXPECT_TRUE(SharedWidgetsTest::waitFor([&] { return spinner->progress() != first; }));
     spinner->setBusy(false);
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_FALSE(spinner->isAnimating());

@@ -6,12 +6,15 @@
 #include "appengine/CredentialStore.h"
 #include "widgets/ApplicationPreferences.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace SharedWidgetsTest {
@@ -35,6 +38,19 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<BrevixPreferences> preferences;
 };
+
+// Runs the event loop until the condition holds; false when the guard passes first, so a broken
+// path fails the test instead of hanging it.
+inline bool waitFor(const std::function<bool()>& condition, int guardMs = 10000)
+{
+    QDeadlineTimer guard(guardMs);
+    while (!condition()) {
+        if (guard.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 inline void useDarkTheme()
 {
