@@ -79,4 +79,18 @@ void BM_ProgressHandlerReports(benchmark::State& state)
 }
 BENCHMARK(BM_ProgressHandlerReports)->Unit(benchmark::kMillisecond);
 
+// The same reports into callbacks that do nothing: the handler's own share of the figure above.
+void BM_ProgressHandlerAlone(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ProgressHandler handler([](uint64_t, uint64_t, void*) {}, [](const QString&, const QString&, void*) {},
+                                nullptr);
+        handler.beginStage(100000);
+        for (uint64_t n = 0; n < 100000; ++n)
+            handler.setProgress(n);
+        handler.endStage();
+    }
+}
+BENCHMARK(BM_ProgressHandlerAlone)->Unit(benchmark::kMillisecond);
+
 } // namespace

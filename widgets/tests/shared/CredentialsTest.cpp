@@ -408,6 +408,22 @@ TEST_F(LoginOverlay, OtherMakersSecuredDeviceAsksOnlyForThePassword)
     EXPECT_TRUE(overlay->defaultUserName().isEmpty());
 }
 
+TEST_F(LoginOverlay, DimsItsViewWithHalfTheDarkColour)
+{
+    SharedWidgetsTest::useDarkTheme();
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Dark, Qt::black);
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+    overlay->setNode(NodeKey::controller(1, QStringLiteral("1")), NodeState());
+    overlay->show();
+    const QImage image = view->grab().toImage();
+    const QRgb corner = image.pixel(3, 3);
+    EXPECT_NEAR(qRed(corner), 127, 2);
+    EXPECT_NEAR(qGreen(corner), 127, 2);
+}
+
 TEST_F(LoginOverlay, EscapeRejectsAndTheOverlayFollowsItsView)
 {
     overlay->setNode(NodeKey::controller(1, QStringLiteral("1")), NodeState());

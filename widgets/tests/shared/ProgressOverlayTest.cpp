@@ -64,6 +64,25 @@ TEST_F(ProgressOverlay, ShowsWhileWorkRemainsAndHidesWhenDone)
     EXPECT_EQ(overlay->size(), QSize(640, 480));
 }
 
+TEST_F(ProgressOverlay, DimsTheWholeViewWithHalfItsDarkColour)
+{
+    SharedWidgetsTest::useDarkTheme();
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Dark, QColor(0, 0, 200));
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+    const QImage before = view->grab().toImage();
+    EXPECT_EQ(before.pixel(2, 2), qRgb(255, 255, 255));
+    overlay->setProgress(0, 0);
+    const QImage image = view->grab().toImage();
+    for (const QPoint p : {QPoint(2, 2), QPoint(view->width() - 3, view->height() - 3)}) {
+        const QRgb dimmed = image.pixel(p);
+        EXPECT_NEAR(qRed(dimmed), 127, 2) << p.x() << "," << p.y();
+        EXPECT_NEAR(qBlue(dimmed), 227, 2);
+    }
+}
+
 TEST_F(ProgressOverlay, CountsBeyondTheBarsRangeKeepTheirRatio)
 {
     const uint64_t total = uint64_t(1) << 40;
