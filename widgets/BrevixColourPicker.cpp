@@ -35,14 +35,20 @@ BrevixColourPicker::BrevixColourPicker(QWidget* parent, Preferences* preferences
 {
     applyColourModel(m_preferences->value(ColourModelId));
     applyView(m_preferences->value(ViewId));
-    connect(m_preferences, &Preferences::valueChanged, this, &BrevixColourPicker::onPreferenceChanged);
+    connect(m_preferences.data(), &Preferences::valueChanged, this, &BrevixColourPicker::onPreferenceChanged);
     connect(this, &ColourPicker::colourModelChanged, this,
-            [this](ColourModel model) { m_preferences->setValue(ColourModelId, int(model)); });
-    connect(this, &ColourPicker::viewChanged, this,
-            [this](ColourPicker::View view) { m_preferences->setValue(ViewId, int(view)); });
+            [this](ColourModel model) { store(ColourModelId, int(model)); });
+    connect(this, &ColourPicker::viewChanged, this, [this](ColourPicker::View view) { store(ViewId, int(view)); });
 }
 
 BrevixColourPicker::~BrevixColourPicker() = default;
+
+void BrevixColourPicker::store(quint32 id, int value)
+{
+    // The shared picker may outlive a preferences object a tool installed for a while.
+    if (m_preferences)
+        m_preferences->setValue(id, value);
+}
 
 void BrevixColourPicker::onPreferenceChanged(quint32 id, const QVariant& value)
 {

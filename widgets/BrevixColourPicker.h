@@ -5,6 +5,8 @@
 
 #include "nimbet_widgets/colour/ColourPicker.h"
 
+#include <QtCore/QPointer>
+
 class Preferences;
 
 class BrevixColourPicker : public ColourPicker {
@@ -19,5 +21,7 @@ private:
     void applyColourModel(const QVariant& value);
     void applyView(const QVariant& value);
 
-    Preferences* m_preferences;
+    void store(quint32 id, int value);
+
+    QPointer<Preferences> m_preferences;
 };
