@@ -39,6 +39,7 @@
 #include "nimbet_widgets/RememberedFileDialog.h"
 #include "nimbet_widgets/popover/Popover.h"
 #include "nimbet_widgets/SplashScreen.h"
+#include "widgets/BrevixPopoverWidgetDelegate.h"
 #include "orchelin/HeadlessConsole.h"
 #include "orchelin/BrevixGUI.h"
 #include "widgets/CustomFixtureUrlHandler.h"
@@ -299,6 +300,14 @@ void BrevixApp::applyStyle()
     setStyle(style);
     setFont(BrevixStyle::normalFont);
     BrevixAppBrowser::reloadIcons();
+    // Every popover of the program draws its frame from the theme's images; one delegate for life.
+    static BrevixPopoverWidgetDelegate* popoverFrame = nullptr;
+    if (popoverFrame) {
+        popoverFrame->loadImages();
+    } else {
+        popoverFrame = new BrevixPopoverWidgetDelegate;
+        Popover::setDefaultDelegate(popoverFrame);
+    }
 }
 
 void BrevixApp::showSplash()

@@ -18,6 +18,7 @@
 #include "orchelin/HelpActions.h"
 #include "output/Universe.h"
 #include "widgets/BrevixViewTabBar.h"
+#include "widgets/ColourPickerWidget.h"
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
@@ -255,6 +256,7 @@ BrevixGUI::~BrevixGUI()
     // The primary window's close road; its deletion cannot wait for an event loop that may be gone.
     const QPointer<BrevixWindow> primary = m_primaryWindow;
     m_destroying = true;
+    ColourPickerWidget::destroySharedInstance();
     if (m_primaryWindow)
         closeWindow(m_primaryWindow);
     // Windows whose close was refused go now, the primary window (their parent) last; none may
