@@ -125,11 +125,6 @@ TEST_F(AddToGroup, DaliFixtureInTheSelectionDisablesTheMenu)
 
 TEST_F(AddToGroup, WhichGroupsAreListedAndEnabled)
 {
-    {
-        activate(); // no groups at all
-        AddToGroupMenu none(1);
-        EXPECT_FALSE(none.isEnabled());
-    }
     const quint32 a = addFixture(model);
     const quint32 b = addFixture(model);
     addGroup(3, {FixOrGroupKey::fixture(quint16(a))});                       // holds the selection
@@ -137,7 +132,6 @@ TEST_F(AddToGroup, WhichGroupsAreListedAndEnabled)
     addGroup(5, {FixOrGroupKey::fixture(quint16(b))}, true, false);          // rule-based: not listed
     addGroup(6, {FixOrGroupKey::element(quint16(a), quint16(elementsOf(a)[0]))}); // one element only
     addGroup(7, {FixOrGroupKey::fixture(quint16(b))}, false);                // not top-level
-    Group named;
     activate();
 
     M::instance().selectFixture(a, M::Select);
@@ -157,6 +151,15 @@ TEST_F(AddToGroup, WhichGroupsAreListedAndEnabled)
     EXPECT_TRUE(entry(empty, QStringLiteral("4: Group 4"))->isEnabled());
     entry(empty, QStringLiteral("4: Group 4"))->trigger();
     EXPECT_EQ(stack().count(), 0);
+}
+
+TEST_F(AddToGroup, OnlyRuleBasedGroupsLeaveTheMenuDisabled)
+{
+    addGroup(2, {}, true, false);
+    activate();
+    AddToGroupMenu menu(1);
+    EXPECT_FALSE(menu.isEnabled());
+    EXPECT_TRUE(menu.actions().isEmpty());
 }
 
 TEST_F(AddToGroup, PartialFixturesBecomeElementKeysWholeFixturesOneKey)
