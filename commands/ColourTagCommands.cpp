@@ -5,11 +5,10 @@
 #include "fixtures/PixtureGroup.h"
 #include "model/ColourTag.h"
 #include "model/Group.h"
+#include "nimbet_core/SystemRandom.h"
 #include "programming/Trigger.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFile>
-#include <QtCore/QRandomGenerator>
 
 #include <random>
 #include <vector>
@@ -18,17 +17,6 @@ namespace {
 
 constexpr quint32 ColourTagArray = 59;
 constexpr quint32 NoTag = 0xFFFFFFFFu;
-
-// 64 bits from the system's random source; the process generator when it cannot be read.
-quint64 systemRandom()
-{
-    QFile device(QStringLiteral("/dev/urandom"));
-    quint64 value = 0;
-    if (device.open(QIODevice::ReadOnly)
-        && device.read(reinterpret_cast<char*>(&value), sizeof value) == qint64(sizeof value))
-        return value;
-    return QRandomGenerator::system()->generate64();
-}
 
 } // namespace
 
@@ -56,7 +44,7 @@ qint32 addColourTag()
     Archive::addObject(ColourTagArray, id, object);
     if (id == Archive::INVALID_OBJECT)
         return -1;
-    object.as<ColourTag>()->setColour(randomTagColour(systemRandom()));
+    object.as<ColourTag>()->setColour(randomTagColour(SystemRandomDevice().generate64()));
     return qint32(id);
 }
 
