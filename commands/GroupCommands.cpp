@@ -23,6 +23,13 @@ QString editGroupContentsText()
 
 } // namespace
 
+FixOrGroupKey fixtureElementMemberKey(quint16 fixtureId, quint16 elementId)
+{
+    return FixOrGroupKey(quint64(FixOrGroupKey::FixtureElement) | quint64(fixtureId >> 8) << 8
+                         | quint64(fixtureId & 0xFF) << 16 | quint64(elementId >> 8) << 24
+                         | quint64(elementId & 0xFF) << 32);
+}
+
 Archive::ConstObjectPtr<Group> getGroupObject(quint32 groupId, int databaseId)
 {
     return Archive::ConstObjectPtr<Group>(Archive::getObject(Group::ArrayId, groupId, databaseId));

@@ -16,6 +16,10 @@
 class Group;
 class PixtureGroup;
 
+// A group member naming one element together with the fixture it belongs to (kind 2: the
+// fixture in bytes 1-2, the element in bytes 3-4).
+FixOrGroupKey fixtureElementMemberKey(quint16 fixtureId, quint16 elementId);
+
 // Committed read of a group; null when there is none.
 Archive::ConstObjectPtr<Group> getGroupObject(quint32 groupId, int databaseId = 0);
 // The group inside the current edit transaction, writable; null when there is none.

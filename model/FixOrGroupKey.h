@@ -37,12 +37,6 @@ struct FixOrGroupKey {
     {
         return FixOrGroupKey(quint64(FixtureElement) | quint64(id >> 8) << 24 | quint64(id & 0xFF) << 32);
     }
-    // The element with the fixture it belongs to in bytes 1-2, as the group commands build it.
-    static FixOrGroupKey element(quint16 fixtureId, quint16 elementId)
-    {
-        return FixOrGroupKey(withNumber(FixtureElement, fixtureId).value | quint64(elementId >> 8) << 24
-                             | quint64(elementId & 0xFF) << 32);
-    }
     static FixOrGroupKey daliFixture(quint16 id, quint8 deviceKind)
     {
         return FixOrGroupKey(withNumber(DaliFixture, id).value | quint64(deviceKind) << 24);

@@ -82,10 +82,6 @@ QDataStream& operator>>(QDataStream& in, Gradient& gradient);
 
 Q_DECLARE_METATYPE(Gradient)
 
-// The stops of a gradient as the gradient editors hand them around: a whole new set per edit.
-using GradientStops = Gradient::Stops;
-Q_DECLARE_METATYPE(GradientStops)
-
 // The conversions between a gradient's stops and Qt's gradient stops, shared by the script API
 // and the theme file reader and writer. To Qt: ascending positions, each 8-bit component widened
 // to 16 bits (times 257); a stop without a colour gives an invalid QColor. From Qt: 8-bit

@@ -163,7 +163,7 @@ void AddToGroupMenu::addSelectionToGroup(quint32 groupId)
             continue;
         FixOrGroupKey key;
         if (!selection.allElementsSelected(fixtureId))
-            key = FixOrGroupKey::element(quint16(fixtureId), quint16(elementId));
+            key = fixtureElementMemberKey(quint16(fixtureId), quint16(elementId));
         else if (handled.insert(fixtureId))
             key = FixOrGroupKey::fixture(quint16(fixtureId));
         else

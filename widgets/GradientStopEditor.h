@@ -8,7 +8,7 @@
 // 0x40000 distribute, 0x80000 reverse, shuffle positions, shuffle colours and clear, 0x180000
 // randomise.
 
-#include "model/Gradient.h"
+#include "model/GradientStops.h"
 
 #include <QtWidgets/QWidget>
 

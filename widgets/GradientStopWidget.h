@@ -8,7 +8,7 @@
 // Codes: 0x80000 the whole gradient replaced (loaded), 0x20000 + stop index the colour of that
 // stop, the random form's codes, and the bar's own codes passed on unchanged.
 
-#include "model/Gradient.h"
+#include "model/GradientStops.h"
 #include "nimbet_widgets/popover/Popover.h"
 
 #include <QtWidgets/QWidget>

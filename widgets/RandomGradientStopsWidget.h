@@ -8,7 +8,7 @@
 // saturation variance, 0x100008 brightness variance, 0x100010 position variance, 0x100020 stop
 // count, 0x180000 new seed or reset.
 
-#include "model/Gradient.h"
+#include "model/GradientStops.h"
 #include "nimbet_core/SystemRandom.h"
 #include "nimbet_widgets/TranslatableWidget.h"
 

@@ -130,7 +130,7 @@ TEST_F(AddToGroup, WhichGroupsAreListedAndEnabled)
     addGroup(3, {FixOrGroupKey::fixture(quint16(a))});                       // holds the selection
     addGroup(4, {});                                                         // empty
     addGroup(5, {FixOrGroupKey::fixture(quint16(b))}, true, false);          // rule-based: not listed
-    addGroup(6, {FixOrGroupKey::element(quint16(a), quint16(elementsOf(a)[0]))}); // one element only
+    addGroup(6, {fixtureElementMemberKey(quint16(a), quint16(elementsOf(a)[0]))}); // one element only
     addGroup(7, {FixOrGroupKey::fixture(quint16(b))}, false);                // not top-level
     activate();
 
@@ -178,8 +178,8 @@ TEST_F(AddToGroup, PartialFixturesBecomeElementKeysWholeFixturesOneKey)
     ASSERT_EQ(stack().count(), 1);
     EXPECT_EQ(stack().text(0), QStringLiteral("Edit Group Contents"));
     // In selection order, each naming its fixture and element.
-    EXPECT_EQ(members(1), (Keys{FixOrGroupKey::element(quint16(f), quint16(elements[2])),
-                                FixOrGroupKey::element(quint16(f), quint16(elements[0]))}));
+    EXPECT_EQ(members(1), (Keys{fixtureElementMemberKey(quint16(f), quint16(elements[2])),
+                                fixtureElementMemberKey(quint16(f), quint16(elements[0]))}));
 
     M::instance().selectFixture(f, M::Select | M::ClearFirst);
     AddToGroupMenu whole(1);
