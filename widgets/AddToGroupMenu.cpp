@@ -57,6 +57,7 @@ void pushOrDelete(ArchiveCommand* command)
 
 AddToGroupMenu::AddToGroupMenu(qint32 layoutId, QWidget* parent)
     : QMenu(parent)
+    , m_icon(QStringLiteral("vlmr:/icons/browser_group.svg"))
 {
     setTitle(tr("Add to group"));
     auto& selection = BrevixSelectionManager::instance();
@@ -92,8 +93,7 @@ AddToGroupMenu::~AddToGroupMenu() = default;
 
 void AddToGroupMenu::addGroupAction(const QString& text, quint32 groupId, bool pixtureGroup, bool disabled)
 {
-    static const QIcon icon(QStringLiteral("vlmr:/icons/browser_group.svg"));
-    QAction* action = addAction(icon, text);
+    QAction* action = addAction(m_icon, text);
     action->setEnabled(!disabled);
     if (disabled)
         return;

@@ -6,6 +6,7 @@
 //
 // The menu is built once, from the selection at construction; each action keeps its group's id.
 
+#include <QtGui/QIcon>
 #include <QtWidgets/QMenu>
 
 #include <vector>
@@ -28,4 +29,6 @@ public:
 
 private:
     void addGroupAction(const QString& text, quint32 groupId, bool pixtureGroup, bool disabled);
+
+    QIcon m_icon;
 };

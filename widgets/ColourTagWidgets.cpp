@@ -40,7 +40,7 @@ quint32 colourTagArrayId()
 // The id in role 257 as the widgets report it: -1 for the no-tag row.
 qint32 tagIdOf(const QModelIndex& index)
 {
-    return index.isValid() ? index.data(ObjectIdRole).toInt() : -1;
+    return index.isValid() ? qint32(index.data(ObjectIdRole).toUInt()) : -1;
 }
 
 void pushOrDelete(ArchiveCommand* command)
@@ -96,7 +96,7 @@ int ColourTagFilterSelectionWidget::colourTagId(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != m_proxy)
         return -1;
-    return index.data(ObjectIdRole).toInt();
+    return tagIdOf(index);
 }
 
 void ColourTagFilterSelectionWidget::resizeEvent(QResizeEvent* event)

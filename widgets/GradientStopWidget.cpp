@@ -9,6 +9,7 @@
 #include "widgets/RandomGradientStopsWidget.h"
 #include "widgets/TypePickerPopover.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtWidgets/QGridLayout>
@@ -120,7 +121,6 @@ GradientStopWidget::~GradientStopWidget()
     delete m_random;
     delete m_loadPicker;
     delete m_saveContent;
-    delete m_toolBar;
 }
 
 void GradientStopWidget::report(const GradientStops& stops, unsigned int field)

@@ -5,6 +5,7 @@
 #include "painting/DpiScaled.h"
 #include "widgets/ColourPickerWidget.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QIcon>
 #include <QtWidgets/QDoubleSpinBox>
@@ -16,6 +17,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
