@@ -120,17 +120,17 @@ bool GradientLibrary::load()
         if (entries.size() >= std::size_t(MaxGradients))
             return fail(libraryText("too many gradients"));
         Entry entry;
-        entry.name = xml.attributes().value(u"name").toString();
+        entry.name = xml.attributes().value(QLatin1String("name")).toString();
         while (xml.readNextStartElement()) {
             if (xml.name() != u"Stop") {
                 xml.skipCurrentElement();
                 continue;
             }
             bool ok = false;
-            const double position = xml.attributes().value(u"position").toDouble(&ok);
+            const double position = xml.attributes().value(QLatin1String("position")).toDouble(&ok);
             RGBData colour;
             if (!ok || !std::isfinite(position) || position < 0.0 || position > 1.0
-                || !parseColour(xml.attributes().value(u"colour"), colour))
+                || !parseColour(xml.attributes().value(QLatin1String("colour")), colour))
                 return fail(libraryText("a stop is not valid"));
             if (entry.stops.size() >= std::size_t(MaxStopsPerGradient))
                 return fail(libraryText("a gradient has too many stops"));

@@ -217,7 +217,7 @@ TEST(FreeNumberSelector, TypedInvalidNumberIsMarkedAndNotAccepted)
 {
     FreeNumberSelector box;
     box.setFreeNumbers(poolWithFree(10, {{1, 3}, {6, 9}}), 3);
-    box.lineEdit()->selectAll();
+    box.selectAll();
     QTest::keyClicks(&box, QStringLiteral("4"));
     EXPECT_EQ(box.value(), 4);
     EXPECT_EQ(baseColour(box), QColor(240, 200, 200));
@@ -336,7 +336,7 @@ TEST(SteppedSpinBox, ArrowsReportStepsTypingDoesNot)
     EXPECT_EQ(box.value(), 11);
     EXPECT_EQ(stepped.count(), 1);
 
-    box.lineEdit()->selectAll();
+    box.selectAll();
     QTest::keyClicks(&box, QStringLiteral("42"));
     EXPECT_EQ(stepped.count(), 1);
     QTest::keyClick(&box, Qt::Key_Return);
