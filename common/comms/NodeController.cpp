@@ -12,6 +12,7 @@
 #include "util/TransferProgress.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimerEvent>
 #include <QtNetwork/QNetworkInterface>
 #include <QtNetwork/QUdpSocket>
@@ -82,6 +83,11 @@ NodeController::~NodeController()
     }
     m_discovery->reset();
     m_monitor.stop();
+    {
+        // A running credential check posts to this object: it must be over first.
+        std::unique_lock lock(m_checks->mutex);
+        m_checks->done.wait(lock, [this] { return m_checks->running == 0; });
+    }
     m_credentials.clear();
     for (auto& [index, socket] : m_sockets)
         delete socket;
@@ -131,12 +137,22 @@ void NodeController::start()
     }
     m_sockets[-1] = socket;
     m_monitor.start([this](NetworkInterfaceMonitor::InterfaceState state, int index, const QHostAddress& address, int prefix) {
-        return onInterfaceChanged(state, index, address, prefix);
+        return handleInterfaceChange(state, index, address, prefix);
     });
     m_discovery->start([this](const Discovery::Announcement& pairs, const QHostAddress& sender, quint16 port, int index) {
         onAnnouncement(pairs, sender, port, index);
     });
     m_checkTimerId = startTimer(2500, Qt::CoarseTimer);
+}
+
+bool NodeController::handleInterfaceChange(NetworkInterfaceMonitor::InterfaceState state, int index,
+                                           const QHostAddress& address, int prefixLength)
+{
+    if (!onInterfaceChanged(state, index, address, prefixLength))
+        return false;
+    if (m_thirdParty)
+        return m_thirdParty->onInterfaceChanged(int(state), index, address, prefixLength);
+    return true;
 }
 
 QUdpSocket* NodeController::interfaceSocket(int interfaceIndex) const
@@ -370,6 +386,7 @@ void NodeController::setThirdPartyDevices(ThirdPartyDevices::DeviceManagement* d
 {
     if (!devices)
         return;
+    m_thirdParty = devices;
     connect(devices, &ThirdPartyDevices::DeviceManagement::deviceFound, this, &NodeController::onThirdPartyDevice);
     connect(devices, &ThirdPartyDevices::DeviceManagement::deviceChanged, this, &NodeController::onThirdPartyDevice);
     connect(devices, &ThirdPartyDevices::DeviceManagement::deviceLost, this, &NodeController::onThirdPartyDeviceLost);
@@ -410,6 +427,48 @@ void NodeController::onThirdPartyDevice(const NodeKey& key, const ThirdPartyDevi
         }
     }
     updateNode(key, a);
+}
+
+QPointer<ThirdPartyDevices::DeviceManagement> NodeController::deviceManagement(const NodeKey& key) const
+{
+    return m_thirdParty ? m_thirdParty->management(key) : nullptr;
+}
+
+ThirdPartyDevices::Credentials NodeController::deviceCredentials(const NodeKey& key) const
+{
+    const auto found = m_credentials.find(key);
+    if (found == m_credentials.end())
+        return {};
+    return {found->second.userName, found->second.password};
+}
+
+void NodeController::startCredentialsCheck(const NodeKey& key)
+{
+    // Both are taken now: the job works on copies only.
+    std::optional<ThirdPartyDevices::Credentials> credentials;
+    if (m_credentials.count(key))
+        credentials = deviceCredentials(key);
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceManagement(key);
+    std::shared_ptr<JobCount> checks = m_checks;
+    {
+        std::lock_guard lock(checks->mutex);
+        ++checks->running;
+    }
+    QThreadPool::globalInstance()->start([this, key, credentials, manager, checks] {
+        std::optional<uint32_t> groups;
+        if (credentials)
+            if (auto* m = manager.data())
+                groups = m->validateCredentials(key, *credentials, 10);
+        if (!groups || !(*groups & uint32_t(SecurityGroup::Admin))) {
+            QMetaObject::invokeMethod(this, [this, key] {
+                if (isAuthenticated(key) && logout(key))
+                    logLine("%s %s stored login no longer valid", typeName(key).constData(), serialText(key).constData());
+            }, Qt::QueuedConnection);
+        }
+        std::lock_guard lock(checks->mutex);
+        --checks->running;
+        checks->done.notify_all();
+    });
 }
 
 void NodeController::onThirdPartyDeviceLost(const NodeKey& key)
@@ -619,6 +678,8 @@ void NodeController::updateNode(const NodeKey& key, const NodeAnnouncement& a)
     if (a.deviceDetails != s.deviceDetails) { // U14
         s.deviceDetails = a.deviceDetails;
         forceSignal = true;
+        if (s.deviceDetails && s.deviceDetails->securityEnabled && isAuthenticated(key))
+            startCredentialsCheck(key);
     }
     if (changed || forceSignal) // U15
         emit nodeConfigChanged(key);

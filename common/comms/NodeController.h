@@ -6,8 +6,9 @@
 // nodes and carries every request to a node. Everything runs on the thread that owns it (the GUI
 // thread); blocking requests wait in a nested event loop, one at a time.
 //
-// Stored credentials (user name and password digest) live in memory only; neither they nor any
-// digest is ever logged.
+// Stored credentials (user name and password digest; for devices of other makers, whose own
+// interface takes it, the password) live in memory only; neither they nor any digest is ever
+// logged.
 
 #include "common/comms/DiscoveryDatagram.h"
 #include "common/comms/NetworkInterfaceMonitor.h"
@@ -15,6 +16,7 @@
 #include "common/comms/NodeProjectLookups.h"
 #include "common/comms/NodeState.h"
 #include "nimbet_core/NodeKey.h"
+#include "nimbet_core/third_party_devices/DeviceManagement.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEventLoop>
@@ -26,6 +28,7 @@
 #include <QtCore/QUuid>
 
 #include <array>
+#include <condition_variable>
 #include <tuple>
 
 #include <functional>
@@ -39,9 +42,6 @@
 class DiscoveryController;
 namespace OutputLive {
 struct Packet;
-}
-namespace ThirdPartyDevices {
-class DeviceManagement;
 }
 class NodeEntry;
 class QIODevice;
@@ -64,6 +64,10 @@ public:
 
     // Opens the default socket, starts interface monitoring, discovery and the 2500 ms checks.
     void start();
+    // What the interface monitor calls: the node sockets follow the interface first; when they
+    // could, the discovery of devices of other makers follows it too.
+    bool handleInterfaceChange(NetworkInterfaceMonitor::InterfaceState state, int index, const QHostAddress& address,
+                               int prefixLength);
     bool isStarted() const { return m_checkTimerId != 0; }
 
     // Milliseconds since boot unless a test installs its own clock.
@@ -102,6 +106,10 @@ public:
     void setThirdPartyDevices(ThirdPartyDevices::DeviceManagement* devices);
     void onThirdPartyDevice(const NodeKey& key, const ThirdPartyDevices::DeviceDetailsPtr& details);
     void onThirdPartyDeviceLost(const NodeKey& key);
+    // The manager of a device of another maker; null for other keys or an unmanaged device.
+    QPointer<ThirdPartyDevices::DeviceManagement> deviceManagement(const NodeKey& key) const;
+    // The login stored for a device of another maker; empty when none is stored.
+    ThirdPartyDevices::Credentials deviceCredentials(const NodeKey& key) const;
     bool isOutsideInterfaceSubnet(const QHostAddress& address, int prefixLength, int interfaceIndex) const;
     // The node check and the direct-node check of one tick.
     void checkNodes();
@@ -191,6 +199,9 @@ public:
     bool downloadProject(const NodeKey& key, uint16_t resourceMask, const QSharedPointer<QIODevice>& device);
     bool downloadOverrideDatabase(const NodeKey& key, const QSharedPointer<QIODevice>& device);
     bool discardOverrides(const NodeKey& key);
+    // Devices of other makers (with details, no transfer running): whether the job started.
+    bool uploadThirdPartyConfig(const NodeKey& key, const ThirdPartyDevices::DeviceConfig& config);
+    bool downloadThirdPartyConfig(const NodeKey& key);
     bool requestUuidList(const NodeKey& key, UuidSet set, UuidPromise promise);
 
     // State operations.
@@ -259,6 +270,8 @@ signals:
     void nodeUploadResult(const NodeKey& key, int result);
     void nodeDownloadProgress(const NodeKey& key, int progress, int total);
     void nodeDownloadResult(const NodeKey& key, int result);
+    // A configuration downloaded from a device of another maker, or why there is none.
+    void nodeDownloadResult(const NodeKey& key, const ThirdPartyDevices::DownloadResult& result);
     void discardOverridesResult(const NodeKey& key, DiscardOverridesResult result);
     void nodeLogMessage(const NodeKey& key, const QByteArray& text);
     void nodeSelectionChanged(const NodeKey& key);
@@ -281,6 +294,7 @@ private:
     struct Credentials {
         QString userName;
         NodeMessages::Digest secret{};
+        QString password; // devices of other makers only
     };
     struct DirectNode {
         uint16_t port = NodeMessages::DefaultNodePort;
@@ -318,6 +332,10 @@ private:
     uint16_t buildLogin(NodeMessages::Buffer& buffer, const NodeEntry& entry, const QString& userName,
                         const NodeMessages::Digest& response, bool withKey, const NodeKey& key) const;
     int userRequest(const NodeKey& key, const NodeMessages::Buffer& message, uint16_t length);
+    int loginDevice(const NodeKey& key, NodeEntry& entry, const QString& userName, const QString& password);
+    // Checks a device's stored login on the thread pool; logs the device out when the login no
+    // longer grants Admin.
+    void startCredentialsCheck(const NodeKey& key);
     static int loginResultFor(uint32_t groups);
     void emitAuthenticatedFromLoginResult(NodeEntry& entry, uint32_t oldGroups);
 
@@ -340,6 +358,14 @@ private:
     NodeKey m_beaconNode;
     NodeKey m_logNode;
     std::map<NodeKey, Credentials, NodeKeyLess> m_credentials;
+    QPointer<ThirdPartyDevices::DeviceManagement> m_thirdParty;
+    // Credential checks still running on the thread pool; the destructor waits for them.
+    struct JobCount {
+        std::mutex mutex;
+        std::condition_variable done;
+        int running = 0;
+    };
+    std::shared_ptr<JobCount> m_checks = std::make_shared<JobCount>();
     std::map<QString, DirectNode> m_directNodes;
     std::set<NodeKey, NodeKeyLess> m_overridesApplied;
     std::map<QString, int> m_modelCache; // announced type text to model id

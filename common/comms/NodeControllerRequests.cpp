@@ -326,6 +326,28 @@ bool NodeController::discardOverrides(const NodeKey& key)
     return entry->discardOverrides();
 }
 
+bool NodeController::uploadThirdPartyConfig(const NodeKey& key, const ThirdPartyDevices::DeviceConfig& config)
+{
+    NodeEntry* entry = session(key);
+    if (!entry)
+        return false;
+    const NodeState& s = entry->state();
+    if (!(s.flags & NodeState::ThirdPartyDevice) || !s.deviceDetails || (s.flags & NodeState::TransferBits))
+        return false;
+    return entry->uploadThirdPartyDeviceConfig(config);
+}
+
+bool NodeController::downloadThirdPartyConfig(const NodeKey& key)
+{
+    NodeEntry* entry = session(key);
+    if (!entry)
+        return false;
+    const NodeState& s = entry->state();
+    if (!(s.flags & NodeState::ThirdPartyDevice) || !s.deviceDetails || (s.flags & NodeState::TransferBits))
+        return false;
+    return entry->downloadThirdPartyConfig();
+}
+
 bool NodeController::requestUuidList(const NodeKey& key, UuidSet set, UuidPromise promise)
 {
     NodeEntry* entry = session(key);
@@ -493,6 +515,9 @@ bool NodeController::isSecurityOff(const NodeKey& key) const
     NodeEntry* entry = session(key);
     if (!supportsSecurity(key) || !entry)
         return false;
+    const NodeState& s = entry->state();
+    if ((s.flags & NodeState::ThirdPartyDevice) && s.deviceDetails)
+        return !s.deviceDetails->securityEnabled;
     return entry->multicastKey() == 0;
 }
 
@@ -563,7 +588,7 @@ int NodeController::login(const NodeKey& key, const QString& userName, const QSt
     if (!entry || isWaiting())
         return NotAttempted;
     if (key.type().index() == 1)
-        return NotAttempted; // devices of other makers log in through their own management
+        return loginDevice(key, *entry, userName, password);
     const NodeState& s = entry->state();
     NodeMessages::Buffer buffer;
     const char* mode = "connected";
@@ -600,6 +625,29 @@ int NodeController::login(const NodeKey& key, const QString& userName, const QSt
         }
     }
     return loginResultFor(groups);
+}
+
+int NodeController::loginDevice(const NodeKey& key, NodeEntry& entry, const QString& userName, const QString& password)
+{
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceManagement(key);
+    if (!manager)
+        return NotAttempted;
+    QPointer<NodeEntry> guard(&entry);
+    const std::optional<uint32_t> groups = manager->login(key, userName, 2, password);
+    if (!groups)
+        return NoAnswer;
+    // The device may have gone while the request ran.
+    if (!guard || session(key) != guard)
+        return loginResultFor(*groups);
+    entry.setGrantedGroups(*groups);
+    if (*groups & AdminGroup) {
+        Credentials& stored = m_credentials[key];
+        stored.userName = userName;
+        stored.secret = {};
+        stored.password = password;
+        emit nodeAuthenticated(key);
+    }
+    return loginResultFor(*groups);
 }
 
 void NodeController::authenticateWithStoredCredentials(const NodeKey& key, NodeEntry* entry)

@@ -1,6 +1,8 @@
 #include "common/comms/NodeEntry.h"
 
+#include "nimbet_core/Assert.h"
 #include "nimbet_core/NodeProductRules.h"
+#include "nimbet_core/third_party_devices/DeviceManagement.h"
 
 #include <QtCore/QIODevice>
 #include <QtCore/QPointer>
@@ -47,6 +49,11 @@ NodeEntry::NodeEntry(NodeController* controller, bool managedController)
 
 NodeEntry::~NodeEntry()
 {
+    // A job posts its outcome to this entry: it must be over before the entry goes.
+    if (m_uploadJob.valid())
+        m_uploadJob.wait();
+    if (m_downloadJob.valid())
+        m_downloadJob.wait();
     if (m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->flush();
     if (m_uuidPromise)
@@ -476,8 +483,115 @@ void NodeEntry::cancelTransfer()
 {
     if (!(m_state.flags & NodeState::TransferBits))
         return;
+    if ((m_state.flags & NodeState::ThirdPartyDevice) && m_state.deviceDetails) {
+        const NodeKey key = m_controller->keyOf(this);
+        if (key.isNull()) {
+            NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+            return;
+        }
+        const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
+        if (!manager) {
+            NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
+            return;
+        }
+        manager->cancelRequests(key);
+        if (m_uploadJob.valid())
+            m_uploadJob.wait();
+        ++m_jobNumber; // the job's queued answer is stale now
+        endTransfer(int(UploadResult::Cancelled));
+        return;
+    }
     sendHeaderOnly(NetMessage::TRANSFER_CANCEL);
     endTransfer(int(UploadResult::Cancelled));
+}
+
+bool NodeEntry::uploadThirdPartyDeviceConfig(const ThirdPartyDevices::DeviceConfig& config)
+{
+    if (m_state.flags & NodeState::TransferBits)
+        return false;
+    const NodeKey key = m_controller->keyOf(this);
+    if (key.isNull()) {
+        NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+        return false;
+    }
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
+    if (!manager) {
+        NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
+        return false;
+    }
+    m_state.flags |= NodeState::UploadRunning;
+    const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
+    const quint64 job = ++m_jobNumber;
+    if (m_uploadJob.valid())
+        m_uploadJob.wait();
+    QPointer<NodeEntry> self(this);
+    m_uploadJob = std::async(std::launch::async, [self, manager, key, credentials, config, job] {
+        std::optional<bool> answer;
+        if (auto* m = manager.data()) // a manager gone before the job ran is never called
+            answer = m->uploadDeviceConfig(key, credentials, config, 10);
+        const int result = !answer ? int(UploadResult::TimedOut)
+                                   : *answer ? int(UploadResult::Success) : int(UploadResult::RefusedSecond);
+        // The entry waits for this job before it goes, so it is alive here; the call itself runs
+        // on the entry's thread.
+        QMetaObject::invokeMethod(self.data(), [self, job, result] {
+            if (self)
+                self->finishDeviceUpload(job, result);
+        }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool NodeEntry::downloadThirdPartyConfig()
+{
+    if (m_state.flags & NodeState::TransferBits)
+        return false;
+    const NodeKey key = m_controller->keyOf(this);
+    if (key.isNull()) {
+        NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+        return false;
+    }
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
+    if (!manager) {
+        NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
+        return false;
+    }
+    m_state.flags |= NodeState::DownloadRunning;
+    const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
+    const quint64 job = ++m_jobNumber;
+    if (m_downloadJob.valid())
+        m_downloadJob.wait();
+    QPointer<NodeEntry> self(this);
+    m_downloadJob = std::async(std::launch::async, [self, manager, key, credentials, job] {
+        QMetaObject::invokeMethod(self.data(), [self, key] {
+            if (self && self->m_controller->session(key) == self)
+                emit self->m_controller->nodeDownloadProgress(key, 1, 2);
+        }, Qt::QueuedConnection);
+        ThirdPartyDevices::DownloadResult result = ThirdPartyDevices::DownloadError::NotManaged;
+        if (auto* m = manager.data())
+            result = m->downloadDeviceConfig(key, credentials, 10);
+        QMetaObject::invokeMethod(self.data(), [self, job, result] {
+            if (self)
+                self->finishDeviceDownload(job, result);
+        }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void NodeEntry::finishDeviceUpload(quint64 job, int result)
+{
+    if (job != m_jobNumber || !(m_state.flags & NodeState::UploadRunning))
+        return;
+    endTransfer(result);
+}
+
+void NodeEntry::finishDeviceDownload(quint64 job, const ThirdPartyDevices::DownloadResult& result)
+{
+    if (job != m_jobNumber || !(m_state.flags & NodeState::DownloadRunning))
+        return;
+    m_state.flags &= ~uint32_t(NodeState::DownloadRunning);
+    const NodeKey key = m_controller->keyOf(this);
+    if (!key.isNull())
+        emit m_controller->nodeDownloadResult(key, result);
 }
 
 void NodeEntry::onTransferTimeout()

@@ -14,6 +14,7 @@
 #include <QtCore/QSharedPointer>
 #include <QtNetwork/QAbstractSocket>
 
+#include <future>
 #include <memory>
 
 class QIODevice;
@@ -66,6 +67,11 @@ public:
     void uploadResource(const QSharedPointer<QIODevice>& device, int index);
     void startDownload(const NodeMessages::Buffer& request, uint16_t length, const QSharedPointer<QIODevice>& device);
     void cancelTransfer();
+    // Devices of other makers: the configuration goes through the device's manager on a thread
+    // of its own; the outcome comes back as nodeUploadResult or nodeDownloadResult. False when the
+    // node has no key or manager (reported as an internal error) or a transfer runs.
+    bool uploadThirdPartyDeviceConfig(const ThirdPartyDevices::DeviceConfig& config);
+    bool downloadThirdPartyConfig();
     int transferKind() const { return m_transferKind; }
     int64_t bytesSent() const { return m_bytesSent; }
     int64_t bytesAcknowledged() const { return m_bytesAcked; }
@@ -104,6 +110,8 @@ private:
     int typeCode() const;
     int chunkSize() const;
     void restartTransferTimer(int ms);
+    void finishDeviceUpload(quint64 job, int result);
+    void finishDeviceDownload(quint64 job, const ThirdPartyDevices::DownloadResult& result);
 
     NodeController* m_controller;
     NodeState m_state;
@@ -130,4 +138,10 @@ private:
     QByteArray m_digest;
     QByteArray m_chunk;
     bool m_downloading = false;
+
+    // Device configuration jobs. A job's outcome counts only while its number is the current
+    // one: a cancel or a newer job makes a late answer stale.
+    std::future<void> m_uploadJob;
+    std::future<void> m_downloadJob;
+    quint64 m_jobNumber = 0;
 };

@@ -332,6 +332,22 @@ TEST_F(NodeRequests, OverrideDiscardAndIdentifierListing)
     ASSERT_TRUE(waitUntil([&] { return discards.size() == 1; }));
     EXPECT_EQ(discards.value(0), 0);
 
+    // Unconfirmed: after the time-out the result is 1, both pending bits are clear, and a late
+    // confirmation changes nothing.
+    node->faults().silent = true;
+    ASSERT_TRUE(controller->discardOverrides(key));
+    EXPECT_EQ(controller->getNodeState(key).flags & NodeState::DiscardPending, uint32_t(NodeState::DiscardPending));
+    ASSERT_TRUE(waitUntil([&] { return discards.size() == 2; }));
+    EXPECT_EQ(discards.value(1), 1);
+    EXPECT_EQ(controller->getNodeState(key).flags & NodeState::DiscardPending, 0u);
+    NodeMessages::Buffer done;
+    node->sendToSessions(done, NodeMessages::buildHeaderOnly(done, NetMessage::DISCARD_OVERRIDES_DONE));
+    // A request answered after it on the same connection: once its answer is in, so is the
+    // confirmation.
+    node->faults().silent = false;
+    EXPECT_TRUE(controller->setClock(key, QDateTime::currentDateTimeUtc()));
+    EXPECT_EQ(discards.size(), 2);
+
     QList<QUuid> ids;
     for (int i = 0; i < 70; ++i)
         ids.append(QUuid::createUuid());

@@ -33,7 +33,7 @@ protected:
     {
         QObject::connect(controller.get(), &NodeController::nodeUploadResult, controller.get(),
                 [this](const NodeKey&, int result) { uploadResults.append(result); });
-        QObject::connect(controller.get(), &NodeController::nodeDownloadResult, controller.get(),
+        QObject::connect(controller.get(), qOverload<const NodeKey&, int>(&NodeController::nodeDownloadResult), controller.get(),
                 [this](const NodeKey&, int result) { downloadResults.append(result); });
     }
 

@@ -25,7 +25,9 @@ int DeviceDetails::compare(const DeviceDetails& other) const
         return c < 0 ? -1 : 1;
     if (const int c = threeWay(firmware, other.firmware))
         return c;
-    return threeWay(address, other.address);
+    if (const int c = threeWay(address, other.address))
+        return c;
+    return threeWay(securityEnabled, other.securityEnabled);
 }
 
 } // namespace ThirdPartyDevices

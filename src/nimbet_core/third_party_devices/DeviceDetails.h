@@ -23,7 +23,8 @@ public:
     virtual ~DeviceDetails() = default;
 
     // Three-way comparison (0 = equal): details that compare equal describe an unchanged device.
-    // The base compares the model, the name, the firmware number and the address; a derived
+    // The base compares the model, the name, the firmware number, the address and the security
+    // flag; a derived
     // class compares these first (through this function) and then its own fields, and orders
     // details of different classes apart.
     virtual int compare(const DeviceDetails& other) const;
@@ -32,6 +33,8 @@ public:
     QString name;
     uint32_t firmware = 0;
     uint32_t address = 0; // IPv4, host order
+    // The device asks for a login before it takes requests.
+    bool securityEnabled = false;
 
 protected:
     DeviceDetails(const DeviceDetails&) = default;

@@ -1,5 +1,7 @@
 #include "nimbet_core/third_party_devices/DeviceManagement.h"
 
+#include <QtNetwork/QNetworkInterface>
+
 namespace ThirdPartyDevices {
 
 DeviceManagement::DeviceManagement(QObject* parent)
@@ -8,6 +10,79 @@ DeviceManagement::DeviceManagement(QObject* parent)
     // Discovery runs on its own thread; its reports reach the registry as queued calls.
     qRegisterMetaType<NodeKey>("NodeKey");
     qRegisterMetaType<DeviceDetailsPtr>("ThirdPartyDevices::DeviceDetailsPtr");
+    m_interfaceExists = [](int index) { return QNetworkInterface::interfaceFromIndex(index).isValid(); };
+}
+
+DeviceManagement::~DeviceManagement() = default;
+
+std::optional<uint32_t> DeviceManagement::login(const NodeKey&, const QString&, int, const QString&)
+{
+    return std::nullopt;
+}
+
+std::optional<uint32_t> DeviceManagement::validateCredentials(const NodeKey&, const Credentials&, int)
+{
+    return std::nullopt;
+}
+
+std::optional<bool> DeviceManagement::uploadDeviceConfig(const NodeKey&, const Credentials&, const DeviceConfig&, int)
+{
+    return std::nullopt;
+}
+
+DownloadResult DeviceManagement::downloadDeviceConfig(const NodeKey&, const Credentials&, int)
+{
+    return DownloadError::NoAnswer;
+}
+
+void DeviceManagement::cancelRequests(const NodeKey&) {}
+
+QPointer<DeviceManagement> DeviceManagement::management(const NodeKey& key)
+{
+    if (key.isNull() || key.type().index() != 1)
+        return nullptr;
+    std::lock_guard lock(m_mutex);
+    return m_devices.count(key) ? QPointer<DeviceManagement>(this) : nullptr;
+}
+
+void DeviceManagement::setInterfaceExists(InterfaceExists exists)
+{
+    std::lock_guard lock(m_mutex);
+    m_interfaceExists = std::move(exists);
+}
+
+bool DeviceManagement::onInterfaceChanged(int state, int index, const QHostAddress& address, int)
+{
+    InterfaceExists exists;
+    {
+        std::lock_guard lock(m_mutex);
+        exists = m_interfaceExists;
+    }
+    if (!exists || !exists(index))
+        return false;
+    if (state == 1 || state == 2)
+        removeDiscoveryInterface(index);
+    if (state == 0 || state == 1)
+        addDiscoveryInterface(index, address);
+    return true;
+}
+
+std::map<int, QHostAddress> DeviceManagement::discoveryInterfaces() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interfaces;
+}
+
+void DeviceManagement::addDiscoveryInterface(int index, const QHostAddress& address)
+{
+    std::lock_guard lock(m_mutex);
+    m_interfaces[index] = address;
+}
+
+void DeviceManagement::removeDiscoveryInterface(int index)
+{
+    std::lock_guard lock(m_mutex);
+    m_interfaces.erase(index);
 }
 
 void DeviceManagement::markSeen(const NodeKey& key)
