@@ -154,7 +154,7 @@ void GradientStopWidget::editGradientStopColour(int index, const RGBData& colour
             if (self)
                 self->report(self->m_bar->stops(), StopColour + unsigned(index));
         },
-        true, false);
+        true, false, this);
     m_colouredStop = index;
 }
 

@@ -216,7 +216,7 @@ void RandomGradientStopsWidget::takeStopCount(int count)
 void RandomGradientStopsWidget::editColour()
 {
     ColourPickerWidget::show(m_ui->colourButton, Qt::BottomEdge, [this](const RGBData& c) { setColour(c); }, {}, false,
-                             false);
+                             false, this);
 }
 
 void RandomGradientStopsWidget::setColour(const RGBData& colour)

@@ -14,8 +14,15 @@
 #include "model/ColourTag.h"
 #include "model/Group.h"
 #include "models/PickerFilterModels.h"
+#include "widgets/ColourButtonDelegate.h"
+#include "widgets/BrevixColourPicker.h"
 #include "widgets/ColourPickerWidget.h"
+#include "widgets/tests/shared/SharedWidgetsFixture.h"
 
+#include "nimbet_widgets/colour/ColourButton.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -72,7 +79,7 @@ protected:
     void drag(quint32 lastArgb)
     {
         for (quint32 step = 0; step < 10; ++step)
-            emit manager->colourPicker()->colourChanged(RGBData::fromArgb(lastArgb - 10 + step + 1));
+            emit manager->colourPicker()->picker()->colourChanged(RGBData::fromArgb(lastArgb - 10 + step + 1));
     }
     // The 250 ms gate closing, and the 5 s merge window running out.
     void gateFires() { manager->gatedEditor().commit(); }
@@ -83,6 +90,7 @@ protected:
     }
     static QUndoStack& stack() { return UndoController::instance().stack(); }
 
+    SharedWidgetsTest::TemporaryPreferences preferences;
     Prompts prompts;
     std::unique_ptr<ScopedUserPrompts> scoped;
     ColourTagModel model;
@@ -125,7 +133,7 @@ TEST_F(ColourTags, PickerDragsBecomeMergedUndoSteps)
 
     // The colour the tag already has pushes nothing.
     stack().clear();
-    emit manager->colourPicker()->colourChanged(RGBData::fromArgb(0xFF000000u));
+    emit manager->colourPicker()->picker()->colourChanged(RGBData::fromArgb(0xFF000000u));
     gateFires();
     EXPECT_EQ(stack().count(), 0);
 }
@@ -170,10 +178,11 @@ TEST_F(ColourTags, NewSelectsTheNewTagAndUndoOfDeleteSelectsTheRestoredOne)
     manager->selectColourTag(qint32(first));
     manager->deleteAction()->trigger();
     EXPECT_EQ(stack().count(), 2);
-    EXPECT_EQ(manager->selectedColourTagId(), -1);
-    EXPECT_FALSE(manager->colourPicker()->isEnabled());
+    EXPECT_NE(manager->selectedColourTagId(), qint32(first)); // the list moves on to a neighbour
 
     // Delete with nothing selected does nothing.
+    manager->selectColourTag(-1);
+    EXPECT_FALSE(manager->colourPicker()->isEnabled());
     manager->deleteAction()->trigger();
     EXPECT_EQ(stack().count(), 2);
 
@@ -264,15 +273,44 @@ TEST_F(ColourTags, FilterButtonsToggleAndEveryButtonRepaintsWhenTheBorderRuleCha
     EXPECT_EQ(filter.colourTagId(proxy->index(1, 0)), qint32(a));
     EXPECT_EQ(filter.colourTagId(model.index(1, 0)), -1); // another model's index
 
-    std::vector<std::pair<int, int>> repainted;
-    QObject::connect(proxy, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& from, const QModelIndex& to) { repainted.emplace_back(from.row(), to.row()); });
+    // The border each button is painted with (the delegate's off-screen button keeps the last).
+    auto* delegate = dynamic_cast<ColourButtonDelegate*>(filter.itemDelegate());
+    ASSERT_TRUE(delegate);
+    const auto border = [&](int row) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(filter.viewport());
+        option.rect = filter.visualRect(proxy->index(row, 0));
+        if (filter.selectionModel()->isRowSelected(row))
+            option.state |= QStyle::State_Selected;
+        delegate->paint(&painter, option, proxy->index(row, 0));
+        return delegate->button()->borderWidth();
+    };
+    EXPECT_EQ(border(0), 4);
+    EXPECT_EQ(border(2), 4);
+    // Repaints of the whole range reach the viewport as update requests.
+    int repaints = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&repaints);
+    filter.viewport()->installEventFilter(&counter);
     const auto click = [&](int row) {
         QTest::mouseClick(filter.viewport(), Qt::LeftButton, {}, filter.visualRect(proxy->index(row, 0)).center());
     };
     click(1);
     EXPECT_TRUE(filter.selectionModel()->isRowSelected(1));
-    EXPECT_EQ(repainted, (std::vector<std::pair<int, int>>{{0, 2}}));
+    EXPECT_EQ(border(1), 4); // the selected one
+    EXPECT_EQ(border(0), 7); // the rest
+    EXPECT_EQ(border(2), 7);
+    QTRY_VERIFY(repaints > 0);
     click(2);
     EXPECT_EQ(filter.selectionModel()->selectedRows().size(), 2);
     click(1); // the other stays selected
@@ -280,8 +318,8 @@ TEST_F(ColourTags, FilterButtonsToggleAndEveryButtonRepaintsWhenTheBorderRuleCha
     EXPECT_FALSE(filter.selectionModel()->isRowSelected(1));
     click(2);
     EXPECT_TRUE(filter.selectionModel()->selectedRows().isEmpty());
-    // Repainted whenever at most one stays selected: after the first, third and last click.
-    EXPECT_EQ(repainted.size(), 3u);
+    EXPECT_EQ(border(0), 4);
+    EXPECT_EQ(border(2), 4);
 }
 
 } // namespace

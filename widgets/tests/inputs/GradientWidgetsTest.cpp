@@ -12,7 +12,9 @@
 #include "nimbet_widgets/popover/Popover.h"
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
 #include "testsupport/TempDir.h"
+#include "widgets/BrevixColourPicker.h"
 #include "widgets/ColourPickerWidget.h"
+#include "widgets/tests/shared/SharedWidgetsFixture.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QSignalSpy>
@@ -110,6 +112,7 @@ protected:
     void TearDown() override
     {
         Popover::closeAll();
+        ColourPickerWidget::destroySharedInstance();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void clickStop(int index)
@@ -117,6 +120,7 @@ protected:
         QTest::mouseClick(widget->gradientBar(), Qt::LeftButton, {}, widget->gradientBar()->stopRect(index).center());
     }
 
+    SharedWidgetsTest::TemporaryPreferences preferences;
     TestSupport::TempDir dir;
     QWidget window;
     GradientStopWidget* widget = nullptr;
@@ -130,8 +134,9 @@ TEST_F(GradientStops_, ClosingAStopPickerReportsOnceWithTheStopCode)
     EXPECT_EQ(widget->colouredStop(), 1);
     auto* picker = qobject_cast<ColourPickerWidget*>(widget->stopColourPopover().widget());
     ASSERT_TRUE(picker);
-    emit picker->colourChanged(RGBData(10, 20, 30)); // live: the bar follows, nothing reported
-    emit picker->colourChanged(RGBData(11, 21, 31));
+    // The user drags in the picker: live, the bar follows and nothing is reported.
+    emit picker->picker()->colourChanged(RGBData(10, 20, 30));
+    emit picker->picker()->colourChanged(RGBData(11, 21, 31));
     EXPECT_EQ(widget->gradientBar()->stopColour(1), RGBData(11, 21, 31));
     EXPECT_TRUE(edits.empty());
 
