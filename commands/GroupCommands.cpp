@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -58,11 +59,18 @@ bool InsertKeysIntoGroupCommand::prepare()
     const auto group = getGroupObject(m_groupId);
     if (!group || !(group->isManual() || group->isSpaceGroup()))
         return false;
+    // Group::canInsertKey's rule, with the membership test of fixtures and elements (the bulk of
+    // a selection) answered from a set instead of a walk of the member list per key.
+    std::unordered_set<quint64> members;
+    members.reserve(group->members().size());
+    for (FixOrGroupKey member : group->members())
+        members.insert(member.value);
     std::vector<FixOrGroupKey> accepted;
-    std::set<FixOrGroupKey> seen;
-    for (FixOrGroupKey key : m_keys)
-        if (group->canInsertKey(key) && seen.insert(key).second)
+    for (FixOrGroupKey key : m_keys) {
+        const bool plain = key.kind() == FixOrGroupKey::Fixture || key.kind() == FixOrGroupKey::FixtureElement;
+        if ((plain ? !members.count(key.value) : group->canInsertKey(key)) && members.insert(key.value).second)
             accepted.push_back(key);
+    }
     m_keys = std::move(accepted);
     return !m_keys.empty();
 }

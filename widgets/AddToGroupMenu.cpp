@@ -13,6 +13,8 @@
 
 #include <QtGui/QIcon>
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -111,18 +113,29 @@ bool AddToGroupMenu::selectionInsideGroup(quint32 groupId)
     if (!group || group->members().empty())
         return false;
     const auto& selection = BrevixSelectionManager::instance();
-    Bits fixtures = selection.selection(BrevixSelectionManager::Fixtures);
-    Bits elements = selection.selection(BrevixSelectionManager::FixtureElements);
+    const Bits& selectedFixtures = selection.selection(BrevixSelectionManager::Fixtures);
+    const Bits& selectedElements = selection.selection(BrevixSelectionManager::FixtureElements);
+    Bits fixtures = selectedFixtures;
+    Bits elements = selectedElements;
     for (FixOrGroupKey key : group->members()) {
         if (key.kind() == FixOrGroupKey::FixtureElement) {
             resetBit(elements, key.elementNumber());
         } else if (key.kind() == FixOrGroupKey::Fixture) {
-            resetBit(fixtures, key.number());
-            if (!selection.allElementsSelected(key.number()))
+            const quint32 fixtureId = key.number();
+            resetBit(fixtures, fixtureId);
+            // A fixture whose elements are all selected is itself selected, so the fixture set
+            // spares looking up every member.
+            if (fixtureId >= selectedFixtures.size() || !selectedFixtures.test(fixtureId))
                 continue;
-            const Archive::ConstObjectPtr<Fixture> fixture(Archive::getObject(Fixture::ArrayId, key.number()));
-            if (fixture)
-                for (quint32 element : fixture->getElementIds())
+            const Archive::ConstObjectPtr<Fixture> fixture(Archive::getObject(Fixture::ArrayId, fixtureId));
+            if (!fixture)
+                continue;
+            const auto& ids = fixture->getElementIds();
+            const bool all = std::all_of(ids.begin(), ids.end(), [&](quint32 e) {
+                return e < selectedElements.size() && selectedElements.test(e);
+            });
+            if (all)
+                for (quint32 element : ids)
                     resetBit(elements, element);
         }
     }
@@ -152,7 +165,10 @@ void AddToGroupMenu::addSelectionToGroup(quint32 groupId)
 
     const auto& selection = BrevixSelectionManager::instance();
     std::vector<FixOrGroupKey> keys;
+    keys.reserve(selection.elementOrder().size());
     FixtureSet handled;
+    // Whether all of a fixture's elements are selected, asked once per fixture.
+    std::unordered_map<quint32, bool> whole;
     for (quint32 elementId : selection.elementOrder()) {
         const Archive::ConstObjectPtr<FixtureElement> element(Archive::getObject(FixtureElement::ArrayId, elementId));
         if (!element)
@@ -161,8 +177,11 @@ void AddToGroupMenu::addSelectionToGroup(quint32 groupId)
         // Keys hold 16-bit numbers: an id that does not fit cannot be a member.
         if (fixtureId > 0xFFFF || elementId > 0xFFFF)
             continue;
+        auto known = whole.find(fixtureId);
+        if (known == whole.end())
+            known = whole.emplace(fixtureId, selection.allElementsSelected(fixtureId)).first;
         FixOrGroupKey key;
-        if (!selection.allElementsSelected(fixtureId))
+        if (!known->second)
             key = fixtureElementMemberKey(quint16(fixtureId), quint16(elementId));
         else if (handled.insert(fixtureId))
             key = FixOrGroupKey::fixture(quint16(fixtureId));

@@ -10,6 +10,7 @@
 #include "appengine/usage_tracker/tests/UsageTestSupport.h"
 #include "commands/GroupCommands.h"
 #include "commands/operations/GroupUsers.h"
+#include "fixtures/PixtureGroup.h"
 #include "model/Group.h"
 #include "programming/Timeline.h"
 #include "programming/TimelineEl.h"
@@ -343,6 +344,43 @@ TEST_F(GroupRebuilds, TimelinesOfTheGroupAndOfGroupsHoldingItAreRebuiltOncePerCo
     const auto third = takeWorked();
     EXPECT_EQ(third.size(), first.size());
     EXPECT_EQ(targets(third), expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AddToGroup, PixtureKeysGoIntoTheirContainersGroupOnce)
+{
+    using Cmd = InsertPixturesIntoGroupCommand;
+    // Byte layout: kind 11, container high byte first, the index in 24 bits high byte first.
+    EXPECT_EQ(Cmd::pixtureMemberKey(3, 0x010203).value, 0x03020103000Bull);
+    EXPECT_EQ(Cmd::containerOf(Cmd::pixtureMemberKey(255, 1)), 0xFFFFu); // above 254: none
+    EXPECT_EQ(Cmd::indexOf(Cmd::pixtureMemberKey(3, 0x7FFFFFFF)), 0xFFFFFFu); // clamped
+
+    PixtureGroup group;
+    group.containerId = 3;
+    group.members = {5};
+    const quint32 id = add(PixtureGroup::ArrayId, group);
+    activate();
+    auto* command = new Cmd(id,
+                            {Cmd::pixtureMemberKey(3, 5), Cmd::pixtureMemberKey(3, 7), Cmd::pixtureMemberKey(4, 8),
+                             Cmd::pixtureMemberKey(3, 7), Cmd::pixtureMemberKey(3, 9)},
+                            -1);
+    ASSERT_TRUE(command->prepare());
+    EXPECT_EQ(command->keys(), (Keys{Cmd::pixtureMemberKey(3, 7), Cmd::pixtureMemberKey(3, 9)}));
+    stack().push(command);
+    EXPECT_EQ(stack().text(0), QStringLiteral("Edit Group Contents"));
+    const auto members = [id] {
+        return Archive::ConstObjectPtr<PixtureGroup>(Archive::getObject(PixtureGroup::ArrayId, id))->members;
+    };
+    EXPECT_EQ(members(), (std::vector<quint32>{5, 7, 9}));
+    stack().undo();
+    EXPECT_EQ(members(), std::vector<quint32>{5});
+    stack().redo();
+    EXPECT_EQ(members(), (std::vector<quint32>{5, 7, 9}));
+    EXPECT_FALSE(Cmd(id, {Cmd::pixtureMemberKey(3, 5)}, -1).prepare()); // nothing new
+    EXPECT_FALSE(Cmd(999, {Cmd::pixtureMemberKey(3, 1)}, -1).prepare()); // no such group
 }
 
 } // namespace
