@@ -14,6 +14,7 @@
 #include "model/ColourTag.h"
 #include "model/Group.h"
 #include "models/PickerFilterModels.h"
+#include "nimbet_widgets/popover/Popover.h"
 #include "widgets/ColourButtonDelegate.h"
 #include "widgets/BrevixColourPicker.h"
 #include "widgets/ColourPickerWidget.h"
@@ -26,6 +27,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +322,38 @@ TEST_F(ColourTags, FilterButtonsToggleAndEveryButtonRepaintsWhenTheBorderRuleCha
     EXPECT_TRUE(filter.selectionModel()->selectedRows().isEmpty());
     EXPECT_EQ(border(0), 4);
     EXPECT_EQ(border(2), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColourTags, ManageOpensTheManagerOnTheCombosTag)
+{
+    addTag(0xFF0000FFu);
+    const quint32 b = addTag(0xFF00FF00u);
+    model.activateProject();
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* picker = new ColourTagPicker(&window);
+        picker->setup(&model);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        picker->setColourTagId(qint32(b));
+        QTest::mouseClick(picker->manageButton(), Qt::LeftButton);
+        ASSERT_TRUE(picker->manager());
+        EXPECT_EQ(Popover::openCount(), 1);
+        EXPECT_EQ(picker->manager()->selectedColourTagId(), qint32(b));
+        picker->showManager(); // already open: nothing more
+        EXPECT_EQ(Popover::openCount(), 1);
+        Popover::closeAll();
+
+        picker->setColourTagId(-1); // the no-tag row clears the manager's selection
+        picker->showManager();
+        EXPECT_EQ(picker->manager()->selectedColourTagId(), -1);
+    }
+    EXPECT_EQ(Popover::openCount(), 0);
 }
 
 } // namespace
