@@ -151,17 +151,37 @@ void ControllerUniverseData::rebuild()
             m_rowOrder.push_back(id);
             running += count;
         }
-        // A number or id met twice keeps its last row, as the tables always did.
+        // A number or id met twice keeps its last row, as the tables always did. The keys are
+        // small (universe ids below the array's capacity, 16-bit numbers), so one pass over
+        // buckets puts them in order; anything else is sorted.
         const auto adopt = [](auto& table, auto& entries) {
-            std::stable_sort(entries.begin(), entries.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            std::remove_reference_t<decltype(entries)> unique;
-            unique.reserve(entries.size());
+            using Entries = std::remove_reference_t<decltype(entries)>;
+            constexpr long long DenseLimit = 1 << 17;
+            long long highest = -1;
+            bool dense = true;
             for (const auto& entry : entries) {
-                if (!unique.empty() && unique.back().first == entry.first)
-                    unique.back() = entry;
-                else
-                    unique.push_back(entry);
+                const long long key = static_cast<long long>(entry.first);
+                dense = dense && key >= 0 && key < DenseLimit;
+                highest = std::max(highest, key);
+            }
+            Entries unique;
+            unique.reserve(entries.size());
+            if (dense) {
+                std::vector<int> lastRow(std::size_t(highest + 1), -1);
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    lastRow[std::size_t(entries[i].first)] = int(i);
+                for (int row : lastRow)
+                    if (row >= 0)
+                        unique.push_back(entries[std::size_t(row)]);
+            } else {
+                std::stable_sort(entries.begin(), entries.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (const auto& entry : entries) {
+                    if (!unique.empty() && unique.back().first == entry.first)
+                        unique.back() = entry;
+                    else
+                        unique.push_back(entry);
+                }
             }
             table = std::remove_reference_t<decltype(table)>(boost::container::ordered_unique_range, unique.begin(),
                                                               unique.end());
