@@ -5,9 +5,8 @@
 #include "commands/ApplyRdmUidOverridesCommand.h"
 #include "commands/OrchelinOverrideDatabaseStorage.h"
 
-#include "appengine/usage_tracker/UsageTracker.h"
 #include "archive/project/ProjectFileHeader.h"
-#include "model/fixtures/tests/ProjectTestSupport.h"
+#include "appengine/usage_tracker/tests/UsageTestSupport.h"
 #include "nimbet_core/io/FileArchive.h"
 #include "output/FixtureOverrides.h"
 
@@ -18,20 +17,17 @@
 
 namespace {
 
-class OverrideApply : public ModelTest::ProjectDatabase {
+class OverrideApply : public UsageTest::UsageDatabase {
 protected:
     void SetUp() override
     {
-        ProjectDatabase::SetUp();
-        Archive::EditTransaction t;
-        UsageTracker::addRecords();
-        t.commit();
+        UsageDatabase::SetUp();
         UndoController::instance().clear();
     }
     void TearDown() override
     {
         UndoController::instance().clear();
-        ProjectDatabase::TearDown();
+        UsageDatabase::TearDown();
     }
 
     quint32 fixtureWith(std::initializer_list<quint64> uids = {})
@@ -40,10 +36,10 @@ protected:
         for (quint64 uid : uids)
             f.addRdmUid(uid);
         const quint32 id = add(Fixture::ArrayId, f);
-        Archive::EditTransaction t;
-        for (quint64 uid : uids)
-            UsageTracker::setRdmUidFixture(uid, id);
-        t.commit();
+        edit([&] {
+            for (quint64 uid : uids)
+                UsageTracker::setRdmUidFixture(uid, id);
+        });
         return id;
     }
     static quint32 sequenceOf(quint32 fixtureId) { return Archive::getObject(Fixture::ArrayId, fixtureId).sequenceNumber(); }

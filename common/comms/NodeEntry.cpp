@@ -484,16 +484,10 @@ void NodeEntry::cancelTransfer()
     if (!(m_state.flags & NodeState::TransferBits))
         return;
     if ((m_state.flags & NodeState::ThirdPartyDevice) && m_state.deviceDetails) {
-        const NodeKey key = m_controller->keyOf(this);
-        if (key.isNull()) {
-            NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+        NodeKey key;
+        const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
+        if (!manager)
             return;
-        }
-        const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
-        if (!manager) {
-            NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
-            return;
-        }
         manager->cancelRequests(key);
         if (m_uploadJob.valid())
             m_uploadJob.wait();
@@ -505,20 +499,27 @@ void NodeEntry::cancelTransfer()
     endTransfer(int(UploadResult::Cancelled));
 }
 
+QPointer<ThirdPartyDevices::DeviceManagement> NodeEntry::deviceJobManager(NodeKey& key) const
+{
+    key = m_controller->keyOf(this);
+    if (key.isNull()) {
+        NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+        return nullptr;
+    }
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
+    if (!manager)
+        NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
+    return manager;
+}
+
 bool NodeEntry::uploadThirdPartyDeviceConfig(const ThirdPartyDevices::DeviceConfig& config)
 {
     if (m_state.flags & NodeState::TransferBits)
         return false;
-    const NodeKey key = m_controller->keyOf(this);
-    if (key.isNull()) {
-        NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+    NodeKey key;
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
+    if (!manager)
         return false;
-    }
-    const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
-    if (!manager) {
-        NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
-        return false;
-    }
     m_state.flags |= NodeState::UploadRunning;
     const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
     const quint64 job = ++m_jobNumber;
@@ -545,16 +546,10 @@ bool NodeEntry::downloadThirdPartyConfig()
 {
     if (m_state.flags & NodeState::TransferBits)
         return false;
-    const NodeKey key = m_controller->keyOf(this);
-    if (key.isNull()) {
-        NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+    NodeKey key;
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
+    if (!manager)
         return false;
-    }
-    const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
-    if (!manager) {
-        NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
-        return false;
-    }
     m_state.flags |= NodeState::DownloadRunning;
     const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
     const quint64 job = ++m_jobNumber;

@@ -11,6 +11,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSharedPointer>
 #include <QtNetwork/QAbstractSocket>
 
@@ -110,6 +111,9 @@ private:
     int typeCode() const;
     int chunkSize() const;
     void restartTransferTimer(int ms);
+    // The key and manager a device job needs; a null manager (reported as an internal error)
+    // when either is missing.
+    QPointer<ThirdPartyDevices::DeviceManagement> deviceJobManager(NodeKey& key) const;
     void finishDeviceUpload(quint64 job, int result);
     void finishDeviceDownload(quint64 job, const ThirdPartyDevices::DownloadResult& result);
 
