@@ -10,6 +10,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -49,7 +50,13 @@ NodeEntry::NodeEntry(NodeController* controller, bool managedController)
 
 NodeEntry::~NodeEntry()
 {
-    // A job posts its outcome to this entry: it must be over before the entry goes.
+    // A job posts its outcome to this entry: it must be over before the entry goes. Its request
+    // is stopped rather than waited out.
+    const auto running = [](const std::future<void>& job) {
+        return job.valid() && job.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    };
+    if ((running(m_uploadJob) || running(m_downloadJob)) && m_jobManager)
+        m_jobManager->cancelRequests(m_jobKey);
     if (m_uploadJob.valid())
         m_uploadJob.wait();
     if (m_downloadJob.valid())
@@ -520,6 +527,8 @@ bool NodeEntry::uploadThirdPartyDeviceConfig(const ThirdPartyDevices::DeviceConf
     const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
     if (!manager)
         return false;
+    m_jobManager = manager;
+    m_jobKey = key;
     m_state.flags |= NodeState::UploadRunning;
     const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
     const quint64 job = ++m_jobNumber;
@@ -550,6 +559,8 @@ bool NodeEntry::downloadThirdPartyConfig()
     const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
     if (!manager)
         return false;
+    m_jobManager = manager;
+    m_jobKey = key;
     m_state.flags |= NodeState::DownloadRunning;
     const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
     const quint64 job = ++m_jobNumber;

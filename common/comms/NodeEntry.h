@@ -148,4 +148,7 @@ private:
     std::future<void> m_uploadJob;
     std::future<void> m_downloadJob;
     quint64 m_jobNumber = 0;
+    // Who to ask to stop a job's request early when the entry goes.
+    QPointer<ThirdPartyDevices::DeviceManagement> m_jobManager;
+    NodeKey m_jobKey;
 };
