@@ -127,21 +127,68 @@ void ControllerUniverseData::rebuild()
     if (entry && entry->protocol != NoProtocol) {
         const int rows = m_rows->rowCount();
         m_rowOrder.reserve(size_t(rows));
+        std::vector<std::pair<quint32, int>> numbers;
+        std::vector<std::pair<int, Range>> ranges;
+        std::vector<std::pair<int, int>> controllers;
+        numbers.reserve(size_t(rows));
+        ranges.reserve(size_t(rows));
+        controllers.reserve(size_t(rows));
         for (int row = 0; row < rows; ++row) {
-            const QModelIndex index = m_rows->index(row, 0);
-            const int id = int(index.data(UniverseModel::ObjectIdRole).toUInt());
-            const int controller = index.data(UniverseModel::ControllerRole).toInt();
-            const quint32 number = index.data(UniverseModel::NumberRole).toUInt();
-            const quint16 type = quint16(index.data(UniverseModel::ProtocolRole).toUInt());
+            // Straight to the universe list's row: one mapping instead of a read of each role
+            // through both proxies.
+            const QModelIndex source = m_filter->mapToSource(m_rows->mapToSource(m_rows->index(row, 0)));
+            const Universe* universe = m_universes->universeAt(source.row());
+            const int id = universe ? int(m_universes->rows()[std::size_t(source.row())].id) : -1;
+            const int controller = universe ? universe->getControllerId() : 0;
+            const quint32 number = universe ? quint32(universe->getDisplayNumber()) : 0;
+            const quint16 type = universe ? universe->getKey().type : quint16(0);
             const uint count = uint(universeChannelCount(type));
             if (id >= 0 && std::size_t(id) < m_shown.size())
                 m_shown.set(std::size_t(id));
-            m_numberToId[number] = id;
-            m_ranges[id] = Range{running, count};
-            m_controllerOf[id] = controller;
+            numbers.emplace_back(number, id);
+            ranges.emplace_back(id, Range{running, count});
+            controllers.emplace_back(id, controller);
             m_rowOrder.push_back(id);
             running += count;
         }
+        // A number or id met twice keeps its last row, as the tables always did. The keys are
+        // small (universe ids below the array's capacity, 16-bit numbers), so one pass over
+        // buckets puts them in order; anything else is sorted.
+        const auto adopt = [](auto& table, auto& entries) {
+            using Entries = std::remove_reference_t<decltype(entries)>;
+            constexpr long long DenseLimit = 1 << 17;
+            long long highest = -1;
+            bool dense = true;
+            for (const auto& entry : entries) {
+                const long long key = static_cast<long long>(entry.first);
+                dense = dense && key >= 0 && key < DenseLimit;
+                highest = std::max(highest, key);
+            }
+            Entries unique;
+            unique.reserve(entries.size());
+            if (dense) {
+                std::vector<int> lastRow(std::size_t(highest + 1), -1);
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    lastRow[std::size_t(entries[i].first)] = int(i);
+                for (int row : lastRow)
+                    if (row >= 0)
+                        unique.push_back(entries[std::size_t(row)]);
+            } else {
+                std::stable_sort(entries.begin(), entries.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (const auto& entry : entries) {
+                    if (!unique.empty() && unique.back().first == entry.first)
+                        unique.back() = entry;
+                    else
+                        unique.push_back(entry);
+                }
+            }
+            table = std::remove_reference_t<decltype(table)>(boost::container::ordered_unique_range, unique.begin(),
+                                                              unique.end());
+        };
+        adopt(m_numberToId, numbers);
+        adopt(m_ranges, ranges);
+        adopt(m_controllerOf, controllers);
     }
     m_channels.resize(running);
     m_dirty = false;

@@ -16,6 +16,7 @@
 
 #include <QtCore/QObject>
 
+#include <boost/container/flat_map.hpp>
 #include <boost/dynamic_bitset.hpp>
 
 #include <cstdint>
@@ -154,9 +155,11 @@ private:
     bitvector m_kinetSelection;
     bitvector m_fovSelection;
     bitvector m_shown;
-    std::map<quint32, int> m_numberToId;
-    std::map<int, Range> m_ranges;
-    std::map<int, int> m_controllerOf;
+    // The row tables: rebuilt as a whole for every change of the shown rows (up to 10,500), so
+    // they are sorted vectors filled in one pass rather than trees built node by node.
+    boost::container::flat_map<quint32, int> m_numberToId;
+    boost::container::flat_map<int, Range> m_ranges;
+    boost::container::flat_map<int, int> m_controllerOf;
     std::vector<int> m_rowOrder; // universe ids by row; their first addresses ascend
     bitvector m_channels;
     int m_holds = 0;

@@ -223,6 +223,13 @@ QVariant UniverseModel::data(const QModelIndex& index, int role) const
     }
 }
 
+const Universe* UniverseModel::universeAt(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return nullptr;
+    return dynamic_cast<const Universe*>(m_rows[std::size_t(row)].object.get());
+}
+
 void UniverseModel::activateProject()
 {
     beginResetModel();

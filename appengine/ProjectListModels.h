@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class Universe;
+
 // The project's colour tags (array 59) after a first row "None". A tag is shown by its colour:
 // the decoration is a swatch of it, role 258 the colour as an RGBData value (red, green, blue,
 // the top byte, complete-colour flags) and role 259 the stored 32-bit value; the "None" row and
@@ -83,6 +85,9 @@ public:
 
     explicit UniverseModel(QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The universe of a row without going through the roles (the filters read every row on
+    // each change); null for a row out of range.
+    const Universe* universeAt(int row) const;
     void activateProject();
     void deactivateProject();
     void onArrayChanged(const Archive::ArrayChangeSignal& signal);

@@ -8,7 +8,11 @@
 
 #include "appengine/BitVector.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSortFilterProxyModel>
+
+class Universe;
+class UniverseModel;
 
 class UniverseSortFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
@@ -38,10 +42,27 @@ public:
     void setRemoteDeviceFilter(const bitvector& nodes);
     void setShowAll(bool showAll);
 
+    void setSourceModel(QAbstractItemModel* sourceModel) override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    // What the filter reads of a row.
+    struct RowValues {
+        quint32 universeId = 0;
+        quint32 protocol = 0;
+        qint32 controller = 0;
+        quint32 subNet = 0;
+        quint32 node = 0;
+        const Universe* universe = nullptr; // when the source is a universe model
+    };
+    RowValues rowValues(int sourceRow, const QModelIndex& sourceParent) const;
+    bool passesPortCheck(const RowValues& row) const;
+
+    // The source when it is the universe list model: its rows are read directly.
+    QPointer<UniverseModel> m_universes;
     qint32 m_controller = -1;
     quint32 m_protocols = 0;
     quint32 m_excluded = 0;

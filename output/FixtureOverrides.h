@@ -41,6 +41,8 @@ public:
     // Stores the UIDs with the stamp of the fixture's reference in the current database.
     // Refused (false, nothing stored) when the fixture does not exist.
     bool set(quint32 fixtureId, const std::vector<quint64>& uids, int databaseId = 0);
+    // Stores an entry as a controller recorded it (its stamp included).
+    void setEntry(quint32 fixtureId, FixtureOverride entry) { m_entries.insert_or_assign(fixtureId, std::move(entry)); }
     const Entries& entries() const { return m_entries; }
 
     // The entries that may be applied to the project of the database: their fixture exists and,

@@ -10,6 +10,8 @@
 #include "archive/Transponders.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "object_models/ArchiveObjectEvent.h"
+#include "appengine/UniverseSortFilterModel.h"
+#include "model/RemoteDevice.h"
 #include "object_models/SelectionFilterModel.h"
 #include "output/Controller.h"
 #include "output/Universe.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -55,10 +58,10 @@ protected:
         c.setPatchCapacity(512 * 64);
         return add(Controller::ArrayId, c);
     }
-    quint32 addUniverse(quint16 type, quint32 number, quint32 controller, quint32 userNumber = 1)
+    quint32 addUniverse(quint16 type, quint32 number, quint32 controller, quint32 userNumber = 1, quint16 port = 0)
     {
         Archive::EditTransaction t;
-        Archive::ObjectPtr p(new Universe(userNumber, {type, number, 0}, qint32(controller)));
+        Archive::ObjectPtr p(new Universe(userNumber, {type, number, port}, qint32(controller)));
         Archive::ObjectId id = Archive::INVALID_OBJECT;
         Archive::addObject(Universe::ArrayId, id, p);
         UsageTracker::recordUniverse(*Archive::ConstObjectPtr<Universe>(Archive::getObjectInContext(Universe::ArrayId, id)));
@@ -277,6 +280,57 @@ TEST_F(UniverseSelection, SelectingOneUniverseShowsItAndTakesItsProtocol)
     data.setController(-1);
     data.showObjects(event);
     EXPECT_EQ(data.currentController(), qint32(c));
+}
+
+TEST_F(UniverseSelection, FovDmxUniversesNeedAPortInDmxMode)
+{
+    const quint32 own = addController(1);
+    const quint32 other = addController(2);
+    for (quint8 type : {quint8(RemoteDevice::Fov20), quint8(RemoteDevice::Fov10)}) {
+        SCOPED_TRACE(int(type));
+        RemoteDevice node(RDKey{type, 1});
+        node.setPortsIndividually(true);
+        node.setFovPortMode(1, true); // port 1 is no DMX output
+        const quint32 nodeId = add(20, node);
+        const quint32 port0 = addUniverse(Patch::ProtocolFovDmx, nodeId, own, 1, 0);
+        const quint32 port1 = addUniverse(Patch::ProtocolFovDmx, nodeId, own, 2, 1);
+        const quint32 sdiPort1 = addUniverse(Patch::ProtocolFovSdi, nodeId, own, 3, 1);
+        const quint32 goneNode = addUniverse(Patch::ProtocolFovDmx, 999, own, 4, 1);
+        universes.activateProject();
+
+        UniverseSortFilterModel filter;
+        filter.setSourceModel(&universes);
+        const auto accepted = [&] {
+            std::set<quint32> ids;
+            for (int row = 0; row < filter.rowCount(); ++row)
+                ids.insert(filter.index(row, 0).data(UniverseSortFilterModel::UniverseIdRole).toUInt());
+            return ids;
+        };
+        filter.setProtocolFilter(Patch::ProtocolFovDmx | Patch::ProtocolFovSdi);
+        // Another controller's view with "show all": only the port check holds them back.
+        filter.setController(qint32(other));
+        EXPECT_EQ(accepted(), (std::set<quint32>{port0, sdiPort1, goneNode}));
+        // The own controller shows all of its universes.
+        filter.setController(qint32(own));
+        EXPECT_EQ(accepted(), (std::set<quint32>{port0, port1, sdiPort1, goneNode}));
+        // Restricted to the node: the port check holds for the own controller too.
+        bitvector nodes(1024);
+        nodes.set(nodeId);
+        filter.setRemoteDeviceFilter(nodes);
+        EXPECT_EQ(accepted(), (std::set<quint32>{port0, sdiPort1}));
+        // Every port in DMX mode again (not set individually: port 0's mode counts for all).
+        Archive::EditTransaction t;
+        Archive::ObjectPtr changed(new RemoteDevice(node));
+        static_cast<RemoteDevice*>(changed.get())->setPortsIndividually(false);
+        static_cast<RemoteDevice*>(changed.get())->setFovPortMode(1, false);
+        const auto current = Archive::getObjectInContext(20, nodeId);
+        Archive::replaceObject(20, nodeId, current.sequenceNumber(), changed);
+        t.commit();
+        filter.invalidate();
+        EXPECT_EQ(accepted(), (std::set<quint32>{port0, port1, sdiPort1}));
+        for (quint32 id : {port0, port1, sdiPort1, goneNode})
+            removeUniverse(id);
+    }
 }
 
 } // namespace

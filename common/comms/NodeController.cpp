@@ -549,7 +549,7 @@ void NodeController::initialiseNode(NodeEntry& entry, const NodeAnnouncement& a)
         s.deviceDetails = a.deviceDetails;
         if (a.initialised) {
             s.flags &= ~uint32_t(NodeState::SecurityUninitialised);
-            if (a.deviceDetails)
+            if (a.deviceDetails && !a.deviceDetails->securityEnabled)
                 entry.setGrantedGroups(4); // devices that ask no login are fully open
         } else {
             s.flags |= NodeState::SecurityUninitialised;

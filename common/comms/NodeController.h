@@ -332,6 +332,7 @@ private:
     uint16_t buildLogin(NodeMessages::Buffer& buffer, const NodeEntry& entry, const QString& userName,
                         const NodeMessages::Digest& response, bool withKey, const NodeKey& key) const;
     int userRequest(const NodeKey& key, const NodeMessages::Buffer& message, uint16_t length);
+    NodeEntry* idleDeviceSession(const NodeKey& key) const;
     int loginDevice(const NodeKey& key, NodeEntry& entry, const QString& userName, const QString& password);
     // Checks a device's stored login on the thread pool; logs the device out when the login no
     // longer grants Admin.

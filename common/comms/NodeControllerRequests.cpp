@@ -326,26 +326,28 @@ bool NodeController::discardOverrides(const NodeKey& key)
     return entry->discardOverrides();
 }
 
-bool NodeController::uploadThirdPartyConfig(const NodeKey& key, const ThirdPartyDevices::DeviceConfig& config)
+// The session of a device of another maker with details and no transfer running; else null.
+NodeEntry* NodeController::idleDeviceSession(const NodeKey& key) const
 {
     NodeEntry* entry = session(key);
     if (!entry)
-        return false;
+        return nullptr;
     const NodeState& s = entry->state();
     if (!(s.flags & NodeState::ThirdPartyDevice) || !s.deviceDetails || (s.flags & NodeState::TransferBits))
-        return false;
-    return entry->uploadThirdPartyDeviceConfig(config);
+        return nullptr;
+    return entry;
+}
+
+bool NodeController::uploadThirdPartyConfig(const NodeKey& key, const ThirdPartyDevices::DeviceConfig& config)
+{
+    NodeEntry* entry = idleDeviceSession(key);
+    return entry && entry->uploadThirdPartyDeviceConfig(config);
 }
 
 bool NodeController::downloadThirdPartyConfig(const NodeKey& key)
 {
-    NodeEntry* entry = session(key);
-    if (!entry)
-        return false;
-    const NodeState& s = entry->state();
-    if (!(s.flags & NodeState::ThirdPartyDevice) || !s.deviceDetails || (s.flags & NodeState::TransferBits))
-        return false;
-    return entry->downloadThirdPartyConfig();
+    NodeEntry* entry = idleDeviceSession(key);
+    return entry && entry->downloadThirdPartyConfig();
 }
 
 bool NodeController::requestUuidList(const NodeKey& key, UuidSet set, UuidPromise promise)

@@ -10,6 +10,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -49,7 +50,13 @@ NodeEntry::NodeEntry(NodeController* controller, bool managedController)
 
 NodeEntry::~NodeEntry()
 {
-    // A job posts its outcome to this entry: it must be over before the entry goes.
+    // A job posts its outcome to this entry: it must be over before the entry goes. Its request
+    // is stopped rather than waited out.
+    const auto running = [](const std::future<void>& job) {
+        return job.valid() && job.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    };
+    if ((running(m_uploadJob) || running(m_downloadJob)) && m_jobManager)
+        m_jobManager->cancelRequests(m_jobKey);
     if (m_uploadJob.valid())
         m_uploadJob.wait();
     if (m_downloadJob.valid())
@@ -484,16 +491,10 @@ void NodeEntry::cancelTransfer()
     if (!(m_state.flags & NodeState::TransferBits))
         return;
     if ((m_state.flags & NodeState::ThirdPartyDevice) && m_state.deviceDetails) {
-        const NodeKey key = m_controller->keyOf(this);
-        if (key.isNull()) {
-            NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+        NodeKey key;
+        const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
+        if (!manager)
             return;
-        }
-        const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
-        if (!manager) {
-            NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
-            return;
-        }
         manager->cancelRequests(key);
         if (m_uploadJob.valid())
             m_uploadJob.wait();
@@ -505,20 +506,29 @@ void NodeEntry::cancelTransfer()
     endTransfer(int(UploadResult::Cancelled));
 }
 
+QPointer<ThirdPartyDevices::DeviceManagement> NodeEntry::deviceJobManager(NodeKey& key) const
+{
+    key = m_controller->keyOf(this);
+    if (key.isNull()) {
+        NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+        return nullptr;
+    }
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
+    if (!manager)
+        NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
+    return manager;
+}
+
 bool NodeEntry::uploadThirdPartyDeviceConfig(const ThirdPartyDevices::DeviceConfig& config)
 {
     if (m_state.flags & NodeState::TransferBits)
         return false;
-    const NodeKey key = m_controller->keyOf(this);
-    if (key.isNull()) {
-        NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+    NodeKey key;
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
+    if (!manager)
         return false;
-    }
-    const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
-    if (!manager) {
-        NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
-        return false;
-    }
+    m_jobManager = manager;
+    m_jobKey = key;
     m_state.flags |= NodeState::UploadRunning;
     const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
     const quint64 job = ++m_jobNumber;
@@ -545,16 +555,12 @@ bool NodeEntry::downloadThirdPartyConfig()
 {
     if (m_state.flags & NodeState::TransferBits)
         return false;
-    const NodeKey key = m_controller->keyOf(this);
-    if (key.isNull()) {
-        NIMBET_INTERNAL_ERROR("Failed to lookup third party device node key");
+    NodeKey key;
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
+    if (!manager)
         return false;
-    }
-    const QPointer<ThirdPartyDevices::DeviceManagement> manager = m_controller->deviceManagement(key);
-    if (!manager) {
-        NIMBET_INTERNAL_ERROR("Failed to lookup third party device manager");
-        return false;
-    }
+    m_jobManager = manager;
+    m_jobKey = key;
     m_state.flags |= NodeState::DownloadRunning;
     const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
     const quint64 job = ++m_jobNumber;

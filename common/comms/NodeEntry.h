@@ -11,6 +11,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSharedPointer>
 #include <QtNetwork/QAbstractSocket>
 
@@ -110,6 +111,9 @@ private:
     int typeCode() const;
     int chunkSize() const;
     void restartTransferTimer(int ms);
+    // The key and manager a device job needs; a null manager (reported as an internal error)
+    // when either is missing.
+    QPointer<ThirdPartyDevices::DeviceManagement> deviceJobManager(NodeKey& key) const;
     void finishDeviceUpload(quint64 job, int result);
     void finishDeviceDownload(quint64 job, const ThirdPartyDevices::DownloadResult& result);
 
@@ -144,4 +148,7 @@ private:
     std::future<void> m_uploadJob;
     std::future<void> m_downloadJob;
     quint64 m_jobNumber = 0;
+    // Who to ask to stop a job's request early when the entry goes.
+    QPointer<ThirdPartyDevices::DeviceManagement> m_jobManager;
+    NodeKey m_jobKey;
 };

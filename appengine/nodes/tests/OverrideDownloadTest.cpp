@@ -113,7 +113,7 @@ protected:
             return -1;
         node->setDownloadData(served);
         int result = -1;
-        QObject::connect(controller.get(), &NodeController::nodeDownloadResult, controller.get(),
+        QObject::connect(controller.get(), qOverload<const NodeKey&, int>(&NodeController::nodeDownloadResult), controller.get(),
                          [&](const NodeKey&, int r) { result = r; });
         if (!controller->downloadOverrideDatabase(keyOf(node), storage.device()))
             return -2;

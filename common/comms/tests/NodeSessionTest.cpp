@@ -340,8 +340,8 @@ TEST_F(NodeRequests, OverrideDiscardAndIdentifierListing)
     ASSERT_TRUE(waitUntil([&] { return discards.size() == 2; }));
     EXPECT_EQ(discards.value(1), 1);
     EXPECT_EQ(controller->getNodeState(key).flags & NodeState::DiscardPending, 0u);
-    NodeMessages::Buffer done;
-    node->sendToSessions(done, NodeMessages::buildHeaderOnly(done, NetMessage::DISCARD_OVERRIDES_DONE));
+    NodeMessages::Buffer late;
+    node->sendToSessions(late, NodeMessages::buildHeaderOnly(late, NetMessage::DISCARD_OVERRIDES_DONE));
     // A request answered after it on the same connection: once its answer is in, so is the
     // confirmation.
     node->faults().silent = false;

@@ -191,6 +191,15 @@ TEST_F(NodeTransfer, DownloadsEndOnAnEmptyChunk)
     ASSERT_TRUE(waitUntil([&] { return downloadResults.size() == 2; }));
     EXPECT_EQ(downloadResults.value(1), 0);
     EXPECT_EQ(received->data(), project);
+
+    // An empty resource mask still sends the whole request.
+    auto none = QSharedPointer<QBuffer>::create();
+    none->open(QIODevice::WriteOnly);
+    ASSERT_TRUE(controller->downloadProject(key, 0, none));
+    ASSERT_TRUE(waitUntil([&] { return downloadResults.size() == 3; }));
+    const QByteArray request = node->lastReceived(NetMessage::DOWNLOAD_PROJECT);
+    ASSERT_EQ(request.size(), 14);
+    EXPECT_EQ(request.mid(12), QByteArray(2, '\0'));
 }
 
 } // namespace

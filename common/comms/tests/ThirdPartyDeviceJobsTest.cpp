@@ -253,6 +253,15 @@ TEST_F(ThirdPartyDevicesTest, CancelStopsTheDeviceRequestAndALateAnswerCountsFor
     EXPECT_EQ(device.cancels, 1);
 }
 
+TEST_F(ThirdPartyDevicesTest, ClosingStopsARunningDeviceRequest)
+{
+    device.holdRequests = true;
+    ASSERT_TRUE(controller->downloadThirdPartyConfig(key));
+    ASSERT_TRUE(waitUntil([&] { return device.waiting(); }));
+    controller.reset(); // would hang until the device's hold ended, were the request not stopped
+    EXPECT_EQ(device.cancels, 1);
+}
+
 TEST_F(ThirdPartyDevicesTest, StoredLoginIsCheckedWhenTheDetailsChange)
 {
     auto unauthenticated = countSignal(controller.get(), &NodeController::nodeUnauthenticated);
