@@ -66,7 +66,9 @@ bool FixtureOverrides::set(quint32 fixtureId, const std::vector<quint64>& uids, 
         return false;
     FixtureOverride& entry = m_entries[fixtureId];
     entry.rdmUids = uids;
-    entry.fixtureStamp = qint32(fixture.stamp());
+    // The slot's sequence number, not the commit time: its top 8 bits tell whether the id still
+    // holds the same fixture, which is what every consumer compares.
+    entry.fixtureStamp = qint32(fixture.sequenceNumber());
     return true;
 }
 
@@ -77,7 +79,8 @@ FixtureOverrides::Entries FixtureOverrides::applicableEntries(int databaseId) co
         const auto fixture = Model::findObjectOf<Fixture>(Fixture::ArrayId, id, databaseId);
         if (!fixture)
             continue;
-        if (entry.fixtureStamp != -1 && quint32(entry.fixtureStamp) != fixture.stamp())
+        // Edits change the low 24 bits; a fixture created anew under the id changes the top 8.
+        if (entry.fixtureStamp != -1 && (quint32(entry.fixtureStamp) >> 24) != (fixture.sequenceNumber() >> 24))
             continue;
         applicable.emplace(id, entry);
     }

@@ -15,7 +15,7 @@ struct FixtureOverride {
     static constexpr quint32 ArchiveTypeId = 692;
 
     std::vector<quint64> rdmUids; // 48-bit RDM UIDs
-    qint32 fixtureStamp = -1;     // the fixture reference's stamp when recorded; -1 none
+    qint32 fixtureStamp = -1;     // the fixture's sequence number when recorded; -1 none
 
     // The UID vector (bounded, 48-bit values) and the uint32 stamp.
     void read(InStream& in);

@@ -101,10 +101,13 @@ TEST_F(OverrideApply, NewUidsOfCurrentFixturesAreAddedAsOneUndoStep)
     // Only the low 24 bits differ: still the same fixture.
     const quint32 c = fixtureWith();
     overrides.setEntry(c, {{0x7FF0'0000'0006ull}, qint32(sequenceOf(c) + 5)});
+    // An entry recorded through the model's own setter applies too.
+    const quint32 d = fixtureWith();
+    ASSERT_TRUE(overrides.set(d, {0x7FF0'0000'0007ull}));
 
     ApplyRdmUidOverridesCommand probe(&overrides);
     EXPECT_EQ(probe.text(), QStringLiteral("Apply RDM UID Overrides"));
-    EXPECT_EQ(probe.additions().size(), 2u);
+    EXPECT_EQ(probe.additions().size(), 3u);
 
     {
         OrchelinOverrideDatabaseStorage storage;
@@ -118,6 +121,7 @@ TEST_F(OverrideApply, NewUidsOfCurrentFixturesAreAddedAsOneUndoStep)
     EXPECT_TRUE(uidsOf(stale).empty());
     EXPECT_TRUE(uidsOf(unstamped).empty());
     EXPECT_EQ(uidsOf(c), (std::vector<quint64>{0x7FF0'0000'0006ull}));
+    EXPECT_EQ(uidsOf(d), (std::vector<quint64>{0x7FF0'0000'0007ull}));
     EXPECT_EQ(UsageTracker::fixtureWithRdmUid(0x7FF0'0000'0009ull), qint32(a));
     EXPECT_EQ(UsageTracker::fixtureWithRdmUid(held), qint32(b));
 

@@ -280,7 +280,7 @@ TEST_F(OverridesProject, OnlyExistingFixturesTakeOverrides)
                 id = fixture + 100; // no such fixture
             if (i == 2) {
                 id = replaced;
-                entry.fixtureStamp = overrides.find(replaced)->fixtureStamp + 1; // replaced since
+                entry.fixtureStamp = qint32(quint32(overrides.find(replaced)->fixtureStamp) + 0x0100'0000u); // replaced since
             }
             if (i == 3)
                 id = fixture + 200; // no stamp and no fixture
