@@ -198,6 +198,9 @@ private:
     struct ProjectKeyLess {
         bool operator()(const NetworkEntry* a, const NetworkEntry* b) const
         {
+            // Rows without a project object (most discovered rows) all share the null key.
+            if (!a->hasProjectObject() && !b->hasProjectObject())
+                return false;
             return NodeKey::compare(projectKeyOf(*a), projectKeyOf(*b)) < 0;
         }
         bool operator()(const NetworkEntry* a, const NodeKey& b) const { return NodeKey::compare(projectKeyOf(*a), b) < 0; }
@@ -224,7 +227,11 @@ private:
         {
             const DeviceNumber na = deviceNumberOf(*a);
             const DeviceNumber nb = deviceNumberOf(*b);
-            return na != nb ? na < nb : walksBefore(*a, *b);
+            if (na != nb)
+                return na < nb;
+            // The rows that are no device are never looked up in this ordering: their walk
+            // order alone keeps them apart, without comparing keys.
+            return na == NoDevice ? a->walkOrder < b->walkOrder : walksBefore(*a, *b);
         }
         bool operator()(const NetworkEntry* a, const DeviceNumber& b) const { return deviceNumberOf(*a) < b; }
         bool operator()(const DeviceNumber& a, const NetworkEntry* b) const { return a < deviceNumberOf(*b); }
