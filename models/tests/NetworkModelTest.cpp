@@ -357,14 +357,11 @@ namespace {
 
 class NetworkModelOnLoopback : public NodeTest::LoopbackNodes {
 protected:
+    // An emulated controller whose status carries these settings flags.
     Emulator::EmulatedNode* addNode(quint8 model, const QString& serial, quint32 statusFlags)
     {
-        Emulator::NodeConfig config;
-        config.model = model;
-        config.serial = serial;
-        config.statusFlags = statusFlags;
-        Emulator::EmulatedNode* node = emulator->addNode(config);
-        EXPECT_TRUE(node->isListening());
+        Emulator::EmulatedNode* node = LoopbackNodes::addNode(model, serial);
+        node->config().statusFlags = statusFlags;
         return node;
     }
 };
