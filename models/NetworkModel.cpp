@@ -13,6 +13,7 @@
 #include "third_party_devices/ThirdPartyDevice.h"
 #include "util/names/DeviceTexts.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
 
@@ -394,7 +395,24 @@ bool NetworkModel::fillFromThirdPartyDevice(NetworkEntry& entry, quint32 deviceI
     return true;
 }
 
-void NetworkModel::insert(const EntryPtr& entry) { m_entries.insert(entry); }
+const NodeKey& NetworkModel::projectKeyOf(const NetworkEntry& e)
+{
+    static const NodeKey none;
+    return e.hasProjectObject() ? e.projectKey : none;
+}
+
+quint32 NetworkModel::typeCode(const NodeKey::TypeVariant& type)
+{
+    if (type.valueless_by_exception())
+        return 0xFFFFFFFEu;
+    return type.index() == 0 ? quint32(std::get<0>(type)) : (0x10000u | std::get<1>(type));
+}
+
+void NetworkModel::insert(const EntryPtr& entry)
+{
+    entry->walkOrder = ++m_walkOrder;
+    m_entries.insert(entry);
+}
 
 namespace {
 
@@ -444,7 +462,69 @@ void NetworkModel::setBoundKey(NetworkEntry& entry, const NodeKey& key)
         entry.boundKey = key; // not inserted yet
         return;
     }
-    byKey.modify(it, [&key](EntryPtr& e) { e->boundKey = key; });
+    const quint64 order = ++m_walkOrder;
+    byKey.modify(it, [&key, order](EntryPtr& e) {
+        e->boundKey = key;
+        e->walkOrder = order;
+    });
+}
+
+void NetworkModel::setProjectIdentity(NetworkEntry& entry, quint32 number, const NodeKey& projectKey)
+{
+    auto& byKey = m_entries.get<ByKey>();
+    auto it = positionOf(m_entries, &entry);
+    if (it == byKey.end()) {
+        entry.number = number;
+        entry.projectKey = projectKey;
+        return;
+    }
+    byKey.modify(it, [number, &projectKey](EntryPtr& e) {
+        e->number = number;
+        e->projectKey = projectKey;
+    });
+}
+
+bool NetworkModel::walksBefore(const NetworkEntry& a, const NetworkEntry& b)
+{
+    const int order = NodeKey::compare(a.boundKey, b.boundKey);
+    return order != 0 ? order < 0 : a.walkOrder < b.walkOrder;
+}
+
+std::vector<NetworkModel::NetworkEntry*> NetworkModel::candidateRows(const NodeKey& key, quint32 n) const
+{
+    std::vector<NetworkEntry*> rows;
+    const auto& byProject = m_entries.get<ByProjectKey>();
+    for (auto [it, end] = byProject.equal_range(key, ProjectKeyLess()); it != end; ++it)
+        rows.push_back(it->get());
+    if (!isControllerKey(key)) {
+        // Already in walk order; only the first row that still has cells can be the one taken,
+        // so the rest of the range is not read.
+        const auto& byNumber = m_entries.get<ByDeviceNumber>();
+        const DeviceNumber wanted{typeCode(key.type()), n};
+        for (auto it = byNumber.lower_bound(wanted, DeviceNumberLess()); it != byNumber.end(); ++it) {
+            NetworkEntry* e = it->get();
+            if (deviceNumberOf(*e) != wanted)
+                break;
+            if (e->projectKey == key) // listed already
+                continue;
+            rows.push_back(e);
+            if (!e->cells.empty())
+                break;
+        }
+    }
+    if (rows.size() > 1)
+        std::sort(rows.begin(), rows.end(), [](const NetworkEntry* a, const NetworkEntry* b) { return walksBefore(*a, *b); });
+    return rows;
+}
+
+std::vector<NetworkModel::EntryPtr> NetworkModel::rowsBoundToType(const NodeKey::TypeVariant& type) const
+{
+    std::vector<EntryPtr> rows;
+    const auto& byKey = m_entries.get<ByKey>();
+    for (auto it = byKey.lower_bound(NodeKey(type, QString())); it != byKey.end() && (*it)->boundKey.type() == type; ++it)
+        if ((*it)->isBound())
+            rows.push_back(*it);
+    return rows;
 }
 
 void NetworkModel::applyState(NetworkEntry& entry, const NodeState& state)
@@ -478,7 +558,9 @@ void NetworkModel::applyState(NetworkEntry& entry, const NodeState& state)
         entry.authenticated = true;
         entry.unsecured = false;
     }
-    if (isRemoteDeviceKey(key) && entry.remoteDeviceId == NoId)
+    // (A row of an other-maker device never holds a remote-device key; the check keeps the
+    // device-number ordering of such a row from changing behind the index.)
+    if (isRemoteDeviceKey(key) && entry.remoteDeviceId == NoId && entry.thirdPartyDeviceId == NoId)
         entry.number = reportedNumber(state);
 }
 
@@ -621,7 +703,7 @@ QStandardItem* NetworkModel::parentCellOf(const NetworkEntry& entry) const
     return entry.cells.empty() ? nullptr : entry.cells.front()->parent();
 }
 
-void NetworkModel::addDiscoveredRow(const NodeKey& key)
+void NetworkModel::addDiscoveredRow(const NodeKey& key, const NodeState* known)
 {
     if (key.isNull())
         return;
@@ -629,8 +711,9 @@ void NetworkModel::addDiscoveredRow(const NodeKey& key)
     entry->boundKey = key;
     if (m_replication >= 0)
         entry->otherReplication = computeReplicationMark(*entry);
-    if (m_nodes) {
-        const NodeState state = m_nodes->getNodeState(key);
+    if (known || m_nodes) {
+        const NodeState fetched = known ? NodeState() : m_nodes->getNodeState(key);
+        const NodeState& state = known ? *known : fetched;
         if (!state.reachableAddress.ip().isNull() || !state.cloudText.isNull())
             applyState(*entry, state);
     }
@@ -689,6 +772,18 @@ NetworkModel::NetworkEntry* NetworkModel::entryOfController(quint32 controllerId
 // ---- Rebuild -------------------------------------------------------------------------------
 
 void NetworkModel::rebuild(bool withProject)
+{
+    // The rows are built with the model's signals held back, and views and proxies hear of the
+    // new rows through one reset instead of one insertion per row.
+    beginResetModel();
+    {
+        const QSignalBlocker quiet(this);
+        buildRows(withProject);
+    }
+    endResetModel();
+}
+
+void NetworkModel::buildRows(bool withProject)
 {
     for (const EntryPtr& e : m_entries)
         for (NetworkModelItem* cell : e->cells)
@@ -770,10 +865,8 @@ void NetworkModel::rebuild(bool withProject)
         }
     }
 
-    for (const auto& [key, state] : snapshot) {
-        (void)state;
-        addDiscoveredRow(key);
-    }
+    for (const auto& [key, state] : snapshot)
+        addDiscoveredRow(key, &state);
 }
 
 // ---- Node handlers -------------------------------------------------------------------------
@@ -782,15 +875,18 @@ void NetworkModel::onNodeFound(const NodeKey& key)
 {
     if (!isSupported(key) || !m_nodes)
         return;
+    // A node that already has a row keeps it: binding it a second time would show it twice.
+    if (const NetworkEntry* shown = entryBoundTo(key); shown && !shown->cells.empty())
+        return;
     const NodeState state = m_nodes->getNodeState(key);
     const quint32 n = reportedNumber(state);
-    // The walk ends at the first row that takes the node, so the index may be read in place.
-    for (const EntryPtr& e : m_entries.get<ByKey>()) {
+    // The first row in walk order that takes the node, out of the few its key can match.
+    for (NetworkEntry* e : candidateRows(key, n)) {
         // A device row whose controller went has no cells and takes no node.
         if (e->cells.empty())
             continue;
         if (isControllerKey(key)) {
-            if (e->controllerId != NoId && e->projectKey == key && !e->isBound()) {
+            if (e->controllerId != NoId && !e->isBound()) {
                 bind(*e, key, state);
                 rowChanged(*e);
                 return;
@@ -806,8 +902,6 @@ void NetworkModel::onNodeFound(const NodeKey& key)
             rowChanged(*e);
             return;
         }
-        if (e->boundKey == key)
-            return;
         EntryPtr extra = makeEntry();
         if (e->remoteDeviceId != NoId)
             fillFromRemoteDevice(*extra, e->remoteDeviceId);
@@ -824,7 +918,7 @@ void NetworkModel::onNodeFound(const NodeKey& key)
         return;
     }
     if (entryBoundTo(key) == nullptr)
-        addDiscoveredRow(key);
+        addDiscoveredRow(key, &state);
 }
 
 void NetworkModel::onNodeLost(const NodeKey& key)
@@ -941,14 +1035,19 @@ void NetworkModel::onControllersChanged(const Archive::ArrayChangeSignal& signal
                 unbind(*row);
                 addDiscoveredRow(old);
             }
-            row->projectKey = NodeKey::controller(c.after->getType(), serial);
+            setProjectIdentity(*row, row->number, NodeKey::controller(c.after->getType(), serial));
             if (!serial.isEmpty()) {
-                for (const EntryPtr& e : walk()) {
-                    if (isControllerKey(e->boundKey) && e->controllerId == NoId && e->boundKey == row->projectKey) {
-                        takeOver(*row, *e);
-                        break;
-                    }
+                // The first row in walk order bound to the new key that no controller holds.
+                const NetworkEntry* discovered = nullptr;
+                const auto& byKey = m_entries.get<ByKey>();
+                for (auto [it, end] = byKey.equal_range(row->projectKey); it != end; ++it) {
+                    const NetworkEntry* e = it->get();
+                    if (isControllerKey(e->boundKey) && e->controllerId == NoId
+                        && (discovered == nullptr || walksBefore(*e, *discovered)))
+                        discovered = e;
                 }
+                if (discovered)
+                    takeOver(*row, *discovered);
             }
             rowChanged(*row);
         }
@@ -1021,11 +1120,11 @@ void NetworkModel::rekeyDeviceRows(bool remote, quint32 id, quint32 number, cons
             unbind(*row);
             addDiscoveredRow(old);
         }
-        row->number = number;
-        row->projectKey = key;
-        // The first discovered node of the device's kind that now matches the row.
+        setProjectIdentity(*row, number, key);
+        // The first discovered node of the device's kind that now matches the row (only nodes of
+        // the row's type can).
         bool taken = false;
-        for (const EntryPtr& e : walk()) {
+        for (const EntryPtr& e : rowsBoundToType(key.type())) {
             const bool kind = remote ? isRemoteDeviceKey(e->boundKey) : isSixteenBit(e->boundKey);
             if (!kind || e->hasProjectObject() || !matches(e->boundKey, e->number, *row))
                 continue;
@@ -1076,7 +1175,8 @@ bool NetworkModel::adoptMatching(NetworkEntry& controllerRow, bool remote, quint
     if (!(remote ? fillFromRemoteDevice(*probe, deviceId) : fillFromThirdPartyDevice(*probe, deviceId)))
         return false;
     bool adopted = false;
-    for (const EntryPtr& e : walk()) {
+    // Only nodes of the device's type can match it.
+    for (const EntryPtr& e : rowsBoundToType(probe->projectKey.type())) {
         // Only discovered rows: a row of a project object keeps its node.
         if (!e->isBound() || e->hasProjectObject())
             continue;
@@ -1162,14 +1262,14 @@ NetworkModel::ObjectRef NetworkModel::objectForNode(const NodeKey& key) const
     if (key.isNull())
         return {};
     if (isControllerKey(key)) {
-        for (const EntryPtr& e : walk())
+        for (const NetworkEntry* e : candidateRows(key, 0))
             if (e->controllerId != NoId && e->projectKey == key)
                 return {qint32(ControllerArray), e->controllerId};
         return {};
     }
     const NodeState state = m_nodes ? m_nodes->getNodeState(key) : NodeState();
     const quint32 n = reportedNumber(state);
-    for (const EntryPtr& e : walk()) {
+    for (const NetworkEntry* e : candidateRows(key, n)) {
         if (isRemoteDeviceKey(key) && e->remoteDeviceId != NoId && matches(key, n, *e))
             return {qint32(RemoteDeviceArray), e->remoteDeviceId};
         if (isSixteenBit(key) && e->thirdPartyDeviceId != NoId && matches(key, n, *e))

@@ -6,9 +6,11 @@
 // row per node.
 //
 // Each row is backed by a NetworkEntry; an index keeps the entries ordered by other-maker device,
-// remote device, controller and bound node key, so lookups by id or key are logarithmic. Cells
-// hold plain pointers to their entry: a row's cells leave the model before its entry is erased.
-// Everything runs on the GUI thread.
+// remote device, controller and bound node key, so lookups by id or key are logarithmic. Two
+// more orderings, by project key and by device type and number, give a node the few rows it can
+// match, so a node found or a project edit never walks every row. Cells hold plain pointers to
+// their entry: a row's cells leave the model before its entry is erased. A rebuild builds the
+// rows quietly and ends in one model reset. Everything runs on the GUI thread.
 
 #include "common/comms/NodeState.h"
 #include "nimbet_core/NodeKey.h"
@@ -98,6 +100,8 @@ public:
         QString projectName;
         bool testMode = false;
         ThirdPartyDevices::DeviceDetailsPtr thirdPartyInfo;
+        // Among entries with an equal bound key, the later inserted or re-keyed walks later.
+        quint64 walkOrder = 0;
 
         bool isBound() const { return !boundKey.isNull(); }
         bool hasProjectObject() const
@@ -170,6 +174,8 @@ private:
     struct ByRemote {};
     struct ByController {};
     struct ByKey {};
+    struct ByProjectKey {};
+    struct ByDeviceNumber {};
     struct KeyOf {
         using result_type = NodeKey;
         const NodeKey& operator()(const EntryPtr& e) const { return e->boundKey; }
@@ -186,13 +192,59 @@ private:
         using result_type = quint32;
         quint32 operator()(const EntryPtr& e) const { return e->controllerId; }
     };
+    // The project key of a row with a project object; the null key for the others. Project keys
+    // change only through setProjectIdentity. Read in place: no key is copied to compare.
+    static const NodeKey& projectKeyOf(const NetworkEntry& e);
+    struct ProjectKeyLess {
+        bool operator()(const NetworkEntry* a, const NetworkEntry* b) const
+        {
+            // Rows without a project object (most discovered rows) all share the null key.
+            if (!a->hasProjectObject() && !b->hasProjectObject())
+                return false;
+            return NodeKey::compare(projectKeyOf(*a), projectKeyOf(*b)) < 0;
+        }
+        bool operator()(const NetworkEntry* a, const NodeKey& b) const { return NodeKey::compare(projectKeyOf(*a), b) < 0; }
+        bool operator()(const NodeKey& a, const NetworkEntry* b) const { return NodeKey::compare(a, projectKeyOf(*b)) < 0; }
+    };
+    // The device rows by (type code, number) and within one (type, number) in walk order, so the
+    // first row a node of that number can take is found without a walk; every other row sorts
+    // under NoDevice. The fields read here change only through the index.
+    using DeviceNumber = std::pair<quint32, quint32>;
+    static constexpr DeviceNumber NoDevice{0xFFFFFFFFu, 0xFFFFFFFFu};
+    static quint32 typeCode(const NodeKey::TypeVariant& type);
+    static DeviceNumber deviceNumberOf(const NetworkEntry& e)
+    {
+        if (e.remoteDeviceId == NoId && e.thirdPartyDeviceId == NoId)
+            return NoDevice;
+        return {typeCode(e.projectKey.type()), e.number};
+    }
+    struct EntryOf {
+        using result_type = const NetworkEntry*;
+        const NetworkEntry* operator()(const EntryPtr& e) const { return e.get(); }
+    };
+    struct DeviceNumberLess {
+        bool operator()(const NetworkEntry* a, const NetworkEntry* b) const
+        {
+            const DeviceNumber na = deviceNumberOf(*a);
+            const DeviceNumber nb = deviceNumberOf(*b);
+            if (na != nb)
+                return na < nb;
+            // The rows that are no device are never looked up in this ordering: their walk
+            // order alone keeps them apart, without comparing keys.
+            return na == NoDevice ? a->walkOrder < b->walkOrder : walksBefore(*a, *b);
+        }
+        bool operator()(const NetworkEntry* a, const DeviceNumber& b) const { return deviceNumberOf(*a) < b; }
+        bool operator()(const DeviceNumber& a, const NetworkEntry* b) const { return a < deviceNumberOf(*b); }
+    };
     using Index = boost::multi_index_container<
         EntryPtr,
         boost::multi_index::indexed_by<
             boost::multi_index::ordered_non_unique<boost::multi_index::tag<ByThirdParty>, ThirdPartyOf>,
             boost::multi_index::ordered_non_unique<boost::multi_index::tag<ByRemote>, RemoteOf>,
             boost::multi_index::ordered_non_unique<boost::multi_index::tag<ByController>, ControllerOf>,
-            boost::multi_index::ordered_non_unique<boost::multi_index::tag<ByKey>, KeyOf, NodeKeyLess>>>;
+            boost::multi_index::ordered_non_unique<boost::multi_index::tag<ByKey>, KeyOf, NodeKeyLess>,
+            boost::multi_index::ordered_non_unique<boost::multi_index::tag<ByProjectKey>, EntryOf, ProjectKeyLess>,
+            boost::multi_index::ordered_non_unique<boost::multi_index::tag<ByDeviceNumber>, EntryOf, DeviceNumberLess>>>;
 
     EntryPtr makeEntry();
     void fillFromController(NetworkEntry& entry, quint32 controllerId);
@@ -200,6 +252,16 @@ private:
     bool fillFromThirdPartyDevice(NetworkEntry& entry, quint32 deviceId);
     void insert(const EntryPtr& entry);
     void setBoundKey(NetworkEntry& entry, const NodeKey& key);
+    // A project row's number and project key, changed through the index.
+    void setProjectIdentity(NetworkEntry& entry, quint32 number, const NodeKey& projectKey);
+    // Whether a comes before b in the walk over all rows (bound-key order, then walk order).
+    static bool walksBefore(const NetworkEntry& a, const NetworkEntry& b);
+    // The rows with a project object that a node of this key and reported number can take: the
+    // project key equal to the node's, or for devices the node's type and number (the candidates
+    // of the matching rule; callers still apply it).
+    std::vector<NetworkEntry*> candidateRows(const NodeKey& key, quint32 reportedNumber) const;
+    // The bound rows whose key has this type, in walk order.
+    std::vector<EntryPtr> rowsBoundToType(const NodeKey::TypeVariant& type) const;
     void applyState(NetworkEntry& entry, const NodeState& state);
     static void clearState(NetworkEntry& entry);
     void bind(NetworkEntry& entry, const NodeKey& key, const NodeState& state);
@@ -210,7 +272,8 @@ private:
     void updateReplicationMark(NetworkEntry& entry);
     QList<QStandardItem*> takeCells(NetworkEntry& entry);
     void removeRow(const NetworkEntry* entry);
-    void addDiscoveredRow(const NodeKey& key);
+    // The node's state is fetched unless given.
+    void addDiscoveredRow(const NodeKey& key, const NodeState* known = nullptr);
     void takeOver(NetworkEntry& row, const NetworkEntry& discovered);
     void appendChild(NetworkEntry& parentRow, NetworkEntry& child);
     void appendTopLevel(NetworkEntry& entry);
@@ -221,6 +284,7 @@ private:
     NetworkEntry* entryBoundTo(const NodeKey& key) const;
     NetworkEntry* entryOfController(quint32 controllerId) const;
     void rebuild(bool withProject);
+    void buildRows(bool withProject);
     quint32 reportedNumber(const NodeState& state) const;
     void remoteDeviceAdded(quint32 id);
     void thirdPartyDeviceAdded(quint32 id);
@@ -234,6 +298,7 @@ private:
 
     QPointer<NodeController> m_nodes;
     Index m_entries;
+    quint64 m_walkOrder = 0;
     qint32 m_replication = -1;
     QMetaObject::Connection m_patchConnection;
 };

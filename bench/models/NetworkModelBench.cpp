@@ -1,6 +1,7 @@
 // The network view's model at site size. Goals: a rebuild with 40 controllers, 1,024 remote
 // devices and 2,000 discovered nodes under 50 ms; 1,000 nodes found one after another under
-// 300 ms in all.
+// 300 ms in all. The rebuilds are timed once the project is active (the view's switches between
+// replications); the first activation is timed on its own.
 
 #include "models/NetworkModel.h"
 
@@ -86,11 +87,30 @@ struct Site {
     std::unique_ptr<NodeController> nodes;
 };
 
+// The first activation of a project also fills the usage tracker's channel-count cache (one
+// commit per controller), which later rebuilds only read.
+void BM_FirstActivation(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto site = std::make_unique<Site>();
+        auto model = std::make_unique<NetworkModel>(site->nodes.get());
+        state.ResumeTiming();
+        model->activateProject();
+        state.PauseTiming();
+        model.reset();
+        site.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstActivation)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_RebuildWithProject(benchmark::State& state)
 {
     Site site;
     NetworkModel model(site.nodes.get());
-    qint32 replication = 0;
+    model.activateProject();
+    qint32 replication = 1;
     for (auto _ : state) {
         // Each change of replication rebuilds with the project.
         model.setProjectReplication(replication);

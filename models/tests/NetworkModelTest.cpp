@@ -2,7 +2,8 @@
 // its node-table interface by a scripted source (announcements from loopback addresses; no node
 // is ever contacted elsewhere): rows of project objects joined with their nodes, surplus and
 // discovered rows, what the cells show, the project edits that move nodes between rows, and the
-// sort proxy's order.
+// sort proxy's order. The second model of a WNF comes from the status flags of an emulated node
+// reached over loopback.
 
 #include "models/NetworkModel.h"
 #include "models/NetworkSortFilterModel.h"
@@ -12,8 +13,10 @@
 #include "archive/ArchiveAccess.h"
 #include "archive/Transponders.h"
 #include "common/comms/NodeController.h"
+#include "common/comms/tests/NodeTestFixture.h"
 #include "model/RemoteDevice.h"
 #include "model/fixtures/tests/ProjectTestSupport.h"
+#include "nimbet_core/ProductCatalogue.h"
 #include "output/Controller.h"
 
 #include <QtGui/QGuiApplication>
@@ -348,4 +351,53 @@ TEST_F(NetworkModelTest, TheProxySortsByKeyThenTypeThenSerial)
     other.setSourceModel(&plain);
     EXPECT_FALSE(other.indexForController(0).isValid());
     EXPECT_TRUE(other.indexesForRemoteDevice(0).isEmpty());
+}
+
+namespace {
+
+class NetworkModelOnLoopback : public NodeTest::LoopbackNodes {
+protected:
+    // An emulated controller whose status carries these settings flags.
+    Emulator::EmulatedNode* addNode(quint8 model, const QString& serial, quint32 statusFlags)
+    {
+        Emulator::EmulatedNode* node = LoopbackNodes::addNode(model, serial);
+        node->config().statusFlags = statusFlags;
+        return node;
+    }
+};
+
+} // namespace
+
+TEST_F(NetworkModelOnLoopback, AWnfWithBit17InItsStatusFlagsShowsTheSecondModel)
+{
+    NetworkModel model(controller.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    constexpr quint32 Bit17 = 1u << 17;
+    Emulator::EmulatedNode* plus = addNode(Wnf, QStringLiteral("W-PLUS"), Bit17);
+    Emulator::EmulatedNode* plain = addNode(Wnf, QStringLiteral("W-PLAIN"), 0);
+    Emulator::EmulatedNode* other = addNode(Kvd, QStringLiteral("K-17"), Bit17);
+    for (Emulator::EmulatedNode* node : {plus, plain, other})
+        ASSERT_TRUE(discoverReady(node));
+    // Every node's status has arrived.
+    for (Emulator::EmulatedNode* node : {plus, plain, other})
+        ASSERT_TRUE(NodeTest::waitUntil([&] { return controller->getNodeState(keyOf(node)).statusTime != 0; }));
+
+    const auto typeText = [&](const Emulator::EmulatedNode* node) {
+        QStandardItem* item = model.itemForNode(keyOf(node));
+        if (item == nullptr)
+            return QStringLiteral("<no row>");
+        const QModelIndex first = item->index();
+        return first.sibling(first.row(), NetworkModel::TypeColumn).data().toString();
+    };
+    const QString second = productModelName(108, 0, false);
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_TRUE(NodeTest::waitUntil([&] { return typeText(plus).contains(QLatin1Char('+')); })) << typeText(plus).toStdString();
+    EXPECT_EQ(typeText(plus), keyOf(plus).getTypeName(0, 0) + QLatin1Char('+') + second);
+    EXPECT_EQ(typeText(plain), keyOf(plain).getTypeName(0, 0));
+    // The bit means the second model on a WNF only.
+    EXPECT_EQ(typeText(other), keyOf(other).getTypeName(0, 0));
+
+    // A rebuild reads the flags from the node controller's states again.
+    model.deactivateProject();
+    EXPECT_EQ(typeText(plus), keyOf(plus).getTypeName(0, 0) + QLatin1Char('+') + second);
 }

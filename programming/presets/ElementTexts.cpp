@@ -6,7 +6,7 @@
 #include "programming/TimelineElParameters.h"
 #include "programming/TwoDEffectRecords.h"
 #include "programming/presets/PresetFamily.h"
-#include "programming/presets/looks/LookPresetCatalog.h"
+#include "programming/presets/PresetParameterText.h"
 #include "util/names/ObjectDisplayNames.h"
 
 #include "archive/ArchiveAccess.h"
@@ -297,7 +297,7 @@ QString timelineElementText(const TimelineElParameters& p)
         return withRecord<BubblesParameters>(p, bubblesText);
     default:
         // The preset modules that write their own summary.
-        return LookPresetCatalog::summary(p).value_or(QString());
+        return presetParameterText(p).value_or(QString());
     }
 }
 

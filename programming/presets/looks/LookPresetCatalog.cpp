@@ -96,34 +96,6 @@ auto withRecord(const TimelineElParameters& parameters, F&& f) -> std::optional<
 
 } // namespace
 
-std::optional<QString> summary(const TimelineElParameters& p)
-{
-    switch (p.type()) {
-    case BurstPreset::ElementType:
-        return withRecord<BurstParameters>(p, &BurstPreset::summary);
-    case CrossfadePreset::ElementType:
-        return withRecord<CrossfadeParameters>(p, &CrossfadePreset::summary);
-    case DirectColourPreset::ElementType:
-        return withRecord<DirectColourParameters>(p, &DirectColourPreset::summary);
-    case ColourOnColour2DPreset::ElementType:
-        return withRecord<ColourOnColour2DParameters>(p, &ColourOnColour2DPreset::summary);
-    case ColourChase2DPreset::ElementType:
-        return withRecord<ColourChase2DParameters>(p, &ColourChase2DPreset::summary);
-    case Burst2DPreset::ElementType:
-        return withRecord<Burst2DParameters>(p, &Burst2DPreset::summary);
-    case DaliLevelPreset::ElementType:
-        return withRecord<DaliLevelParameters>(p, &DaliLevelPreset::summary);
-    case DaliScenePreset::ElementType:
-        return withRecord<DaliSceneParameters>(p, &DaliScenePreset::summary);
-    case DaliColourPreset::ElementType:
-        return withRecord<DaliRgbParameters>(p, &DaliColourPreset::summary);
-    case DaliColourTemperaturePreset::ElementType:
-        return withRecord<DaliColourTemperatureParameters>(p, &DaliColourTemperaturePreset::summary);
-    default:
-        return std::nullopt;
-    }
-}
-
 QPixmap icon(const TimelineElParameters& p, int width, int height)
 {
     const auto draw = [width, height](auto function) {

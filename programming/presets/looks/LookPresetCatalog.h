@@ -1,7 +1,7 @@
 #pragma once
 // The one place that registers every look-route and DALI preset module with the cue compiler
 // (LookPresets::registerModule, DaliPresets::registerModule) when the build starts, and that
-// finds a module's summary and icon by element type.
+// finds a module's icon by element type (presetParameterText has the modules' summaries).
 
 #include <QtCore/QString>
 #include <QtGui/QPixmap>
@@ -16,8 +16,6 @@ void registerAll();
 // Removes every module registerAll registered (tests that register stand-ins of their own).
 void unregisterAll();
 
-// The summary of a module that writes its own (GUI thread); nothing for other element types.
-std::optional<QString> summary(const TimelineElParameters& parameters);
 // The preset library's icon of the element's module (GUI thread); a null pixmap for other types.
 QPixmap icon(const TimelineElParameters& parameters, int width, int height);
 } // namespace LookPresetCatalog

@@ -1,8 +1,11 @@
 // The one-line element summaries of the timeline report, each case built from a real element
 // record: chase, white levels, gradient percentages, strobe seconds, random and sparkle tails,
-// scene and custom preset names from the project, a module's own summary, and unknown types.
+// scene and custom preset names from the project, the summaries of the preset modules that write
+// their own (with clip and recording names from the project), and unknown types.
 
 #include "programming/presets/ElementTexts.h"
+#include "programming/presets/PresetFamily.h"
+#include "programming/presets/PresetParameterText.h"
 
 #include "model/fixtures/tests/ProjectTestSupport.h"
 #include "programming/ChangeKeys.h"
@@ -12,6 +15,9 @@
 #include "programming/Timeline.h"
 #include "programming/TimelineElParameters.h"
 #include "programming/TwoDEffectRecords.h"
+#include "model/ObjectFolder.h"
+#include "programming/FontData.h"
+#include "playback/DmxRecordingLookup.h"
 
 namespace {
 
@@ -26,6 +32,13 @@ TimelineElParameters element(qint32 type, const std::function<void(R&)>& fill)
 
 const RGBData Red(255, 0, 0);
 const RGBData Blue(0, 0, 255);
+
+ContourParameters radial()
+{
+    ContourParameters c;
+    c.kind = ContourParameters::Radial;
+    return c;
+}
 
 } // namespace
 
@@ -158,4 +171,176 @@ TEST_F(ElementTextsInProject, ScenesAndCustomPresetsAreNamedFromTheProjectAndEle
     EXPECT_TRUE(timelineElementTextById(timelineId, 0).contains(QStringLiteral("Period 1.1s")));
     EXPECT_THROW(timelineElementTextById(timelineId, 5), std::runtime_error);
     EXPECT_EQ(timelineElementTextById(timelineId + 1, 0), QString());
+}
+
+TEST_F(ElementTextsInProject, PresetsWithTheirOwnSummaryReadAsTheirModuleWritesIt)
+{
+    MediaClip clip;
+    clip.setUserName(QStringLiteral("Intro"));
+    clip.setUserNumber(3);
+    const quint32 clipId = add(7, clip);
+    FontData font;
+    font.setUserName(QStringLiteral("Sans 12"));
+    const quint32 fontId = add(11, font);
+    DmxRecordingLookup::install([](quint32 number) -> std::optional<DmxRecordingInfo> {
+        if (number != 4)
+            return std::nullopt;
+        DmxRecordingInfo info;
+        info.number = 4;
+        info.name = QStringLiteral("Take 1");
+        return info;
+    });
+    struct Uninstall {
+        ~Uninstall() { DmxRecordingLookup::install({}); }
+    } uninstall;
+
+    struct Case {
+        const char* what;
+        TimelineElParameters parameters;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"recording", element<DmxRecordingParameters>(15, [](auto& r) {
+             r.recording = 4;
+             r.loop = {true, 2000};
+             r.start = 1500;
+             r.end = 3000;
+         }),
+         "Recording \"Take 1\", Period 2s, In Time 1.5, Out Time 3"},
+        {"media", element<MediaParameters>(200, [clipId](auto& m) {
+             m.mediaClip = clipId;
+             m.loop = {false, 2};
+             m.start = 500;
+             m.end = 4000;
+             m.direction = 2;
+             m.flip = 1;
+             m.temperature = 128;
+         }),
+         "Clip \"Intro\", Count 2, In Time 0.5s, Out Time 4s, Bounce, Flip, Temperature 128"},
+        {"2D rainbow", element<Rainbow2DParameters>(201, [](auto& r) {
+             r.startColour = Red;
+             r.loop = {true, 1500};
+             r.contour = radial();
+             r.reverse = 1;
+         }),
+         "Start Colour (255,0,0), Period 1.5s, Radial, Repeat Style None, Backwards"},
+        {"2D gradient", element<GradientParameters>(202, [](auto& g) {
+             g.gradient.addPoint(0, Red);
+             g.gradient.addPoint(65535, Blue);
+             g.contour.angle = 90;
+         }),
+         "(255,0,0) at 0%, (0,0,255) at 100%, Type Linear, Angle 90, Repeat Style None"},
+        {"2D wave", element<ColourOnColour2DParameters>(204, [](auto& w) {
+             w.baseColour = RGBData(1, 2, 3, 0);
+             w.topColour = Blue;
+             w.loop = {true, 1000};
+             w.phase = 10;
+             w.contour = radial();
+             w.shape = 1;
+             w.pulseWidth = 50;
+             w.invertPulse = 1;
+         }),
+         "Background Colour (transparent), Top Colour (0,0,255), Period 1s, Phase Shift 10, Type Radial, Repeat Style "
+         "None, Shape Sine, Pulse Width 50%, Invert Pulse"},
+        {"live video", element<LiveVideoParameters>(205, [](auto& v) {
+             v.xOffset = 3;
+             v.yOffset = 4;
+             v.blackLevel = 5;
+         }),
+         "X Offset 3, Y Offset 4, Black Level 5"},
+        {"perlin noise", element<PerlinNoiseParameters>(207, [](auto& n) {
+             n.gradient.addPoint(32767, Red);
+             n.phase = 5;
+             n.xScale = 0.5f;
+             n.yScale = 2;
+             n.depth = 3;
+             n.rate = 0.25f;
+             n.seed = 9;
+         }),
+         "(255,0,0) at 49%, Phase Shift 5, X Scale 0.5, Y Scale 2, Depth 3, Rate 0.25, Seed 9"},
+        {"text", element<DynamicTextParameters>(208, [fontId](auto& t) {
+             // The record keeps the text colour first and the background second.
+             t.baseColour = Red;
+             t.textColour = RGBData(1, 2, 3, 0);
+             t.text.setText(QStringLiteral("Hello %2"));
+             t.loop = {true, 2500};
+             t.properties.scroll = 4;
+             t.properties.alignment = 1;
+             t.properties.mode = 1;
+             t.properties.font = qint32(fontId);
+         }),
+         "Background Colour (transparent), Text Colour (255,0,0), Text \"Hello %2\", Sans 12, Period 2.5s, Horizontal, "
+         "Static, Align Center, Change On Loop"},
+        {"2D chase", element<ColourChase2DParameters>(209, [](auto& c) {
+             c.steps = {Red, Blue};
+             c.loop = {false, 3};
+             c.fade = 250;
+             c.contour = radial();
+             c.direction = 1;
+             c.reverse = 1;
+         }),
+         "Step 1 (255,0,0), Step 2 (0,0,255), Count 3, Fade 0.25s, Phase Shift 0, Radial, Repeat Style None, "
+         "Backwards, Reverse Direction"},
+        {"tiles", element<TilesParameters>(214, [](auto& t) {
+             t.gradient.addPoint(65535, Blue);
+             t.loop = {true, 2000};
+             t.tileWidth = 4;
+             t.tileHeight = 2;
+             t.tileSplits = 1;
+             t.steps = 8;
+             t.fade = 500;
+             t.seed = 7;
+         }),
+         "(0,0,255) at 100%, Period 2s, Width 4, Height 2, Splits 1, Step Count 8, Fade Time 0.5s, Seed 7"},
+        {"cells", element<CellsParameters>(215, [](auto& c) {
+             c.loop = {false, 4};
+             c.cellCount = 12;
+             c.fillStyle = 1;
+             c.seed = 3;
+         }),
+         "Count 4, Cell Count 12, Seed 3"},
+        {"bokeh with a transparent background", element<BokehParameters>(216, [](auto& b) {
+             b.backgroundColour = RGBData(1, 2, 3, 0);
+         }),
+         "Background Colour (1,2,3), Count 1, Item Count 20, Item Size 20, Item Size Variance 20, Depth 40%, Seed 0"},
+        {"ripple", element<RippleParameters>(217, [](auto& r) {
+             r.loop = {true, 3000};
+             r.antialiasing = 1;
+             r.fadeOut = 1;
+             r.rippleCount = 5;
+             r.speed = 1.5f;
+             r.width = 2;
+             r.type = 1;
+             r.lifetime = 1000;
+             r.positionSeed = 6;
+             r.filled = 1;
+         }),
+         "Period 3s, Anti-aliasing Enabled, Ripple fade Linear, Ripples 5, Speed 1.5, Width 2, Ripple type Gradient, "
+         "Ripple lifetime 1000, Position seed 6, Infinite Yes"},
+        {"2D burst", element<Burst2DParameters>(218, [](auto& b) {
+             b.baseColour = Red;
+             b.topColour = Blue;
+             b.loop = {false, 1};
+             b.contour = radial();
+             b.shape = 3;
+             b.pulseWidth = 30;
+             b.pulseSpeed = 2;
+             b.reverse = 1;
+         }),
+         "Background Colour (255,0,0), Top Colour (0,0,255), Count 1, Phase Shift 0, Type Radial, Repeat Style None, "
+         "Shape Square, Pulse Width 30%, Pulse Speed 2, Backwards"},
+        {"gradient mesh", element<GradientMeshParameters>(219, [](auto& g) { g.colours = {Red, Blue}; }), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(timelineElementText(c.parameters), c.text) << c.what;
+
+    // Every type whose module writes its summary is handed to it, and no other.
+    for (const ElementTypeInfo& info : elementTypes()) {
+        TimelineElParameters p;
+        p.setType(info.type);
+        EXPECT_EQ(presetParameterText(p).has_value(), info.ownSummary) << info.type;
+        if (info.ownSummary) {
+            EXPECT_EQ(timelineElementText(p), presetParameterText(p).value_or(QStringLiteral("<none>"))) << info.type;
+        }
+    }
 }

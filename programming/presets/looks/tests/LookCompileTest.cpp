@@ -462,20 +462,15 @@ TEST_F(DaliCompile, Summaries)
 
 namespace {
 
-TEST(LookPresetCatalogTexts, SummariesAndIconsByElementType)
+TEST(LookPresetCatalogIcons, IconsByElementType)
 {
     TimelineElParameters p;
-    p.setType(300);
-    p.record<DaliLevelParameters>()->level = 7;
-    EXPECT_EQ(LookPresetCatalog::summary(p), QString("Level 7, Fade time 0.0s"));
     p.setType(13);
     *p.record<CrossfadeParameters>() = {RGBData(1, 2, 3), RGBData(4, 5, 6)};
-    EXPECT_EQ(LookPresetCatalog::summary(p), QString("Start Colour (1,2,3), End Colour (4,5,6)"));
     EXPECT_EQ(LookPresetCatalog::icon(p, 64, 64).size(), QSize(64, 64));
-    // The chase's summary is the element description's; a flicker is not one of these modules.
     p.setType(6);
-    EXPECT_FALSE(LookPresetCatalog::summary(p));
     EXPECT_FALSE(LookPresetCatalog::icon(p, 64, 64).isNull());
+    // A flicker is not one of these modules.
     p.setType(9);
     EXPECT_TRUE(LookPresetCatalog::icon(p, 64, 64).isNull());
 }
