@@ -336,13 +336,16 @@ void NetworkModel::setProjectReplication(qint32 replication)
 void NetworkModel::onPatchChanged(const std::set<Archive::ObjectId>&, const std::set<Archive::ObjectId>& controllers)
 {
     std::vector<NetworkEntry*> updated;
+    std::vector<qint32> ids;
     for (Archive::ObjectId id : controllers) {
-        NetworkEntry* e = entryOfController(id);
-        if (e == nullptr)
-            continue;
-        e->usedChannels = quint32(std::max(UsageTracker::controllerChannelCount(qint32(id)), 0));
-        updated.push_back(e);
+        if (NetworkEntry* e = entryOfController(id)) {
+            updated.push_back(e);
+            ids.push_back(qint32(id));
+        }
     }
+    const std::vector<qint32> counts = UsageTracker::controllerChannelCounts(ids);
+    for (std::size_t i = 0; i < updated.size(); ++i)
+        updated[i]->usedChannels = quint32(std::max(counts[i], 0));
     for (NetworkEntry* e : updated) {
         if (e->cells.size() > UsedColumn) {
             const QModelIndex cell = e->cells[UsedColumn]->index();
@@ -804,10 +807,13 @@ void NetworkModel::buildRows(bool withProject)
         std::vector<quint32> controllers;
         for (Archive::ObjectIterator<Controller> it(Archive::getArray(ControllerArray)); it.next();)
             controllers.push_back(it.currentId());
-        for (quint32 id : controllers) {
+        const std::vector<qint32> channelCounts =
+            UsageTracker::controllerChannelCounts(std::vector<qint32>(controllers.begin(), controllers.end()));
+        for (std::size_t c = 0; c < controllers.size(); ++c) {
+            const quint32 id = controllers[c];
             EntryPtr controller = makeEntry();
             fillFromController(*controller, id);
-            controller->usedChannels = quint32(std::max(UsageTracker::controllerChannelCount(qint32(id)), 0));
+            controller->usedChannels = quint32(std::max(channelCounts[c], 0));
             if (auto found = snapshot.find(controller->projectKey);
                 found != snapshot.end() && !controller->projectKey.text().isEmpty()) {
                 bind(*controller, found->first, found->second);

@@ -223,6 +223,40 @@ qint32 UsageTracker::controllerChannelCount(qint32 controllerId)
     return count;
 }
 
+std::vector<qint32> UsageTracker::controllerChannelCounts(const std::vector<qint32>& controllerIds)
+{
+    std::vector<qint32> counts(controllerIds.size(), 0);
+    std::vector<std::pair<qint32, qint32>> counted; // (controller, count) not in the cache yet
+    const auto record = contextRecord<ControllerUsage>();
+    for (std::size_t i = 0; i < controllerIds.size(); ++i) {
+        const qint32 id = controllerIds[i];
+        if (id < 0 || !contextObject<Controller>(Controller::ArrayId, quint32(id)))
+            continue;
+        if (record) {
+            const auto it = record->channelCounts.find(id);
+            if (it != record->channelCounts.end() && !it->second.second) {
+                counts[i] = it->second.first;
+                continue;
+            }
+        }
+        counts[i] = ControllerChannelUsage(id).channelsUsed();
+        counted.emplace_back(id, counts[i]);
+    }
+    if (counted.empty() || Archive::isEditing())
+        return counts;
+    try {
+        Archive::EditTransaction own;
+        if (ControllerUsage* r = editRecord<ControllerUsage>()) {
+            for (const auto& [id, count] : counted)
+                r->channelCounts[id] = {count, false};
+        }
+        own.commit();
+    } catch (const Archive::archive_exception&) {
+        // The cache stays as it was; the counts are still right.
+    }
+    return counts;
+}
+
 void UsageTracker::markControllerChannelsStale(qint32 controllerId)
 {
     // Reads first, so that a controller without a cached count does not copy the record.

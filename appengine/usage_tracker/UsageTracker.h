@@ -313,6 +313,10 @@ public:
     // The used channels of the controller's patch; cached, and stored only when the calling
     // thread has no edit open. 0 for -1 and for a controller that does not exist.
     static qint32 controllerChannelCount(qint32 controllerId);
+    // The same for several controllers at once (answers in the order asked), storing every
+    // newly counted one in a single commit: a view listing all controllers fills the cache
+    // without one commit per controller.
+    static std::vector<qint32> controllerChannelCounts(const std::vector<qint32>& controllerIds);
     static void markControllerChannelsStale(qint32 controllerId);
     static void markControllersChannelsStale(const Usage::Bits& controllers);
     // The controller step of the activation for one controller (numbers, bus numbers, serials

@@ -142,6 +142,27 @@ TEST_F(ControllerIndex, ChannelCountsAreCachedOutsideEditsOnly)
     EXPECT_TRUE(cached().at(qint32(c)).second);
 }
 
+TEST_F(ControllerIndex, ChannelCountsOfSeveralControllersAnswerInOrderAndFillTheCache)
+{
+    const quint32 a = add(Controller::ArrayId, Controller(ControllerTypes::Kvd));
+    const quint32 b = add(Controller::ArrayId, Controller(ControllerTypes::Kvd));
+    auto cached = [&] { return UsageTracker::committedRecord<ControllerUsage>()->channelCounts; };
+    edit([&] { UsageTracker::editRecord<ControllerUsage>()->channelCounts[qint32(b)] = {700, false}; });
+
+    // Unknown ids answer 0 and leave no entry; a fresh entry answers from the cache.
+    EXPECT_EQ(UsageTracker::controllerChannelCounts({qint32(b), -1, qint32(a), qint32(b + 7)}),
+              (std::vector<qint32>{700, 0, 0, 0}));
+    EXPECT_EQ(cached().size(), 2u);
+    EXPECT_EQ(cached().at(qint32(a)), std::make_pair(0, false));
+
+    // Inside an edit nothing is stored.
+    edit([&] { UsageTracker::markControllerChannelsStale(qint32(b)); });
+    edit([&] { EXPECT_EQ(UsageTracker::controllerChannelCounts({qint32(b)}), std::vector<qint32>{0}); });
+    EXPECT_TRUE(cached().at(qint32(b)).second);
+    EXPECT_EQ(UsageTracker::controllerChannelCounts({qint32(b)}), std::vector<qint32>{0});
+    EXPECT_EQ(cached().at(qint32(b)), std::make_pair(0, false));
+}
+
 TEST_F(ControllerIndex, FilingControllersCountsTheirFeatures)
 {
     Controller kvd(ControllerTypes::Kvd);
