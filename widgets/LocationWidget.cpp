@@ -1,5 +1,7 @@
 #include "widgets/LocationWidget.h"
 
+#include "widgets/TabOrderChain.h"
+
 #include "astronomy/GeoLists.h"
 #include "nimbet_core/TimeZone.h"
 #include "nimbet_widgets/input/SearchableComboBox.h"
@@ -163,26 +165,13 @@ void LocationWidget::setLabelColumnMinimumWidth(int width) { m_grid->setColumnMi
 
 QWidget* LocationWidget::chainTabOrder(QWidget* before, QWidget* after)
 {
-    QWidget* previous = before;
-    auto chain = [&previous](QWidget* next) {
-        if (previous)
-            setTabOrder(previous, next);
-        previous = next;
-    };
-    chain(m_city);
-    for (const Axis& axis : m_axes) {
-        chain(axis.degrees);
-        chain(axis.minutes);
-        chain(axis.seconds);
-        chain(axis.hemisphere);
-    }
-    chain(m_timeZone);
-    chain(m_dst);
-    if (after) {
-        setTabOrder(previous, after);
-        return after;
-    }
-    return m_dst;
+    const Axis& lat = m_axes[0];
+    const Axis& lon = m_axes[1];
+    QWidget* last = ::chainTabOrder(before,
+                                    {m_city, lat.degrees, lat.minutes, lat.seconds, lat.hemisphere, lon.degrees,
+                                     lon.minutes, lon.seconds, lon.hemisphere, m_timeZone, m_dst},
+                                    after);
+    return after ? after : last;
 }
 
 void LocationWidget::setAxis(const Axis& axis, const GeoCoord& coord)
