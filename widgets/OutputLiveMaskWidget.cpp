@@ -40,6 +40,11 @@ OutputLiveMaskProxyModel::OutputLiveMaskProxyModel(QAbstractItemModel* universes
     m_universes->setSortRole(Qt::UserRole + 9);
     m_universes->setDynamicSortFilter(true);
     m_universes->sort(0, Qt::AscendingOrder);
+    connect(m_universes, &QAbstractItemModel::modelReset, this, &OutputLiveMaskProxyModel::forgetUniverseTexts);
+    connect(m_universes, &QAbstractItemModel::layoutChanged, this, &OutputLiveMaskProxyModel::forgetUniverseTexts);
+    connect(m_universes, &QAbstractItemModel::dataChanged, this, &OutputLiveMaskProxyModel::forgetUniverseTexts);
+    connect(m_universes, &QAbstractItemModel::rowsInserted, this, &OutputLiveMaskProxyModel::forgetUniverseTexts);
+    connect(m_universes, &QAbstractItemModel::rowsRemoved, this, &OutputLiveMaskProxyModel::forgetUniverseTexts);
 
     m_controllers->setSourceModel(ControllerModel::instance());
     m_controllers->setSortRole(Qt::UserRole + 3);
@@ -58,6 +63,7 @@ void OutputLiveMaskProxyModel::setKind(int kind)
     if (kind == m_kind)
         return;
     m_kind = kind;
+    m_universeTexts.clear();
     QAbstractItemModel* source = nullptr;
     switch (kind) {
     case OutputLiveMask::GroupMask: source = m_groups; break;
@@ -92,8 +98,13 @@ QVariant OutputLiveMaskProxyModel::data(const QModelIndex& index, int role) cons
         return OutputLiveMask::instance().isMasked(OutputLiveMask::MaskType(m_kind), id.toInt()) ? Qt::Checked
                                                                                                   : Qt::Unchecked;
     }
-    if (role == Qt::DisplayRole && m_kind == OutputLiveMask::UniverseMask)
-        return universeText(index.data(ObjectIdRole).toInt(), QIdentityProxyModel::data(index, role).toString());
+    if (role == Qt::DisplayRole && m_kind == OutputLiveMask::UniverseMask) {
+        const qint32 id = index.data(ObjectIdRole).toInt();
+        auto text = m_universeTexts.constFind(id);
+        if (text == m_universeTexts.constEnd())
+            text = m_universeTexts.insert(id, universeText(id, QIdentityProxyModel::data(index, role).toString()));
+        return *text;
+    }
     return QIdentityProxyModel::data(index, role);
 }
 
@@ -140,6 +151,8 @@ OutputLiveMaskWidget::OutputLiveMaskWidget(QAbstractItemModel* universes, QWidge
     m_list->setModel(m_textFilter);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setShrinkWrapDirections(Qt::Vertical);
+    // Rows of one height: the view lays out and measures long lists from one row.
+    m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusProxy(m_search);
     m_list->setSizePolicy(m_inactivePolicy);

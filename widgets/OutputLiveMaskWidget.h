@@ -7,6 +7,7 @@
 
 #include "editor/OutputLiveMask.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QIdentityProxyModel>
 #include <QtWidgets/QSizePolicy>
 #include <QtWidgets/QWidget>
@@ -40,6 +41,7 @@ public:
 
 private:
     void maskChanged();
+    void forgetUniverseTexts() { m_universeTexts.clear(); }
 
     int m_kind = OutputLiveMask::None;
     GroupSortFilterModel* m_groups;
@@ -47,6 +49,9 @@ private:
     ControllerSortFilterModel* m_controllers;
     DaliInterfaceSortFilterModel* m_daliInterfaces;
     bool m_updating = false;
+    // The texts of the universe rows, made once per change of the universe list: the list, its
+    // search and its size hint ask for them again and again.
+    mutable QHash<qint32, QString> m_universeTexts;
 };
 
 class OutputLiveMaskWidget : public QWidget {
