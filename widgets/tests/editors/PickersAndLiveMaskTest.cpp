@@ -83,6 +83,7 @@ TEST_F(PatchProject, UniversePickerFollowsControllerProtocolAndFilters)
     const quint32 sacn1 = addUniverse(Patch::ProtocolSacn, 1, first, 2);
     const quint32 sacn2 = addUniverse(Patch::ProtocolSacn, 2, first, 3);
     addUniverse(Patch::ProtocolDali, 1, second, 4);
+    addUniverse(0x0003, 9, second, 5); // a damaged key: two protocol bits, never offered
     activate();
 
     UniversePicker picker(&universes);
@@ -118,6 +119,9 @@ TEST_F(PatchProject, UniversePickerFollowsControllerProtocolAndFilters)
     EXPECT_EQ(picker.controllerId(), qint32(second));
     EXPECT_EQ(picker.protocolBox()->count(), 0);
     EXPECT_EQ(picker.universeBox()->count(), 0);
+    EXPECT_EQ(picker.universeId(), Archive::INVALID_OBJECT);
+    picker.setExcludedProtocols(Patch::ProtocolDali); // the two-bit key alone is left: still nothing
+    EXPECT_EQ(picker.protocolBox()->count(), 0);
     EXPECT_EQ(picker.universeId(), Archive::INVALID_OBJECT);
 
     picker.setUniverse(99999);
