@@ -23,6 +23,33 @@
 namespace {
 constexpr int ObjectIdRole = Qt::UserRole + 1;
 constexpr quint32 DaliProtocol = 512;
+
+// Keeps the rows whose text contains the search text, ignoring case (a plain substring test: the
+// list may hold 10,500 universes).
+class SearchFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setSearchText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        if (m_text.isEmpty())
+            return true;
+        const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+        return index.data(Qt::DisplayRole).toString().contains(m_text, Qt::CaseInsensitive);
+    }
+
+private:
+    QString m_text;
+};
 } // namespace
 
 OutputLiveMaskProxyModel::OutputLiveMaskProxyModel(QAbstractItemModel* universes, QObject* parent)
@@ -133,7 +160,7 @@ void OutputLiveMaskProxyModel::maskChanged()
 
 OutputLiveMaskWidget::OutputLiveMaskWidget(QAbstractItemModel* universes, QWidget* parent)
     : QWidget(parent), m_kinds(new QComboBox(this)), m_search(new SearchField(this)),
-      m_checks(new OutputLiveMaskProxyModel(universes, this)), m_textFilter(new QSortFilterProxyModel(this)),
+      m_checks(new OutputLiveMaskProxyModel(universes, this)), m_textFilter(new SearchFilter(this)),
       m_list(new ShrinkWrappedListView(this)), m_selectAll(new QCheckBox(tr("Select All"), this)),
       m_inactivePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored), m_activePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred)
 {
@@ -147,7 +174,6 @@ OutputLiveMaskWidget::OutputLiveMaskWidget(QAbstractItemModel* universes, QWidge
     m_kinds->addItem(tr("By controller"), int(OutputLiveMask::ControllerMask));
 
     m_textFilter->setSourceModel(m_checks);
-    m_textFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_list->setModel(m_textFilter);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setShrinkWrapDirections(Qt::Vertical);
@@ -173,7 +199,8 @@ OutputLiveMaskWidget::OutputLiveMaskWidget(QAbstractItemModel* universes, QWidge
     connect(m_kinds, &QComboBox::activated, this, [this](int index) {
         OutputLiveMask::instance().setMaskType(OutputLiveMask::MaskType(m_kinds->itemData(index).toInt()));
     });
-    connect(m_search, &QLineEdit::textChanged, m_textFilter, &QSortFilterProxyModel::setFilterFixedString);
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString& text) { static_cast<SearchFilter*>(m_textFilter)->setSearchText(text); });
     connect(m_selectAll, &QCheckBox::stateChanged, this, [this](int state) {
         m_selectAll->setTristate(false);
         OutputLiveMask& mask = OutputLiveMask::instance();

@@ -2,8 +2,8 @@
 // list shown under 100 ms, Select All with its repaint under 50 ms, one search keystroke under
 // 20 ms), and the universe picker refilling its protocols and universes over 512 universes (goal
 // under 5 ms).
-// Debug + ASan on a loaded 8-core machine: list 34 ms, Select All 69 ms, keystroke 100 ms, picker
-// refill 1.3 ms.
+// Debug + ASan on a loaded 8-core machine: list 20-34 ms, Select All 63 ms, keystroke 32 ms, picker
+// refill 0.8-1.4 ms.
 #include "widgets/OutputLiveMaskWidget.h"
 #include "widgets/UniversePicker.h"
 
