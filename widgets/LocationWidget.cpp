@@ -98,6 +98,14 @@ LocationWidget::LocationWidget(QWidget* parent)
     connect(m_dst, &QCheckBox::toggled, this, &LocationWidget::dstEnabledChanged);
 }
 
+// A field that has the focus finishes its edit while the window goes away: by then the edit must
+// no longer reach this widget.
+LocationWidget::~LocationWidget()
+{
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void LocationWidget::buildAxis(Axis& axis, int maximumDegrees, int row)
 {
     auto* line = new QHBoxLayout;

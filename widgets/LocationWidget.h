@@ -26,6 +26,7 @@ class LocationWidget : public TranslatableWidget<QWidget> {
     Q_DISABLE_COPY_MOVE(LocationWidget)
 public:
     explicit LocationWidget(QWidget* parent = nullptr);
+    ~LocationWidget() override;
 
     // Not owned; a new model shows no selection.
     void setCityModel(CityModel* model);

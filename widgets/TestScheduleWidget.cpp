@@ -86,7 +86,13 @@ TestScheduleWidget::TestScheduleWidget(QWidget* parent)
     emitAllSignals();
 }
 
-TestScheduleWidget::~TestScheduleWidget() = default;
+// A control that has the focus finishes its edit while the window goes away: by then the edit must
+// no longer reach the widget (nor push a command).
+TestScheduleWidget::~TestScheduleWidget()
+{
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 QWidget* TestScheduleWidget::buildPage(Page page)
 {

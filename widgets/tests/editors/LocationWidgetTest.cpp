@@ -168,3 +168,21 @@ TEST_F(LocationEditor, TabOrderRunsThroughEveryControl)
 }
 
 } // namespace
+
+namespace {
+
+// A field that has the focus when the editor goes away finishes its edit then: the editor must
+// not hear of it any more.
+TEST(LocationEditorLifetime, AFocusedFieldLeavesQuietly)
+{
+    auto* widget = new LocationWidget;
+    widget->show();
+    QApplication::setActiveWindow(widget);
+    widget->degreesBox(0)->setFocus();
+    QTest::keyClicks(widget->degreesBox(0), QStringLiteral("5"));
+    QSignalSpy custom(widget, &LocationWidget::customLocationChanged);
+    delete widget;
+    EXPECT_EQ(custom.count(), 0);
+}
+
+} // namespace

@@ -216,3 +216,22 @@ TEST_F(ScheduleEditor, CommandsRefuseWithoutASchedule)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScheduleEditor, AFocusedFieldLeavesQuietly)
+{
+    auto* editor = new TestScheduleWidget;
+    editor->setSchedule(-1, stored());
+    editor->show();
+    QApplication::setActiveWindow(editor);
+    QSpinBox* frequency = editor->frequencyBox(TestScheduleWidget::WeeklyPage);
+    frequency->setFocus();
+    QTest::keyClick(frequency, Qt::Key_End);
+    QTest::keyClicks(frequency, QStringLiteral("7"));
+    const int commands = UndoController::instance().stack().count();
+    delete editor;
+    EXPECT_LE(UndoController::instance().stack().count(), commands + 1);
+}
+
+} // namespace
