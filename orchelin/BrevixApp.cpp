@@ -42,6 +42,7 @@
 #include "widgets/BrevixPopoverWidgetDelegate.h"
 #include "orchelin/HeadlessConsole.h"
 #include "orchelin/BrevixGUI.h"
+#include "widgets/ChangedResourcesDialog.h"
 #include "widgets/CustomFixtureUrlHandler.h"
 #include "orchelin/BrevixWindow.h"
 #include "orchelin/HelpActions.h"
@@ -699,7 +700,7 @@ QString BrevixApp::projectDisplayName() const { return displayNameOf(projectFile
 bool BrevixApp::isReloadableSource(const QString& path)
 {
     const QFileInfo info(path);
-    return info.isFile();
+    return info.isFile() && info.size() <= MaxReloadableSourceBytes;
 }
 
 QString BrevixApp::alwaysUpdateSettingsKey(const QUuid& project)
@@ -717,53 +718,46 @@ bool BrevixApp::checkChangedResources(int databaseId)
     if (manager->changedResources().empty())
         return false;
 
-    const Archive::ConstObjectPtr<> propertiesObject = Archive::getObject(0, 0, databaseId);
-    const auto* properties = dynamic_cast<const ProjectProperties*>(propertiesObject.get());
-    const quint32 choice = properties ? properties->getResourceUpdateChoice() : 0;
-    bool userChose = false;
-    if (choice == quint32(ResourceUpdateChoice::NeverUpdate)) {
-        manager->clearResourcesToReload();
-    } else if (choice == quint32(ResourceUpdateChoice::AlwaysUpdate)) {
-        // The choice travels with the project, but the source paths are this workstation's: a
-        // project that says "always update" is confirmed once on each workstation, and the answer
-        // is kept there.
-        const QString key = alwaysUpdateSettingsKey(Archive::databaseUuid(databaseId));
+    const Archive::ObjectPtr propertiesObject = Archive::editObject(0, 0, databaseId);
+    auto* properties = dynamic_cast<ProjectProperties*>(propertiesObject.get());
+    const QString key = alwaysUpdateSettingsKey(Archive::databaseUuid(databaseId));
+    ChangedResourcesPrompts prompts;
+    prompts.parent = activeWindow();
+    // The choice travels with the project, but the source paths are this workstation's: a
+    // project that says "always update" is confirmed once on each workstation, and the answer is
+    // kept there.
+    prompts.confirmAlwaysUpdate = [this, manager, &key] {
         QVariant confirmed = VersionedSettings::instance()->value(key);
         if (!confirmed.isValid()) {
-            QStringList names;
+            QStringList paths;
             for (const ChangedResource& changed : manager->changedResources())
-                names << changed.displayName;
+                paths << changed.path;
             confirmed = ask(tr("Changed Resources"),
                             tr("This project updates its resources from their source paths. Take over the changed "
                                "sources found on this computer now and from now on?"),
-                            names.join(u'\n'), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, tr("Update")) ==
+                            paths.join(u'\n'), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, tr("Update")) ==
                         QMessageBox::Yes;
             VersionedSettings::instance()->setValue(key, confirmed);
         }
-        if (confirmed.toBool())
-            userChose = true;
-        else
-            manager->clearResourcesToReload();
-    } else {
-        // Ask: the list of changed sources, and whether to take them over.
-        QStringList names;
-        for (const ChangedResource& changed : manager->changedResources())
-            names << changed.displayName;
-        const QMessageBox::StandardButton answer =
-            ask(tr("Changed Resources"), tr("Some resources have changed since they were loaded into the project."),
-                names.join(u'\n'), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, tr("Update"));
-        if (answer == QMessageBox::Yes)
-            userChose = true;
-        else
-            manager->clearResourcesToReload();
-    }
-    // Only regular files are read in: a device, pipe or folder at a source path is left alone.
+        return confirmed.toBool();
+    };
+    // Without a display nothing is reloaded: the safe answer.
+    prompts.run = [](ChangedResourcesDialog& dialog) { return isInteractive() && dialog.exec() == QDialog::Accepted; };
+    const ChangedResourcesChoice choice = chooseChangedResources(*manager, properties, prompts);
+    // Choosing "Always update" in the dialog is this workstation's confirmation of it.
+    if (choice.choiceChanged && properties &&
+        properties->getResourceUpdateChoice() == quint32(ResourceUpdateChoice::AlwaysUpdate))
+        VersionedSettings::instance()->setValue(key, true);
+
+    // Only regular files of bounded size are read in: a device, pipe or folder at a source path
+    // is left alone.
     QList<QUuid> unreadable;
     for (const ChangedResource& changed : manager->changedResources())
         if (!isReloadableSource(changed.path))
             unreadable << changed.uuid;
     manager->excludeFromReload(unreadable);
-    return manager->reloadChangedResources(databaseId, userChose);
+    const bool reloaded = manager->reloadChangedResources(databaseId, choice.userChose);
+    return reloaded || choice.choiceChanged;
 }
 
 bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)

@@ -116,7 +116,8 @@ public:
     static bool savedByNewerBuild(const QString& savedBuildDate, const QString& ownBuildDate);
 
     // Whether a changed resource's source path may be read in again: a regular file (also through
-    // a link), never a folder, device or pipe.
+    // a link) of at most MaxReloadableSourceBytes, never a folder, device or pipe.
+    static constexpr qint64 MaxReloadableSourceBytes = qint64(4) << 30;
     static bool isReloadableSource(const QString& path);
     // Where this workstation keeps its answer to a project's "Always update from source path".
     static QString alwaysUpdateSettingsKey(const QUuid& project);

@@ -7,6 +7,7 @@
 #include "object_models/ArchiveObjectEvent.h"
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/NimbetApp.h"
+#include "appengine/ProjectListModels.h"
 #include "nimbet_core/VersionedSettings.h"
 #include "appengine/issues/IssueTracker.h"
 #include "appengine/usage_tracker/UsageTracker.h"
@@ -21,10 +22,12 @@
 #include "widgets/ColourPickerWidget.h"
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
+#include "nimbet_widgets/containers/SmoothResizingContainer.h"
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
 #include "widgets/PlaybackGroupManagementWidget.h"
 #include "widgets/SplitterGeometryManager.h"
 #include "widgets/ToolBarActions.h"
+#include "widgets/OutputLiveMaskWidget.h"
 #include "widgets/ToolWindows.h"
 
 #include <boost/multi_index/mem_fun.hpp>
@@ -59,6 +62,8 @@
 namespace bmi = boost::multi_index;
 
 namespace {
+// The project's DALI interfaces; the output live mask offers its DALI filter while there are any.
+constexpr quint32 DaliInterfaceArray = 12;
 
 BrevixGUI* gInstance = nullptr;
 quint32 gNextWindowNumber = 1;
@@ -222,8 +227,10 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
         m_browserFilters[std::size_t(id)] = new BrowserModelProxy(id, engine->guiFeaturesManager(), this);
     m_scrollTracker = new BrowserScrollTracker(this);
     m_playbackGroupsWidget = std::make_unique<PlaybackGroupManagementWidget>();
-    m_outputLiveContainer = std::make_unique<QWidget>();
-    m_outputLiveMaskWidget = new OutputLiveMaskWidget(engine->universeModel(), m_outputLiveContainer.get());
+    auto* outputLiveContainer = new SmoothResizingContainer;
+    m_outputLiveContainer.reset(outputLiveContainer);
+    m_outputLiveMaskWidget = new OutputLiveMaskWidget(engine->universeModel(), outputLiveContainer);
+    outputLiveContainer->setWidget(m_outputLiveMaskWidget);
 
     createActions();
     createViews(launchProgress);
@@ -355,7 +362,11 @@ void BrevixGUI::createActions()
         if (auto* project = qobject_cast<ProjectViewWidget*>(view(Mode::Project)))
             project->showPage(ProjectViewWidget::Update);
     });
-    QAction* outputLive = make(QStringLiteral("outputLiveControl"), tr("Output Live Control..."));
+    // The output live mask editor opens in a popover.
+    auto* outputLive = new PopoverWidgetAction(m_outputLiveContainer.get(), this);
+    outputLive->setText(tr("Output Live Control..."));
+    outputLive->setObjectName(QStringLiteral("outputLiveControl"));
+    m_actions[outputLive->objectName()] = outputLive;
     outputLive->setIconText(tr("Output Live Control..."));
     // The playback group list opens in a popover from its tool button.
     auto* groups = new PopoverWidgetAction(m_playbackGroupsWidget.get(), this);
@@ -1067,8 +1078,10 @@ void BrevixGUI::prepareViews(ProgressHandler& progress)
                              m_controllerLogViewer.data()})
         if (tool)
             tool->prepareForProject(progress);
-    if (m_outputLiveMaskWidget)
+    if (m_outputLiveMaskWidget) {
         m_outputLiveMaskWidget->prepareForProject(progress);
+        m_outputLiveMaskWidget->refreshDaliFilter(Archive::objectCount(DaliInterfaceArray) != 0);
+    }
     if (m_rdmDiscovery)
         m_rdmDiscovery->prepareForProject(progress);
     updateModeTabs();
@@ -1267,6 +1280,9 @@ void BrevixGUI::arrayChanged(const Archive::ArrayChangeSignal& signal)
         tell(target, "arrayChanged", signal.arrayId, [&signal](ModeView& v) { v.arrayChanged(signal); });
         if (target == ViewRouting::Target::PlaybackGroups && m_playbackGroupsWidget)
             m_playbackGroupsWidget->arrayChanged(signal);
+        if (target == ViewRouting::Target::OutputLiveMask && signal.arrayId == DaliInterfaceArray &&
+            m_outputLiveMaskWidget)
+            m_outputLiveMaskWidget->refreshDaliFilter(Archive::objectCount(DaliInterfaceArray) != 0);
     }
 }
 

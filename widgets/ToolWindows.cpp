@@ -53,6 +53,3 @@ RdmDiscoveryWidget::RdmDiscoveryWidget(BrevixAppEngine*, QWidget* parent)
     : ToolWindow(tr("RDM Discovery"), QStringLiteral("RdmDiscovery"), parent)
 {
 }
-
-OutputLiveMaskWidget::OutputLiveMaskWidget(UniverseModel*, QWidget* parent) : QWidget(parent) {}
-

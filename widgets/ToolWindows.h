@@ -66,12 +66,3 @@ private:
     qint32 m_universe = -1;
     int m_discoveries = 0;
 };
-
-// The output live mask editor (shown in a popover).
-class OutputLiveMaskWidget : public QWidget {
-    Q_OBJECT
-public:
-    OutputLiveMaskWidget(UniverseModel* universes, QWidget* parent);
-    void prepareForProject(ProgressHandler&) {}
-};
-

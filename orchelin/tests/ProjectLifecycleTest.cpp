@@ -398,4 +398,12 @@ TEST(ProjectLifecycle, OnlyRegularFilesAreReloadedAsResourceSources)
     EXPECT_FALSE(BrevixApp::isReloadableSource(dir.path()));
     EXPECT_FALSE(BrevixApp::isReloadableSource(QStringLiteral("/dev/zero")));
     EXPECT_FALSE(BrevixApp::isReloadableSource(dir.filePath(QStringLiteral("missing.png"))));
+    // Too large to take in (a sparse file: it takes no room on disk).
+    QFile huge(dir.filePath(QStringLiteral("huge.mov")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(BrevixApp::MaxReloadableSourceBytes + 1));
+    huge.close();
+    EXPECT_FALSE(BrevixApp::isReloadableSource(huge.fileName()));
+    ASSERT_TRUE(QFile::resize(huge.fileName(), BrevixApp::MaxReloadableSourceBytes));
+    EXPECT_TRUE(BrevixApp::isReloadableSource(huge.fileName()));
 }
