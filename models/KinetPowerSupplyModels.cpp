@@ -134,10 +134,18 @@ bool KinetPowerSupplySortFilterModel::filterAcceptsRow(int sourceRow, const QMod
 {
     if (m_universe == -1)
         return true;
-    const QVariant value =
-        sourceModel()->index(sourceRow, 0, sourceParent).data(KinetPowerSupplyModel::UniverseSetRole);
+    if (m_universe < 0)
+        return false;
+    const auto bit = std::size_t(m_universe);
+    const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
+    // Over the supply table the set is read in place; any other source answers role 259.
+    if (const auto* table = dynamic_cast<const BrevixKinetPowerSupplyModel*>(sourceModel())) {
+        const UniverseSet* set = table->supplyList()->universesOfSupply(powerSupplyIdOfIndex(row));
+        return set && bit < set->size() && set->test(bit);
+    }
+    const QVariant value = row.data(KinetPowerSupplyModel::UniverseSetRole);
     const UniverseSet set = value.canConvert<UniverseSet>() ? value.value<UniverseSet>() : UniverseSet();
-    return m_universe >= 0 && std::size_t(m_universe) < set.size() && set.test(std::size_t(m_universe));
+    return bit < set.size() && set.test(bit);
 }
 
 KinetPowerSupplySelectionModel::KinetPowerSupplySelectionModel(QAbstractItemModel* model,

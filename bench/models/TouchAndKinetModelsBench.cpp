@@ -1,5 +1,5 @@
 // The touch-interface page list and the KiNET supply filter at project size. Goals: activating
-// the page list of 10,240 pages in 64 interfaces under 50 ms; a reorder inside one interface
+// the page list of 10,240 pages under 50 ms (in 40 interfaces, as many as a project holds); a reorder inside one interface
 // re-sorting the page strip's filtered list under 20 ms; a new universe number on the supply
 // filter over 1,000 supplies carrying 4,000 universes under 5 ms.
 
@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr quint32 Interfaces = 64;
-constexpr quint32 PagesPerInterface = 160;
+constexpr quint32 Interfaces = 40;
+constexpr quint32 PagesPerInterface = 256;
 
 Archive::DatabaseConfig config()
 {
@@ -110,7 +110,7 @@ void BM_ReorderResortsThePageStrip(benchmark::State& state)
     transponder.callback = [&pages](const Archive::ArrayChangeSignal& s) { pages.onInterfaceConfigurationArrayChanged(s); };
     for (auto _ : state) {
         Archive::EditTransaction t;
-        Archive::editObject(InterfaceConfigurationArrayId, 7).as<InterfaceConfiguration>()->swapPages(0, 159);
+        Archive::editObject(InterfaceConfigurationArrayId, 7).as<InterfaceConfiguration>()->swapPages(0, int(PagesPerInterface) - 1);
         t.commit();
     }
     if (strip.rowCount() != int(PagesPerInterface))

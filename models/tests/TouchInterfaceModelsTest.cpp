@@ -90,14 +90,6 @@ protected:
     QAbstractItemModelTester tester{&pages, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
-std::vector<std::size_t> setBits(const IdBitset& b)
-{
-    std::vector<std::size_t> out;
-    for (auto i = b.find_first(); i != IdBitset::npos; i = b.find_next(i))
-        out.push_back(i);
-    return out;
-}
-
 } // namespace
 
 TEST_F(TouchInterfaces, PageRowsTheirTextsPreviewsAndCurrentPage)
