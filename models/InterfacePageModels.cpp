@@ -72,7 +72,7 @@ void InterfacePageModel::activateProject()
     if (arrayPresent(ArrayId)) {
         Archive::ObjectIterator<InterfacePage> it(Archive::getArray(ArrayId));
         while (it.next())
-            appendRow({it.currentId(), pageText(it.currentId()), it.current()});
+            appendRow({it.currentId(), interfacePageDisplayName(*it.current()), it.current()});
     }
     endResetModel();
 }
