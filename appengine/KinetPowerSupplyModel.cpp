@@ -7,6 +7,9 @@
 #include "output/KinetPowerSupply.h"
 #include "output/Universe.h"
 
+#include <algorithm>
+#include <set>
+
 
 namespace {
 
@@ -27,7 +30,7 @@ QString supplyName(quint32 id)
 KinetPowerSupplyModel::KinetPowerSupplyModel(QObject* parent)
     : ArchiveObjectModel(parent)
 {
-    qRegisterMetaType<ControllerSet>();
+    qRegisterMetaType<UniverseSet>("bitvector");
 }
 
 int KinetPowerSupplyModel::columnCount(const QModelIndex& parent) const
@@ -42,8 +45,8 @@ QVariant KinetPowerSupplyModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[std::size_t(index.row())];
     if (role == ObjectIdRole)
         return ArchiveObjectModel::data(index, role);
-    if (role == ControllerSetRole) {
-        const ControllerSet* set = controllersOfSupply(row.id);
+    if (role == UniverseSetRole) {
+        const UniverseSet* set = universesOfSupply(row.id);
         return set ? QVariant::fromValue(*set) : QVariant();
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != SortRole)
@@ -100,7 +103,7 @@ bool KinetPowerSupplyModel::setName(const QModelIndex&, const QString&) { return
 bool KinetPowerSupplyModel::setType(const QModelIndex&, const QString&) { return false; }
 bool KinetPowerSupplyModel::setNumber(const QModelIndex&, uint) { return false; }
 
-QModelIndex KinetPowerSupplyModel::indexOfObject(quint32 supplyId) const
+QModelIndex KinetPowerSupplyModel::indexForPowerSupply(quint32 supplyId) const
 {
     const int row = rowForObject(supplyId);
     return row < 0 ? QModelIndex() : index(row, 0);
@@ -124,18 +127,18 @@ QVariant KinetPowerSupplyModel::headerData(int section, Qt::Orientation orientat
     }
 }
 
-const ControllerSet* KinetPowerSupplyModel::controllersOfSupply(quint32 supplyId) const
+const UniverseSet* KinetPowerSupplyModel::universesOfSupply(quint32 supplyId) const
 {
-    auto it = m_supplyControllers.find(supplyId);
-    return it == m_supplyControllers.end() ? nullptr : &it->second;
+    auto it = m_supplyUniverses.find(supplyId);
+    return it == m_supplyUniverses.end() ? nullptr : &it->second;
 }
 
-void KinetPowerSupplyModel::refreshSupplyControllers(quint32 supplyId)
+bool KinetPowerSupplyModel::refreshSupplyUniverses(quint32 supplyId)
 {
-    m_supplyControllers.erase(supplyId);
     const auto s = supply(supplyId);
     if (!s)
-        return;
+        return m_supplyUniverses.erase(supplyId) > 0;
+    UniverseSet set(InitialUniverseBits);
     for (quint32 port = 0; port < s->getPortCount() && port <= 0xFFFF; ++port) {
         const qint32 universeId = UsageTracker::universeOfPowerSupplyPort(supplyId, quint16(port));
         if (universeId == -1)
@@ -143,11 +146,21 @@ void KinetPowerSupplyModel::refreshSupplyControllers(quint32 supplyId)
         const auto universe = Archive::ConstObjectPtr<Universe>(Archive::getObject(Universe::ArrayId, quint32(universeId)));
         if (!universe)
             continue;
-        auto [it, inserted] = m_supplyControllers.try_emplace(supplyId, ControllerBits);
-        const qint32 controller = universe->getControllerId();
-        if (controller >= 0 && quint32(controller) < ControllerBits)
-            it->second.set(std::size_t(controller));
+        // Bounded, so that a hostile number cannot make a set of half a gigabyte.
+        const std::size_t number = universe->getUserNumber();
+        if (number >= MaxUniverseBits)
+            continue;
+        if (number >= set.size())
+            set.resize(std::max(number + 1, std::min(set.size() * 2, MaxUniverseBits)));
+        set.set(number);
     }
+    auto [it, inserted] = m_supplyUniverses.try_emplace(supplyId, set);
+    if (inserted)
+        return true;
+    if (it->second == set)
+        return false;
+    it->second = std::move(set);
+    return true;
 }
 
 void KinetPowerSupplyModel::activateProject()
@@ -158,7 +171,7 @@ void KinetPowerSupplyModel::activateProject()
         while (it.next()) {
             const quint32 id = it.currentId();
             appendRow({id, supplyName(id), it.current()});
-            refreshSupplyControllers(id);
+            refreshSupplyUniverses(id);
         }
     }
     endResetModel();
@@ -168,6 +181,7 @@ void KinetPowerSupplyModel::deactivateProject()
 {
     beginResetModel();
     clearRows();
+    m_supplyUniverses.clear();
     endResetModel();
 }
 
@@ -179,9 +193,9 @@ void KinetPowerSupplyModel::onKinetPowerSupplyArrayChanged(const Archive::ArrayC
         const bool hasNew = change.newObject().hasObject();
         const bool hasOld = change.oldObject().hasObject();
         if (hasNew && !hasOld)
-            refreshSupplyControllers(change.objectId);
+            refreshSupplyUniverses(change.objectId);
         else if (!hasNew && hasOld)
-            m_supplyControllers.erase(change.objectId);
+            m_supplyUniverses.erase(change.objectId);
     }
     handleArrayChange(signal, supplyName);
 }
@@ -190,19 +204,28 @@ void KinetPowerSupplyModel::onUniverseArrayChanged(const Archive::ArrayChangeSig
 {
     if (!signal.changes)
         return;
+    std::set<quint32> touched;
     for (const Archive::ArrayObjectChange& change : *signal.changes) {
         const auto after = Archive::ConstObjectPtr<Universe>(change.newObject());
         const auto before = Archive::ConstObjectPtr<Universe>(change.oldObject());
-        if (!after || !before)
+        const bool wasKinet = before && before->getKey().type == Patch::ProtocolKinet;
+        const bool isKinet = after && after->getKey().type == Patch::ProtocolKinet;
+        if (!wasKinet && !isKinet)
             continue;
-        if (after->getKey().type != Patch::ProtocolKinet || after->getControllerId() == before->getControllerId())
+        if (wasKinet && isKinet && before->getUserNumber() == after->getUserNumber()
+            && before->getKey() == after->getKey())
             continue;
-        const quint32 oldSupply = before->getKey().getNumber();
-        const quint32 newSupply = after->getKey().getNumber();
-        if (oldSupply != newSupply)
-            refreshSupplyControllers(oldSupply);
-        refreshSupplyControllers(newSupply);
-        if (const int row = rowForObject(newSupply); row >= 0)
+        if (wasKinet)
+            touched.insert(before->getKey().getNumber());
+        if (isKinet)
+            touched.insert(after->getKey().getNumber());
+    }
+    for (quint32 supplyId : touched) {
+        if (m_supplyUniverses.count(supplyId) == 0)
+            continue;
+        if (!refreshSupplyUniverses(supplyId))
+            continue;
+        if (const int row = rowForObject(supplyId); row >= 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1), {});
     }
 }

@@ -1,33 +1,32 @@
 #pragma once
 // The project's KiNET power supplies (array 21) as a list model of four columns ("Number",
-// "Type", "Name", "IP Address"), with each supply's controller set: the controllers that output
-// a universe patched to one of the supply's ports (bit n for controller id n). The patch views
-// read a row's set under ControllerSetRole; a supply none of whose ports carries a universe has
-// no set and answers that role with no value.
+// "Type", "Name", "IP Address"), with each supply's universe set: bit n is set when a universe
+// with user number n is patched to one of the supply's ports. The patch views filter supplies by
+// universe through a row's set under UniverseSetRole. Sets start at 40 bits and grow with the
+// numbers they hold, up to 65,536 bits: a universe numbered beyond that is not in any set.
 
 #include "appengine/BitVector.h"
 #include "object_models/ArchiveObjectModel.h"
 
 #include <map>
 
-using ControllerSet = bitvector;
+using UniverseSet = bitvector;
 
 class KinetPowerSupplyMapperInterface {
 public:
     virtual ~KinetPowerSupplyMapperInterface() = default;
     // The row of the supply (column 0); invalid when it has none.
-    virtual QModelIndex indexOfObject(quint32 supplyId) const = 0;
-    // The controller set of the supply, null when it has none.
-    virtual const ControllerSet* controllersOfSupply(quint32 supplyId) const = 0;
+    virtual QModelIndex indexForPowerSupply(quint32 supplyId) const = 0;
 };
 
 class KinetPowerSupplyModel : public ArchiveObjectModel, public KinetPowerSupplyMapperInterface {
     Q_OBJECT
 public:
     static constexpr int SortRole = Qt::UserRole + 2;          // 258
-    static constexpr int ControllerSetRole = Qt::UserRole + 3; // 259
+    static constexpr int UniverseSetRole = Qt::UserRole + 3; // 259
     static constexpr int ColumnCount = 4;
-    static constexpr std::size_t ControllerBits = 40;
+    static constexpr std::size_t InitialUniverseBits = 40;
+    static constexpr std::size_t MaxUniverseBits = 65536;
 
     explicit KinetPowerSupplyModel(QObject* parent = nullptr);
 
@@ -39,10 +38,10 @@ public:
     // so the model never changes data itself; editing proxies make edits through undo commands.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    QModelIndex indexOfObject(quint32 supplyId) const override;
+    QModelIndex indexForPowerSupply(quint32 supplyId) const override;
 
-    const ControllerSet* controllersOfSupply(quint32 supplyId) const override;
-    const std::map<quint32, ControllerSet>& supplyControllers() const { return m_supplyControllers; }
+    // The universe set of the supply, null when it has no row.
+    const UniverseSet* universesOfSupply(quint32 supplyId) const;
 
     // Fills the rows and controller sets from the current project (rows already there stay).
     void activateProject();
@@ -50,7 +49,8 @@ public:
     void deactivateProject();
     // Follows added, removed and edited supplies.
     void onKinetPowerSupplyArrayChanged(const Archive::ArrayChangeSignal& signal);
-    // Follows KiNET universes that move to another controller.
+    // Follows KiNET universes patched to a supply, unpatched, moved between ports or supplies and
+    // renumbered.
     void onUniverseArrayChanged(const Archive::ArrayChangeSignal& signal);
 
 protected:
@@ -60,8 +60,9 @@ protected:
     virtual bool setNumber(const QModelIndex& index, uint number);
 
 private:
-    void refreshSupplyControllers(quint32 supplyId);
+    // Builds the set again; true when it changed.
+    bool refreshSupplyUniverses(quint32 supplyId);
 
-    std::map<quint32, ControllerSet> m_supplyControllers;
+    std::map<quint32, UniverseSet> m_supplyUniverses;
 };
 

@@ -129,16 +129,19 @@ QString interfacePageDisplayName(quint32 pageId, bool* generated)
     if (pageId == 0xFFFFFFFFu)
         return {};
     const Archive::ConstObjectPtr<InterfacePage> page(Archive::getObject(InterfacePageArrayId, pageId));
-    if (!page)
-        return {};
-    if (!page->getUserName().isEmpty()) {
+    return page ? interfacePageDisplayName(*page, generated) : QString();
+}
+
+QString interfacePageDisplayName(const InterfacePage& page, bool* generated)
+{
+    if (!page.getUserName().isEmpty()) {
         if (generated)
             *generated = false;
-        return page->getUserName();
+        return page.getUserName();
     }
     if (generated)
         *generated = true;
-    return QCoreApplication::translate("InterfacePage", "Page %1").arg(page->getUserNumber());
+    return QCoreApplication::translate("InterfacePage", "Page %1").arg(page.getUserNumber());
 }
 
 void InterfaceFont::read(InStream& in)

@@ -109,6 +109,8 @@ private:
 // "Page %1" with its number when it has none (then *generated becomes true; false for a name).
 // Empty, leaving *generated alone, for the id -1 and for a page that does not exist.
 QString interfacePageDisplayName(quint32 pageId, bool* generated = nullptr);
+// The same for a page already looked up.
+QString interfacePageDisplayName(const InterfacePage& page, bool* generated = nullptr);
 
 class InterfaceFont : public Archive::ObjectBase {
 public:

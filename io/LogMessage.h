@@ -11,10 +11,3 @@ void logMessage(int category, int level, const char* format, ...) __attribute__(
 
 // The UTF-8 of the text with every '%' doubled.
 QByteArray escapePercent(const QString& text);
-
-// The project's controller API version (0-12) that selects what the script API offers: read
-// from the project properties at activation, 12 when no project is open.
-quint16 apiVersion();
-void setApiVersion(quint16 version);
-// "Legacy" (0), "1.0" .. "11.0", "12.0 (latest)" (12); empty beyond.
-QString apiVersionName(int version);

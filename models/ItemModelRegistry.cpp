@@ -7,6 +7,7 @@
 #include "models/MediaClipModel.h"
 #include "models/GenericObjectModel.h"
 #include "models/GroupModel.h"
+#include "models/InterfaceControlModels.h"
 #include "models/InterfacePickerModels.h"
 #include "models/PlaybackGroupModel.h"
 
@@ -76,6 +77,8 @@ std::vector<Receiver> build()
          [](const Archive::ArrayChangeSignal& s) { mediaClipModel()->onMediaClipArrayChanged(s); }},
         {"MediaClipModel", ObjectFolderModel::FolderArray,
          [](const Archive::ArrayChangeSignal& s) { mediaClipModel()->onFolderArrayChanged(s); }},
+        {"InterfaceControlModel", InterfaceControlModel::ArrayId,
+         [](const Archive::ArrayChangeSignal& s) { InterfaceControlModel::instance()->onInterfaceControlArrayChanged(s); }},
     };
 }
 
@@ -101,6 +104,7 @@ void activateProject()
     customPresetModel()->reset();
     dmxRecordingModel()->reset();
     mediaClipModel()->reset();
+    InterfaceControlModel::instance()->activateProject();
 }
 
 void deactivateProject()
@@ -117,6 +121,7 @@ void deactivateProject()
     customPresetModel()->clear();
     dmxRecordingModel()->clear();
     mediaClipModel()->clear();
+    InterfaceControlModel::instance()->deactivateProject();
 }
 
 CustomPresetModel* customPresetModel()

@@ -36,6 +36,7 @@
 #include "io/DmxRecordings.h"
 #include "io/TextGenerator.h"
 #include "io/TriggerManager.h"
+#include "io/UserApiVersion.h"
 #include "media/library/MediaMetaDataProvider.h"
 #include "model/ProjectInputs.h"
 #include "model/ProjectProperties.h"
@@ -57,7 +58,6 @@
 namespace {
 
 // The script API level when no project is open.
-constexpr quint16 LatestScriptApiLevel = 12;
 constexpr quint32 ProjectPropertiesArray = 0;
 constexpr quint32 DirectConnectAddressesObject = 13;
 
@@ -359,10 +359,7 @@ void BrevixApp::activateServicesBeforeEngine(int databaseId)
 void BrevixApp::activateScripting(int databaseId)
 {
     // The script API level of the project, then the Lua state that offers it.
-    const Archive::ConstObjectPtr<ProjectProperties> properties(
-        Archive::findArray(ProjectPropertiesArray, databaseId) ? Archive::getObject(ProjectPropertiesArray, 0, databaseId)
-                                                              : Archive::ConstObjectPtr<>());
-    setApiVersion(properties ? properties->getUserApiVersion() : LatestScriptApiLevel);
+    activateUserApiVersion(databaseId);
     LuaController::instance().initialise();
     PatchCache::instance().rebuild(databaseId);
 }
@@ -402,7 +399,7 @@ void BrevixApp::deactivateServicesOfEnvironment()
 void BrevixApp::deactivateScripting()
 {
     LuaController::instance().reset();
-    setApiVersion(LatestScriptApiLevel);
+    deactivateUserApiVersion();
 }
 
 void BrevixApp::deactivateServicesAfterEngine()

@@ -5,6 +5,7 @@
 
 #include "io/LogMessage.h"
 #include "io/TriggerManager.h"
+#include "io/UserApiVersion.h"
 #include "playback/PlaybackAPI.h"
 #include "programming/Trigger.h"
 #include "programming/TriggerActionData.h"
@@ -237,7 +238,7 @@ void LuaController::initialise()
     QString message;
     if (!openScriptLibraries(state, &message))
         logMessage(6, 2, "SCRIPT: Failed to open the script libraries [%s]", message.toUtf8().constData());
-    ScriptApi::registerFunctions(state, apiVersion(), nullptr);
+    ScriptApi::registerFunctions(state, userApiVersion(), nullptr);
     {
         // What is in the database now supersedes every change queued before.
         std::lock_guard<std::mutex> pending(m_pendingMutex);
@@ -268,7 +269,7 @@ void LuaController::reset()
 
 void LuaController::registerApiInto(lua_State* state, bool latest)
 {
-    ScriptApi::registerFunctions(state, latest ? 12 : apiVersion(), nullptr);
+    ScriptApi::registerFunctions(state, latest ? 12 : userApiVersion(), nullptr);
 }
 
 // ---- Compilation

@@ -65,10 +65,10 @@ protected:
         UsageTracker::addRecords();
         t.commit();
     }
-    quint32 addKinetUniverse(quint32 supply, quint16 port, qint32 controller)
+    quint32 addKinetUniverse(quint32 supply, quint16 port, quint32 number)
     {
         Archive::EditTransaction t;
-        Archive::ObjectPtr p(new Universe(1, {Patch::ProtocolKinet, supply, port}, controller));
+        Archive::ObjectPtr p(new Universe(number, {Patch::ProtocolKinet, supply, port}, 1));
         Archive::ObjectId id = Archive::INVALID_OBJECT;
         Archive::addObject(Universe::ArrayId, id, p);
         UsageTracker::recordUniverse(*Archive::ConstObjectPtr<Universe>(Archive::getObjectInContext(Universe::ArrayId, id)));
@@ -96,7 +96,7 @@ protected:
     std::vector<std::size_t> bits(quint32 supply) const
     {
         std::vector<std::size_t> out;
-        if (const ControllerSet* set = model.controllersOfSupply(supply))
+        if (const UniverseSet* set = model.universesOfSupply(supply))
             for (auto b = set->find_first(); b != set->npos; b = set->find_next(b))
                 out.push_back(b);
         return out;
@@ -113,17 +113,17 @@ using Bits = std::vector<std::size_t>;
 
 } // namespace
 
-TEST_F(KinetList, ActivationFillsRowsAndControllerSets)
+TEST_F(KinetList, ActivationFillsRowsAndUniverseSets)
 {
     const quint32 noPorts = addSupply(0, QStringLiteral("Empty"));
     const quint32 freePorts = addSupply(4);
     const quint32 two = addSupply(4, QStringLiteral("Lobby"));
     const quint32 odd = addSupply(2);
     addKinetUniverse(two, 0, 3);
-    addKinetUniverse(two, 2, 3); // the same controller on a second port: one bit
-    addKinetUniverse(two, 3, 7);
-    addKinetUniverse(odd, 0, -1); // no controller
-    addKinetUniverse(odd, 1, 45); // beyond the controller ids
+    addKinetUniverse(two, 2, 7);
+    addKinetUniverse(two, 3, 7); // the same number on a second port: one bit
+    addKinetUniverse(odd, 0, 45); // past the first 40 bits: the set grows
+    addKinetUniverse(odd, 1, 70000); // beyond the bound of 65,536 numbers: in no set
     addKinetUniverse(two, 9, 12); // a port the supply does not have
 
     model.activateProject();
@@ -138,26 +138,31 @@ TEST_F(KinetList, ActivationFillsRowsAndControllerSets)
     EXPECT_EQ(model.data(model.index(2, 3)).toString(), QStringLiteral("10.0.0.0"));
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("IP Address"));
 
-    EXPECT_FALSE(model.data(model.index(0, 0), KinetPowerSupplyModel::ControllerSetRole).isValid());
-    EXPECT_FALSE(model.data(model.index(1, 0), KinetPowerSupplyModel::ControllerSetRole).isValid());
+    // Every supply has a set (40 bits to start); a supply without universes has no bit.
+    const QVariant empty = model.data(model.index(1, 0), KinetPowerSupplyModel::UniverseSetRole);
+    ASSERT_TRUE(empty.isValid());
+    EXPECT_EQ(empty.value<UniverseSet>().size(), 40u);
+    EXPECT_TRUE(bits(freePorts).empty());
     EXPECT_EQ(bits(two), (Bits{3, 7}));
-    const QVariant set = model.data(model.index(2, 0), KinetPowerSupplyModel::ControllerSetRole);
-    ASSERT_TRUE(set.isValid());
-    EXPECT_EQ(set.value<ControllerSet>().size(), 40u);
-    ASSERT_NE(model.controllersOfSupply(odd), nullptr); // an entry, but no bit
-    EXPECT_TRUE(bits(odd).empty());
-    EXPECT_EQ(model.controllersOfSupply(freePorts), nullptr);
+    EXPECT_EQ(bits(odd), (Bits{45}));
+    EXPECT_GE(model.universesOfSupply(odd)->size(), 46u);
+    EXPECT_LE(model.universesOfSupply(odd)->size(), KinetPowerSupplyModel::MaxUniverseBits);
+    EXPECT_EQ(model.universesOfSupply(9999), nullptr);
+    EXPECT_EQ(QMetaType::fromName("bitvector"), QMetaType::fromType<UniverseSet>());
 }
 
-TEST_F(KinetList, UniverseMovedToAnotherController)
+TEST_F(KinetList, UniversesPatchedMovedRenumberedAndUnpatched)
 {
     const quint32 first = addSupply(4);
     const quint32 second = addSupply(4);
     const quint32 u = addKinetUniverse(first, 1, 2);
+    const quint32 dmx = add(Universe::ArrayId, Universe(9, {Patch::ProtocolDmx, 0, 0}, 1));
     model.activateProject();
     ASSERT_EQ(bits(first), (Bits{2}));
 
-    editUniverse(u, [](Universe& x) { x.setControllerId(5); });
+    // A new number: the row of the supply is told, all columns.
+    changes.clear();
+    editUniverse(u, [](Universe& x) { x.setUserNumber(5); });
     EXPECT_EQ(bits(first), (Bits{5}));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].firstRow, 0);
@@ -165,40 +170,22 @@ TEST_F(KinetList, UniverseMovedToAnotherController)
     EXPECT_EQ(changes[0].lastRow, 0);
     EXPECT_EQ(changes[0].lastColumn, 3);
 
-    // To another controller and another supply at once: both sets rebuilt, only the new row told.
+    // Moved to another supply: both sets rebuilt, both rows told.
     changes.clear();
-    editUniverse(u, [&](Universe& x) {
-        x.setControllerId(6);
-        x.setKey({Patch::ProtocolKinet, second, 0});
-    });
-    EXPECT_EQ(model.controllersOfSupply(first), nullptr);
-    EXPECT_EQ(bits(second), (Bits{6}));
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].firstRow, model.rowForObject(second));
-}
+    editUniverse(u, [&](Universe& x) { x.setKey({Patch::ProtocolKinet, second, 0}); });
+    EXPECT_TRUE(bits(first).empty());
+    EXPECT_EQ(bits(second), (Bits{5}));
+    EXPECT_EQ(changes.size(), 2u);
 
-TEST_F(KinetList, ChangesWithoutAControllerMoveLeaveTheSets)
-{
-    const quint32 supply = addSupply(4);
-    const quint32 u = addKinetUniverse(supply, 0, 1);
-    const quint32 dmx = add(Universe::ArrayId, Universe(1, {Patch::ProtocolDmx, 0, 0}, 1));
-    model.activateProject();
-
-    editUniverse(u, [](Universe& x) { x.setKey({Patch::ProtocolKinet, x.getKey().number, 3}); }); // another port
-    const quint32 added = addKinetUniverse(supply, 1, 9);
-    removeObject(Universe::ArrayId, u);
-    editUniverse(dmx, [](Universe& x) { x.setControllerId(4); }); // not KiNET
-    EXPECT_TRUE(changes.empty());
-    EXPECT_EQ(bits(supply), (Bits{1})); // the set as activation built it
-    (void)added;
-
-    // A universe of another protocol turned into a KiNET universe of another controller: its new
-    // supply is rebuilt, and the old key's number is taken as a supply id.
-    editUniverse(dmx, [&](Universe& x) {
-        x.setKey({Patch::ProtocolKinet, supply, 2});
-        x.setControllerId(8);
-    });
-    EXPECT_EQ(bits(supply), (Bits{8, 9}));
+    // Patched and unpatched universes change the sets too; other edits and protocols do not.
+    changes.clear();
+    const quint32 added = addKinetUniverse(first, 2, 11);
+    EXPECT_EQ(bits(first), (Bits{11}));
+    editUniverse(u, [](Universe& x) { x.setControllerId(4); });
+    editUniverse(dmx, [](Universe& x) { x.setUserNumber(10); });
+    EXPECT_EQ(changes.size(), 1u);
+    removeObject(Universe::ArrayId, added);
+    EXPECT_TRUE(bits(first).empty());
 }
 
 TEST_F(KinetList, SuppliesAddedRemovedAndRenamed)
@@ -212,7 +199,7 @@ TEST_F(KinetList, SuppliesAddedRemovedAndRenamed)
     addKinetUniverse(futureId, 1, 11);
     bool setBeforeRow = false;
     auto inserting = QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted,
-                                      [&] { setBeforeRow = model.controllersOfSupply(futureId) != nullptr; });
+                                      [&] { setBeforeRow = model.universesOfSupply(futureId) != nullptr; });
     const quint32 added = addSupply(2);
     QObject::disconnect(inserting);
     ASSERT_EQ(added, futureId);
@@ -238,7 +225,7 @@ TEST_F(KinetList, SuppliesAddedRemovedAndRenamed)
     // Removing drops the set before the row goes.
     bool setGoneFirst = false;
     QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
-                     [&] { setGoneFirst = model.controllersOfSupply(kept) == nullptr; });
+                     [&] { setGoneFirst = model.universesOfSupply(kept) == nullptr; });
     removeObject(KinetPowerSupply::ArrayId, kept);
     EXPECT_TRUE(setGoneFirst);
     ASSERT_EQ(model.rowCount(), 1);
@@ -290,10 +277,10 @@ TEST_F(KinetList, RolesFlagsAndRefusedEdits)
     const quint32 named = addSupply(2, QStringLiteral("Lobby"));
     const quint32 unnamed = addSupply(3);
     model.activateProject();
-    const QModelIndex row = model.indexOfObject(unnamed);
+    const QModelIndex row = model.indexForPowerSupply(unnamed);
     ASSERT_TRUE(row.isValid());
-    EXPECT_EQ(model.indexOfObject(named).row(), 0);
-    EXPECT_FALSE(model.indexOfObject(9999).isValid());
+    EXPECT_EQ(model.indexForPowerSupply(named).row(), 0);
+    EXPECT_FALSE(model.indexForPowerSupply(9999).isValid());
     EXPECT_EQ(model.flags(row), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
     EXPECT_EQ(model.flags(QModelIndex()), Qt::NoItemFlags);
     for (int column = 0; column < 4; ++column)

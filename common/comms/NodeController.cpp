@@ -789,7 +789,7 @@ void NodeController::reportUploadProgress(NodeEntry* entry, int64_t done, int64_
     const NodeKey key = keyOf(entry);
     if (key.isNull())
         return;
-    const auto [shownDone, shownTotal] = transferProgress(done, total, key, first);
+    const auto [shownDone, shownTotal] = uploadProgressKiB(done, total, key, first);
     emit nodeUploadProgress(key, int(shownDone), int(shownTotal));
 }
 

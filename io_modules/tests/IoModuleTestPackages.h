@@ -47,6 +47,7 @@ struct PackageSpec {
     QString ioModuleApiVersion = QStringLiteral("2.2");
     int controllerApiVersion = 11;
     QString name = QStringLiteral("Relay");
+    QString category; // left out of the package when empty
     QJsonArray instanceProperties{lineEdit("host", "10.0.0.1")};
     QJsonArray moduleProperties{spinbox("retries", 0, 9, 3)};
     QJsonArray triggers{tca("Press")};
@@ -82,7 +83,10 @@ inline void writePackage(const QString& folder, const PackageSpec& spec)
                              {"triggers", spec.triggers},
                              {"conditions", spec.conditions},
                              {"actions", spec.actions}};
-    writeFile(folder + QStringLiteral("/package.json"), QJsonDocument(package).toJson());
+    QJsonObject described = package;
+    if (!spec.category.isEmpty())
+        described.insert("category", spec.category);
+    writeFile(folder + QStringLiteral("/package.json"), QJsonDocument(described).toJson());
     writeFile(folder + QStringLiteral("/config.json"), QJsonDocument(config).toJson());
     writeFile(folder + QStringLiteral("/main.lua"), "function initialise() end\n");
     writeFile(folder + QStringLiteral("/module.lua"), "function module_initialise() end\n");

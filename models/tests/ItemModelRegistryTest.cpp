@@ -41,9 +41,10 @@ TEST_F(Registry, ActivationReceiversAndDeactivationReachEveryModel)
         EXPECT_TRUE(entries.insert({receiver.name, receiver.arrayId}).second) << receiver.name;
         follow(receiver.arrayId, receiver.handle);
     }
-    // Twenty-four receivers of twenty names: the layout list follows layouts and controllers,
-    // the custom preset, recording and media clip lists their objects and the folders.
-    EXPECT_EQ(entries.size(), 24u);
+    // Twenty-five receivers of twenty-one names: the layout list follows layouts and
+    // controllers, the custom preset, recording and media clip lists their objects and the folders.
+    EXPECT_EQ(entries.size(), 25u);
+    EXPECT_TRUE(entries.count({"InterfaceControlModel", 26}));
     EXPECT_TRUE(entries.count({"LayoutModel", 19}) && entries.count({"LayoutModel", 23}));
     EXPECT_TRUE(entries.count({"CustomPresetModel", 10}) && entries.count({"CustomPresetModel", 28}));
     EXPECT_TRUE(entries.count({"DmxRecordingModel", 55}) && entries.count({"DmxRecordingModel", 28}));

@@ -11,6 +11,8 @@
 #include <QtCore/QAbstractItemModel>
 #include <QtTest/QAbstractItemModelTester>
 
+#include <boost/dynamic_bitset.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +69,15 @@ inline QStringList texts(const QAbstractItemModel& m, int role = Qt::DisplayRole
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r)
         out << m.index(r, 0).data(role).toString();
+    return out;
+}
+
+// The set bits of a selection or id set, in ascending order.
+inline std::vector<std::size_t> setBits(const boost::dynamic_bitset<unsigned long>& b)
+{
+    std::vector<std::size_t> out;
+    for (auto i = b.find_first(); i != b.npos; i = b.find_next(i))
+        out.push_back(i);
     return out;
 }
 

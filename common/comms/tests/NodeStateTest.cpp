@@ -38,10 +38,10 @@ TEST(NodeStateHelpers, TransferProgressInKilobytesAndTheSecondHalfForLaterPhases
 {
     const NodeKey controller = NodeKey::controller(1, QStringLiteral("1"));
     const NodeKey fov = NodeKey::controller(109, QStringLiteral("2"));
-    EXPECT_EQ(transferProgress(2048, 10240, controller, false), std::make_pair(int64_t(2), int64_t(10)));
-    EXPECT_EQ(transferProgress(0, 10240, fov, true), std::make_pair(int64_t(0), int64_t(20)));
-    EXPECT_EQ(transferProgress(0, 10240, fov, false), std::make_pair(int64_t(10), int64_t(20)));
-    EXPECT_EQ(transferProgress(10240, 10240, fov, false), std::make_pair(int64_t(20), int64_t(20)));
+    EXPECT_EQ(uploadProgressKiB(2048, 10240, controller, false), std::make_pair(int64_t(2), int64_t(10)));
+    EXPECT_EQ(uploadProgressKiB(0, 10240, fov, true), std::make_pair(int64_t(0), int64_t(20)));
+    EXPECT_EQ(uploadProgressKiB(0, 10240, fov, false), std::make_pair(int64_t(10), int64_t(20)));
+    EXPECT_EQ(uploadProgressKiB(10240, 10240, fov, false), std::make_pair(int64_t(20), int64_t(20)));
 }
 
 TEST(NodeStateHelpers, UnknownNodesAnswerWithTheirFailureValues)
