@@ -81,6 +81,7 @@ public:
     // The timeline view's programmed-row test that "Hide Unused Rows" applies; without one no
     // row counts as programmed.
     void setProgrammedRowTest(ProgrammedRowTest test) { m_programmed = std::move(test); }
+    bool isRowProgrammed(FixOrGroupKey key, bool deep) const { return m_programmed && m_programmed(key, deep); }
 
     quint32 rowCount() const { return m_rowCount; }
     quint32 audioRowCount() const { return m_audioRowCount; }
