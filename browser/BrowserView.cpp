@@ -245,7 +245,9 @@ void BrowserView::rowsChanged()
     m_anchor.reResolve(m_proxy);
     auto& entries = m_selection.entries();
     for (auto it = entries.begin(); it != entries.end();) {
-        bool keep = m_proxy && m_proxy->isPathVisible(it->first) && m_proxy->isExpanded(it->first);
+        // Top-level rows are always open: their one-key paths are never in the expansion set.
+        bool keep = m_proxy && m_proxy->isPathVisible(it->first)
+                    && (it->first.count() == 1 || m_proxy->isExpanded(it->first));
         if (keep) {
             m_proxy->retainVisibleChildren(FixOrGroupKey(it->first.last()), it->second);
             keep = !it->second.empty();

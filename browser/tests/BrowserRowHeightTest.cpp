@@ -126,7 +126,7 @@ TEST_F(BrowserRowHeightTest, ZoomIsStoredAfterASecondFlushedBySaveAndDroppedByCl
     height.wheelZoom(wheel(0, 120), 0);
     EXPECT_TRUE(height.isSavePending());
     EXPECT_EQ(storedState().firstRowScaleFactor, 1.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!height.isSavePending(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !height.isSavePending(); }, 5000));
     EXPECT_EQ(storedState().firstRowScaleFactor, 1.5);
     EXPECT_EQ(storedState().secondRowScaleFactor, 4.0);
     EXPECT_EQ(modifiedCount, modified + 1);
