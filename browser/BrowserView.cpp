@@ -283,12 +283,11 @@ void BrowserView::updateScrollRange()
     const int available = std::max(0, viewportHeight - pinned);
     int content = total - pinned;
     const int s = m_scrollOffset;
-    m_overscrolled = false;
-    if (s <= content) {
-        m_overscrolled = s + available > content;
-        // Keep the range reaching the current position until the user scrolls back.
-        content = std::max(content, s - pinned + available);
-    }
+    // Keep the range reaching the current position until the user scrolls back, also when the
+    // position lies past the rows (set through the scroll tracker by the timeline lanes): a
+    // shrinking range would move the lanes with it.
+    m_overscrolled = s + available > content;
+    content = std::max(content, s - pinned + available);
     const int step = m_rowHeight->minimumRowHeight();
     const int maximum = std::max(0, content - available);
     if (m_mode == BrowserModelProxy::TimelineMode && m_tracker) {

@@ -20,6 +20,8 @@
 #include "widgets/BrevixViewTabBar.h"
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
+#include "appengine/LayoutManager.h"
+#include "appengine/ControllerUniverseData.h"
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
 #include "widgets/PlaybackGroupManagementWidget.h"
 #include "widgets/ToolBarActions.h"
@@ -166,7 +168,16 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
                                     QCoreApplication::translate("QObject", "Simulate"),
                                     QCoreApplication::translate("QObject", "Network")});
     for (int id = 0; id < 8; ++id)
-        m_browserFilters[std::size_t(id)] = new BrowserModelProxy(id, engine->guiFeaturesManager(), this);
+        m_browserFilters[std::size_t(id)] = new BrowserModelProxy(id, *engine->guiFeaturesManager(), this);
+    // The Layout and composition modes follow the current layout (and through it its controller);
+    // the Patch mode follows the controller chosen in the patch view.
+    if (LayoutManager* layouts = engine->layoutManager())
+        for (int id : {0, 2})
+            connect(layouts, &LayoutManager::currentChanged, m_browserFilters[std::size_t(id)],
+                    &BrowserModelProxy::setCurrentLayout);
+    if (ControllerUniverseData* controllers = engine->controllerUniverseData())
+        connect(controllers, &ControllerUniverseData::controllerChanged, m_browserFilters[3],
+                &BrowserModelProxy::setCurrentController);
     m_scrollTracker = new BrowserScrollTracker(this);
     m_playbackGroupsWidget = std::make_unique<PlaybackGroupManagementWidget>();
     m_outputLiveContainer = std::make_unique<QWidget>();
@@ -544,7 +555,7 @@ BrevixWindow* BrevixGUI::createWindow(ViewMode mode, QWidget* anchor)
     if (auto* network = qobject_cast<NetworkViewWidget*>(view(Mode::Network)))
         window->addAction(network->uploadAction());
 
-    record->browserView = new BrowserView(m_engine);
+    record->browserView = new BrowserView(*m_engine);
     record->buttonBar = new BrowserButtonBar(m_engine);
     auto* browserHeader = new QWidget;
     if (auto* timeline = qobject_cast<TimelineViewWidget*>(view(Mode::Timeline)))
@@ -695,8 +706,10 @@ void BrevixGUI::detachMode(WindowRecord& r)
         side->hide();
         side->setParent(nullptr);
     }
-    if (r.browserView->filter() == m_browserFilters[7])
+    if (r.browserView->proxy() == m_browserFilters[7]) {
         m_scrollTracker->removeSlider(r.browserView->verticalScrollBar());
+        r.browserView->setScrollTracker(nullptr);
+    }
     if (!m_exiting && !m_closingForProjectClose) {
         const int feature = featureOfMode(old);
         if (feature >= 0 && m_projectOpen)
@@ -743,15 +756,18 @@ void BrevixGUI::attachMode(WindowRecord& r)
         case Mode::Timeline: id = 7; break;
         default: break;
         }
+        if (mode == Mode::Timeline) {
+            // The Timeline browser scrolls with the timeline lanes.
+            m_scrollTracker->addSlider(r.browserView->verticalScrollBar());
+            r.browserView->setScrollTracker(m_scrollTracker);
+        }
         if (id >= 0) {
-            r.browserView->setContext(id, m_browserFilters[std::size_t(id)]);
+            r.browserView->setMode(id, m_browserFilters[std::size_t(id)]);
             r.buttonBar->setContext(id);
         }
-        if (mode == Mode::Timeline)
-            m_scrollTracker->addSlider(r.browserView->verticalScrollBar());
     } else {
-        r.browserView->setContext(BrowserView::NoContext, nullptr);
-        r.buttonBar->setContext(BrowserView::NoContext);
+        r.browserView->setMode(BrowserModelProxy::NoBrowser, nullptr);
+        r.buttonBar->setContext(BrowserModelProxy::NoBrowser);
     }
     r.leftPanel->setVisible(hasBrowser(mode));
     QMargins margins = r.leftPanelLayout->contentsMargins();
@@ -778,7 +794,7 @@ void BrevixGUI::retargetBrowser(ViewMode mode, int sub)
         id = sub == 1 ? 4 : sub == 0 ? 5 : -1;
     if (id < 0)
         return;
-    r->browserView->setContext(id, m_browserFilters[std::size_t(id)]);
+    r->browserView->setMode(id, m_browserFilters[std::size_t(id)]);
     r->buttonBar->setContext(id);
 }
 
