@@ -348,9 +348,11 @@ void BrowserModelProxy::rebuild()
             ++m_audioRowCount;
         if (childCount == 0)
             return false;
-        BrowserModelPath own = path;
-        own.append(k.value);
-        return expansion.isExpanded(own);
+        // The row's own path, made in place (no copy per row).
+        path.append(k.value);
+        const bool open = expansion.isExpanded(path);
+        path.removeLast(1);
+        return open;
     });
 }
 
