@@ -7,6 +7,7 @@
 #include "appengine/GuiFeaturesManager.h"
 #include "appengine/KinetPowerSupplyLibrary.h"
 #include "appengine/KinetPowerSupplyModel.h"
+#include "appengine/LayoutManager.h"
 #include "appengine/NimbetApp.h"
 #include "appengine/NonLocalControllerAddressModel.h"
 #include "appengine/ProjectListModels.h"
@@ -103,6 +104,7 @@ void BrevixAppEngine::initialise(const Environment& environment, const QString& 
     m_cityModel.reset(new CityModel(environment.geoFolder));
     m_discoveredKinetPowerSupplies.reset(new DiscoveredKinetPowerSupplies(m_kinetPowerSupplyLibrary.get()));
     m_kinetPowerSupplyModel.reset(new KinetPowerSupplyModel());
+    m_layoutManager.reset(new LayoutManager());
     m_timeZoneModel.reset(new TimeZoneModel(environment.geoFolder));
     // 4. The GUI feature manager; simulation controller, node controller, DALI controller and
     //    editor and the scene editor are empty slots.

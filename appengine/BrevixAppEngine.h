@@ -30,6 +30,7 @@ class DiscoveredKinetPowerSupplies;
 class FixtureResourceLibrary;
 class GuiFeaturesManager;
 class IoModuleLibrary;
+class LayoutManager;
 class KinetPowerSupplyLibrary;
 class KinetPowerSupplyModel;
 class NonLocalControllerAddressModel;
@@ -52,7 +53,6 @@ class FixtureLibrary;
 class FixtureToolTipGenerator;
 class InterfaceManager;
 class IssueTracker;
-class LayoutManager;
 class MediaClipModel;
 class MediaMetaDataProvider;
 class NetworkModel;
@@ -171,6 +171,7 @@ public:
     IoModuleLibrary* ioModuleLibrary() const { return m_ioModuleLibrary.get(); }
     KinetPowerSupplyLibrary* kinetPowerSupplyLibrary() const { return m_kinetPowerSupplyLibrary.get(); }
     KinetPowerSupplyModel* kinetPowerSupplyModel() const { return m_kinetPowerSupplyModel.get(); }
+    LayoutManager* layoutManager() const { return m_layoutManager.get(); }
     NonLocalControllerAddressModel* nonLocalControllerAddressModel() const { return m_nonLocalControllerAddressModel.get(); }
     OutputDriverTypeModel* outputDriverTypeModel() const { return m_outputDriverTypeModel.get(); }
     std::set<quint32>* selectedPixtures() const { return m_selectedPixtures.get(); }
@@ -189,6 +190,9 @@ public:
     EngineSlot<IssueTracker>& issueTrackerSlot() { return m_issueTracker; }
     EngineSlot<NodeController>& nodeControllerSlot() { return m_nodeController; }
     IssueTracker* issueTracker() const { return m_issueTracker.get(); }
+    // The row height shared by every browser and timeline view (its library builds on this one).
+    EngineSlot<BrowserRowHeight>& browserRowHeightSlot() { return m_browserRowHeight; }
+    BrowserRowHeight* browserRowHeight() const { return m_browserRowHeight.get(); }
     SimulationController* simulationController() const { return m_simulationController.get(); }
     SceneEditor* sceneEditor() const { return m_sceneEditor.get(); }
 

@@ -1,5 +1,7 @@
 #include "model/ColourTag.h"
 
+#include "model/ObjectLookup.h"
+
 MODEL_REGISTER_CLASS(ColourTag)
 
 QString ColourTag::toHexString() const
@@ -20,4 +22,10 @@ void ColourTag::read(InStream& in)
 void ColourTag::write(OutStream& out) const
 {
     out << quint32(m_colour);
+}
+
+QColor colourTagColour(quint32 tagId)
+{
+    const Archive::ConstObjectPtr<ColourTag> tag = Model::findObjectOf<ColourTag>(ColourTag::ArrayId, tagId);
+    return tag ? QColor::fromRgb(QRgb(tag->getColour() & 0xFFFFFFu)) : QColor();
 }

@@ -4,9 +4,12 @@
 
 #include "model/ArchiveTypes.h"
 
+#include <QtGui/QColor>
+
 class ColourTag : public Archive::ObjectBase {
 public:
     static constexpr quint32 ArchiveTypeId = 758;
+    static constexpr quint32 ArrayId = 59;
 
     ColourTag() = default;
     explicit ColourTag(unsigned int colour)
@@ -31,3 +34,7 @@ public:
 private:
     unsigned int m_colour = 0;
 };
+
+// The colour of the tag with that number in the current database; an invalid colour when there
+// is no such tag.
+QColor colourTagColour(quint32 tagId);

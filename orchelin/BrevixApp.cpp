@@ -3,6 +3,7 @@
 #include "widgets/style/BrevixStyle.h"
 #include "orchelin/BrevixAppModels.h"
 #include "orchelin/BrevixAppBrowser.h"
+#include "browser/BrowserRowHeight.h"
 #include "appengine/ControllerProjectSave.h"
 #include "appengine/upload/OutputLiveManager.h"
 
@@ -812,6 +813,9 @@ bool BrevixApp::initialiseProject(int databaseId, ProgressHandler& progress)
     activateServicesAfterEngine(databaseId);
     BrevixAppModels::activateProject();
     // The browser's tree reads the usage index and the patch cache, both filled by now.
+    // The stored row heights first: the browser's activation rebuilds every view's rows.
+    if (BrowserRowHeight* heights = m_appEngine ? m_appEngine->browserRowHeight() : nullptr)
+        heights->loadFactors();
     BrevixAppBrowser::activateProject();
 
     if (m_clockTimerId == 0)
@@ -915,6 +919,8 @@ void BrevixApp::closeProject(int, ProgressHandler& progress)
     setCloseDetail(progress, tr("Resetting models"));
     progress.advance(1);
     BrevixAppModels::deactivateProject();
+    if (BrowserRowHeight* heights = m_appEngine ? m_appEngine->browserRowHeight() : nullptr)
+        heights->stopSaving();
     BrevixAppBrowser::deactivateProject();
 
     setCloseDetail(progress, tr("Resetting application environment"));
@@ -1066,6 +1072,9 @@ bool BrevixApp::commitProject(CommitType type, const QString& path, ArchiveProje
         handler.handleStringMessage(tr("The project cannot be saved by this program."));
         return false;
     }
+    // A zoom made within the last second is stored with the project, not after it.
+    if (BrowserRowHeight* heights = m_appEngine ? m_appEngine->browserRowHeight() : nullptr)
+        heights->flushPending();
     // Provenance of a modified project, the stored file name of a new file, every resource type
     // in an archive copy.
     if (!ControllerProjectSave::prepareCommit(*target, int(type), path, type != CommitType::Save, handler))

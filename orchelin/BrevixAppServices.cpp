@@ -6,6 +6,7 @@
 #include "orchelin/ChangeListeners.h"
 #include "orchelin/BrevixAppModels.h"
 #include "orchelin/BrevixAppBrowser.h"
+#include "browser/BrowserRowHeight.h"
 
 #include "appengine/BrevixAppEngine.h"
 #include "appengine/BrevixSelectionManager.h"
@@ -298,6 +299,9 @@ void BrevixApp::startServices()
     BrevixAppEngine& engine = *m_appEngine;
     if (GuiFeaturesManager* features = engine.guiFeaturesManager())
         BrevixAppBrowser::create(*features);
+    // One row height for every browser and timeline view.
+    if (!engine.browserRowHeightSlot())
+        engine.browserRowHeightSlot().reset(new BrowserRowHeight());
     if (!engine.issueTrackerSlot()) {
         IssueTrackerServices services;
         services.features = engine.guiFeaturesManager();

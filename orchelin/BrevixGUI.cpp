@@ -23,6 +23,8 @@
 #include "widgets/ModeView.h"
 #include "widgets/ProjectBrowser.h"
 #include "nimbet_widgets/containers/SmoothResizingContainer.h"
+#include "appengine/LayoutManager.h"
+#include "appengine/ControllerUniverseData.h"
 #include "nimbet_widgets/popover/PopoverWidgetAction.h"
 #include "widgets/PlaybackGroupManagementWidget.h"
 #include "widgets/SplitterGeometryManager.h"
@@ -114,57 +116,6 @@ struct StageEnd {
 
 } // namespace
 
-// ---- Scroll tracker
-
-void BrowserScrollTracker::addSlider(QAbstractSlider* slider)
-{
-    if (!slider || holds(slider))
-        return;
-    m_sliders.insert(slider);
-    slider->setValue(m_value);
-    connect(slider, &QAbstractSlider::valueChanged, this, &BrowserScrollTracker::onSliderValue);
-    connect(this, &BrowserScrollTracker::valueChanged, slider, &QAbstractSlider::setValue);
-    connect(slider, &QObject::destroyed, this, [this, slider] { m_sliders.erase(slider); });
-}
-
-void BrowserScrollTracker::removeSlider(QAbstractSlider* slider)
-{
-    if (!holds(slider))
-        return;
-    m_sliders.erase(slider);
-    disconnect(slider, nullptr, this, nullptr);
-    disconnect(this, nullptr, slider, nullptr);
-}
-
-void BrowserScrollTracker::setSingleStep(int step)
-{
-    for (QAbstractSlider* slider : m_sliders)
-        slider->setSingleStep(step);
-}
-
-void BrowserScrollTracker::setPageStep(int step)
-{
-    for (QAbstractSlider* slider : m_sliders)
-        slider->setPageStep(step);
-}
-
-void BrowserScrollTracker::setRange(int minimum, int maximum)
-{
-    for (QAbstractSlider* slider : m_sliders) {
-        slider->setRange(minimum, maximum);
-        slider->setValue(m_value);
-    }
-}
-
-void BrowserScrollTracker::onSliderValue(int value)
-{
-    // An equal value is the echo of our own emission: it ends here.
-    if (value == m_value)
-        return;
-    m_value = value;
-    emit valueChanged(value);
-}
-
 // ---- Registry: unique by window, by mode and by name
 
 struct BrevixGUI::Registry {
@@ -224,7 +175,16 @@ BrevixGUI::BrevixGUI(BrevixAppEngine* engine, ProgressHandler& launchProgress)
                                     QCoreApplication::translate("QObject", "Simulate"),
                                     QCoreApplication::translate("QObject", "Network")});
     for (int id = 0; id < 8; ++id)
-        m_browserFilters[std::size_t(id)] = new BrowserModelProxy(id, engine->guiFeaturesManager(), this);
+        m_browserFilters[std::size_t(id)] = new BrowserModelProxy(id, *engine->guiFeaturesManager(), this);
+    // The Layout and composition modes follow the current layout (and through it its controller);
+    // the Patch mode follows the controller chosen in the patch view.
+    if (LayoutManager* layouts = engine->layoutManager())
+        for (int id : {0, 2})
+            connect(layouts, &LayoutManager::currentChanged, m_browserFilters[std::size_t(id)],
+                    &BrowserModelProxy::setCurrentLayout);
+    if (ControllerUniverseData* controllers = engine->controllerUniverseData())
+        connect(controllers, &ControllerUniverseData::controllerChanged, m_browserFilters[3],
+                &BrowserModelProxy::setCurrentController);
     m_scrollTracker = new BrowserScrollTracker(this);
     m_playbackGroupsWidget = std::make_unique<PlaybackGroupManagementWidget>();
     auto* outputLiveContainer = new SmoothResizingContainer;
@@ -612,7 +572,7 @@ BrevixWindow* BrevixGUI::createWindow(ViewMode mode, QWidget* anchor)
     if (auto* network = qobject_cast<NetworkViewWidget*>(view(Mode::Network)))
         window->addAction(network->uploadAction());
 
-    record->browserView = new BrowserView(m_engine);
+    record->browserView = new BrowserView(*m_engine);
     record->buttonBar = new BrowserButtonBar(m_engine);
     auto* browserHeader = new QWidget;
     if (auto* timeline = qobject_cast<TimelineViewWidget*>(view(Mode::Timeline)))
@@ -763,8 +723,10 @@ void BrevixGUI::detachMode(WindowRecord& r)
         side->hide();
         side->setParent(nullptr);
     }
-    if (r.browserView->filter() == m_browserFilters[7])
+    if (r.browserView->proxy() == m_browserFilters[7]) {
         m_scrollTracker->removeSlider(r.browserView->verticalScrollBar());
+        r.browserView->setScrollTracker(nullptr);
+    }
     if (!m_exiting && !m_closingForProjectClose) {
         const int feature = featureOfMode(old);
         if (feature >= 0 && m_projectOpen)
@@ -811,15 +773,18 @@ void BrevixGUI::attachMode(WindowRecord& r)
         case Mode::Timeline: id = 7; break;
         default: break;
         }
+        if (mode == Mode::Timeline) {
+            // The Timeline browser scrolls with the timeline lanes.
+            m_scrollTracker->addSlider(r.browserView->verticalScrollBar());
+            r.browserView->setScrollTracker(m_scrollTracker);
+        }
         if (id >= 0) {
-            r.browserView->setContext(id, m_browserFilters[std::size_t(id)]);
+            r.browserView->setMode(id, m_browserFilters[std::size_t(id)]);
             r.buttonBar->setContext(id);
         }
-        if (mode == Mode::Timeline)
-            m_scrollTracker->addSlider(r.browserView->verticalScrollBar());
     } else {
-        r.browserView->setContext(BrowserView::NoContext, nullptr);
-        r.buttonBar->setContext(BrowserView::NoContext);
+        r.browserView->setMode(BrowserModelProxy::NoBrowser, nullptr);
+        r.buttonBar->setContext(BrowserModelProxy::NoBrowser);
     }
     r.leftPanel->setVisible(hasBrowser(mode));
     QMargins margins = r.leftPanelLayout->contentsMargins();
@@ -846,7 +811,7 @@ void BrevixGUI::retargetBrowser(ViewMode mode, int sub)
         id = sub == 1 ? 4 : sub == 0 ? 5 : -1;
     if (id < 0)
         return;
-    r->browserView->setContext(id, m_browserFilters[std::size_t(id)]);
+    r->browserView->setMode(id, m_browserFilters[std::size_t(id)]);
     r->buttonBar->setContext(id);
 }
 

@@ -7,6 +7,7 @@
 // tab states, and passes change notifications on to the views in a fixed order (ViewRouting).
 
 #include "appengine/GuiFeaturesManager.h"
+#include "browser/BrowserScrollTracker.h"
 #include "archive/Transponders.h"
 #include "nimbet_core/ProgressHandler.h"
 #include "orchelin/ViewRouting.h"
@@ -61,28 +62,6 @@ enum : ViewMode {
 };
 inline constexpr int Count = 11;
 } // namespace Mode
-
-// Keeps the vertical scroll position of the browser and of the timeline rows equal.
-class BrowserScrollTracker : public QObject {
-    Q_OBJECT
-public:
-    explicit BrowserScrollTracker(QObject* parent = nullptr) : QObject(parent) {}
-    void addSlider(QAbstractSlider* slider);
-    void removeSlider(QAbstractSlider* slider);
-    bool holds(QAbstractSlider* slider) const { return m_sliders.count(slider) != 0; }
-    void setSingleStep(int step);
-    void setPageStep(int step);
-    void setRange(int minimum, int maximum);
-    int value() const { return m_value; }
-
-signals:
-    void valueChanged(int value);
-
-private:
-    void onSliderValue(int value);
-    int m_value = 0;
-    std::set<QAbstractSlider*> m_sliders;
-};
 
 class BrevixGUI : public QObject, public GuiFeatureListener {
 public:

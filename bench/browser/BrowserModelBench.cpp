@@ -1,9 +1,15 @@
 // The browser tree at project size: 10,000 fixtures of two elements in 200 groups (each fixture
 // in three), 100 pixel matrices, 40 controllers and a container of 100,000 pixtures on a QMZ+.
 // Goals: activation under 300 ms; one commit deleting 1,000 of the fixtures (and their group
-// memberships), with the handlers and the after-commit step, under 100 ms.
+// memberships), with the handlers and the after-commit step, under 100 ms; the Timeline-mode row
+// list with every row expanded rebuilt under 30 ms; one viewport paint of 60 rows with the
+// instance markers on under 4 ms.
 
 #include "browser/BrowserModel.h"
+#include "browser/BrowserModelProxy.h"
+#include "browser/BrowserView.h"
+
+#include "appengine/BrevixAppEngine.h"
 
 #include "appengine/GuiFeaturesManager.h"
 #include "appengine/PixtureChangeTracker.h"
@@ -22,7 +28,8 @@
 #include "model/fixtures/PatchCache.h"
 #include "output/Controller.h"
 
-#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -210,12 +217,49 @@ void BM_DeleteThousandFixtures(benchmark::State& state)
 }
 BENCHMARK(BM_DeleteThousandFixtures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_TimelineRowsEverythingExpanded(benchmark::State& state)
+{
+    Project project;
+    BrowserModel* model = BrowserModel::instance();
+    model->activate();
+    model->expandInternal(false);
+    BrowserModelProxy proxy(7, project.features);
+    proxy.attach();
+    if (proxy.rowCount() < Fixtures * 3)
+        state.SkipWithError("rows missing");
+    for (auto _ : state)
+        proxy.invalidate();
+    state.counters["rows"] = proxy.rowCount();
+}
+BENCHMARK(BM_TimelineRowsEverythingExpanded)->Unit(benchmark::kMillisecond);
+
+void BM_PaintSixtyRowsWithMarkers(benchmark::State& state)
+{
+    Project project;
+    BrowserModel* model = BrowserModel::instance();
+    model->activate();
+    model->expandInternal(false);
+    BrowserModelProxy proxy(0, project.features);
+    BrevixAppEngine engine;
+    BrowserView view(engine);
+    view.setMode(0, &proxy);
+    view.resize(300, 60 * 20 + 2);
+    if (proxy.rowCount() < 60 || !(view.modeFlags() & BrowserView::HoverTracking))
+        state.SkipWithError("no rows or no markers");
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintSixtyRowsWithMarkers)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

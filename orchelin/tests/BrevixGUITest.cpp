@@ -154,8 +154,8 @@ TEST_F(Gui, OpeningAProjectSwitchesToLayoutAndPopOutLocksTheTabElsewhere)
     const BrevixGUI::WindowRecord& first = primary();
     EXPECT_EQ(first.mode, Mode::Layout);
     EXPECT_TRUE(first.tabBar->isPopOutEnabled());
-    EXPECT_EQ(first.browserView->context(), 0);
-    EXPECT_EQ(first.browserView->filter(), gui->browserFilter(0));
+    EXPECT_EQ(first.browserView->mode(), 0);
+    EXPECT_EQ(first.browserView->proxy(), gui->browserFilter(0));
     EXPECT_TRUE(first.leftPanel->isVisibleTo(first.window));
     EXPECT_EQ(first.window->windowTitle(), QStringLiteral("Layout - Unsaved - Orchelin [Primary Window][*]"));
 
@@ -223,7 +223,7 @@ TEST_F(Gui, TimelineSharesTheBrowsersScrollPositionAndMappingRetargetsItsBrowser
     QScrollBar* browserBar = r.browserView->verticalScrollBar();
     auto* timeline = static_cast<TimelineViewWidget*>(gui->view(Mode::Timeline));
     gui->switchMode(Mode::Timeline, window);
-    EXPECT_EQ(r.browserView->context(), 7);
+    EXPECT_EQ(r.browserView->mode(), 7);
     EXPECT_TRUE(gui->scrollTracker()->holds(browserBar));
     EXPECT_GT(r.leftPanelLayout->contentsMargins().bottom(), 0);
     gui->scrollTracker()->setRange(0, 500);
@@ -236,17 +236,17 @@ TEST_F(Gui, TimelineSharesTheBrowsersScrollPositionAndMappingRetargetsItsBrowser
     gui->switchMode(Mode::Mapping, window);
     EXPECT_FALSE(gui->scrollTracker()->holds(browserBar));
     EXPECT_EQ(r.leftPanelLayout->contentsMargins().bottom(), 0);
-    EXPECT_EQ(r.browserView->context(), 1);
+    EXPECT_EQ(r.browserView->mode(), 1);
     auto* mapping = static_cast<SubModeView*>(gui->view(Mode::Mapping));
     mapping->setSubMode(2);
-    EXPECT_EQ(r.browserView->context(), 2);
+    EXPECT_EQ(r.browserView->mode(), 2);
     EXPECT_EQ(r.buttonBar->context(), 2);
     mapping->setSubMode(1);
-    EXPECT_EQ(r.browserView->context(), 1);
+    EXPECT_EQ(r.browserView->mode(), 1);
     EXPECT_EQ(gui->sideWidget(Mode::Mapping)->parentWidget() != nullptr, true);
 
     gui->switchMode(Mode::Trigger, window);
-    EXPECT_EQ(r.browserView->context(), BrowserView::NoContext);
+    EXPECT_EQ(r.browserView->mode(), BrowserModelProxy::NoBrowser);
     EXPECT_FALSE(r.leftPanel->isVisibleTo(window));
     EXPECT_EQ(gui->sideWidget(Mode::Mapping)->parentWidget(), nullptr);
 }
