@@ -419,40 +419,29 @@ void NetworkModel::insert(const EntryPtr& entry)
 
 namespace {
 
+// The stored element among the entries ordering N files under `key`, as an iterator of the
+// node-key ordering (the end of that ordering when it is not there).
+template <int N, class Index, class Key, class Entry>
+auto findThrough(Index& entries, const Key& key, const Entry* e)
+{
+    auto [first, last] = entries.template get<N>().equal_range(key);
+    for (auto it = first; it != last; ++it)
+        if (it->get() == e)
+            return entries.template project<3>(it);
+    return entries.template get<3>().end();
+}
+
 // The stored element of an entry, found through its most selective ordering.
 template <class Index, class Entry>
 auto positionOf(Index& entries, const Entry* e)
 {
-    auto& byKey = entries.template get<3>();
-    if (e->controllerId != NoId) {
-        auto& byController = entries.template get<2>();
-        auto [first, last] = byController.equal_range(e->controllerId);
-        for (auto it = first; it != last; ++it)
-            if (it->get() == e)
-                return entries.template project<3>(it);
-        return byKey.end();
-    }
-    if (e->remoteDeviceId != NoId) {
-        auto& byRemote = entries.template get<1>();
-        auto [first, last] = byRemote.equal_range(e->remoteDeviceId);
-        for (auto it = first; it != last; ++it)
-            if (it->get() == e)
-                return entries.template project<3>(it);
-        return byKey.end();
-    }
-    if (e->thirdPartyDeviceId != NoId) {
-        auto& byThirdParty = entries.template get<0>();
-        auto [first, last] = byThirdParty.equal_range(e->thirdPartyDeviceId);
-        for (auto it = first; it != last; ++it)
-            if (it->get() == e)
-                return entries.template project<3>(it);
-        return byKey.end();
-    }
-    auto [first, last] = byKey.equal_range(e->boundKey);
-    for (auto it = first; it != last; ++it)
-        if (it->get() == e)
-            return it;
-    return byKey.end();
+    if (e->controllerId != NoId)
+        return findThrough<2>(entries, e->controllerId, e);
+    if (e->remoteDeviceId != NoId)
+        return findThrough<1>(entries, e->remoteDeviceId, e);
+    if (e->thirdPartyDeviceId != NoId)
+        return findThrough<0>(entries, e->thirdPartyDeviceId, e);
+    return findThrough<3>(entries, e->boundKey, e);
 }
 
 } // namespace

@@ -519,21 +519,33 @@ QPointer<ThirdPartyDevices::DeviceManagement> NodeEntry::deviceJobManager(NodeKe
     return manager;
 }
 
-bool NodeEntry::uploadThirdPartyDeviceConfig(const ThirdPartyDevices::DeviceConfig& config)
+std::optional<NodeEntry::DeviceJob> NodeEntry::beginDeviceJob(uint32_t runningFlag, std::future<void>& previous)
 {
     if (m_state.flags & NodeState::TransferBits)
+        return std::nullopt;
+    DeviceJob job;
+    job.manager = deviceJobManager(job.key);
+    if (!job.manager)
+        return std::nullopt;
+    m_jobManager = job.manager;
+    m_jobKey = job.key;
+    m_state.flags |= runningFlag;
+    job.credentials = m_controller->deviceCredentials(job.key);
+    job.number = ++m_jobNumber;
+    if (previous.valid())
+        previous.wait();
+    return job;
+}
+
+bool NodeEntry::uploadThirdPartyDeviceConfig(const ThirdPartyDevices::DeviceConfig& config)
+{
+    const std::optional<DeviceJob> begun = beginDeviceJob(NodeState::UploadRunning, m_uploadJob);
+    if (!begun)
         return false;
-    NodeKey key;
-    const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
-    if (!manager)
-        return false;
-    m_jobManager = manager;
-    m_jobKey = key;
-    m_state.flags |= NodeState::UploadRunning;
-    const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
-    const quint64 job = ++m_jobNumber;
-    if (m_uploadJob.valid())
-        m_uploadJob.wait();
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = begun->manager;
+    const NodeKey key = begun->key;
+    const ThirdPartyDevices::Credentials credentials = begun->credentials;
+    const quint64 job = begun->number;
     QPointer<NodeEntry> self(this);
     m_uploadJob = std::async(std::launch::async, [self, manager, key, credentials, config, job] {
         std::optional<bool> answer;
@@ -553,19 +565,13 @@ bool NodeEntry::uploadThirdPartyDeviceConfig(const ThirdPartyDevices::DeviceConf
 
 bool NodeEntry::downloadThirdPartyConfig()
 {
-    if (m_state.flags & NodeState::TransferBits)
+    const std::optional<DeviceJob> begun = beginDeviceJob(NodeState::DownloadRunning, m_downloadJob);
+    if (!begun)
         return false;
-    NodeKey key;
-    const QPointer<ThirdPartyDevices::DeviceManagement> manager = deviceJobManager(key);
-    if (!manager)
-        return false;
-    m_jobManager = manager;
-    m_jobKey = key;
-    m_state.flags |= NodeState::DownloadRunning;
-    const ThirdPartyDevices::Credentials credentials = m_controller->deviceCredentials(key);
-    const quint64 job = ++m_jobNumber;
-    if (m_downloadJob.valid())
-        m_downloadJob.wait();
+    const QPointer<ThirdPartyDevices::DeviceManagement> manager = begun->manager;
+    const NodeKey key = begun->key;
+    const ThirdPartyDevices::Credentials credentials = begun->credentials;
+    const quint64 job = begun->number;
     QPointer<NodeEntry> self(this);
     m_downloadJob = std::async(std::launch::async, [self, manager, key, credentials, job] {
         QMetaObject::invokeMethod(self.data(), [self, key] {

@@ -17,6 +17,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QTcpSocket;
@@ -114,6 +115,15 @@ private:
     // The key and manager a device job needs; a null manager (reported as an internal error)
     // when either is missing.
     QPointer<ThirdPartyDevices::DeviceManagement> deviceJobManager(NodeKey& key) const;
+    struct DeviceJob {
+        QPointer<ThirdPartyDevices::DeviceManagement> manager;
+        NodeKey key;
+        ThirdPartyDevices::Credentials credentials;
+        quint64 number = 0;
+    };
+    // Starts a device job's transfer state (the running flag given) after the previous job of
+    // that kind has ended; nothing while a transfer runs or when the device has no manager.
+    std::optional<DeviceJob> beginDeviceJob(uint32_t runningFlag, std::future<void>& previous);
     void finishDeviceUpload(quint64 job, int result);
     void finishDeviceDownload(quint64 job, const ThirdPartyDevices::DownloadResult& result);
 
